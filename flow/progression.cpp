@@ -1,0 +1,8 @@
+// Placeholder definitions until the module is written.
+#include "flow/progression.h"
+
+int endCountdown{};
+int endAction{};
+int spawnHoldOff{};
+int specialsActive{};
+void levelTick() {}

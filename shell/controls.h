@@ -1,0 +1,57 @@
+// Turns keys, joysticks and the mouse into one control record per player,
+// once per frame; also waits while iconified or paused, and handles H and Esc.
+#pragma once
+
+enum ControlScheme {
+    CONTROL_RELATIVE_LEFT = 0,
+    CONTROL_ABSOLUTE_LEFT = 1,
+    CONTROL_RELATIVE_MIDDLE = 2,
+    CONTROL_ABSOLUTE_MIDDLE = 3,
+    CONTROL_RELATIVE_RIGHT = 4,
+    CONTROL_ABSOLUTE_RIGHT = 5,
+    CONTROL_JOYSTICK1 = 6,
+    CONTROL_JOYSTICK2 = 7,
+    CONTROL_JOYSTICK3 = 8,
+    CONTROL_JOYSTICK4 = 9,
+    CONTROL_MOUSE = 10,
+    CONTROL_SCHEME_COUNT = 11
+};
+
+// Command bits of the relative schemes.
+enum {
+    CMD_TURN_LEFT = 1,
+    CMD_TURN_RIGHT = 2,
+    CMD_THRUST = 4
+};
+
+// Direction codes of the absolute schemes and joysticks.
+enum {
+    DIR_NONE = 0,
+    DIR_UP_LEFT = 1,
+    DIR_UP_RIGHT = 2,
+    DIR_DOWN_RIGHT = 3,
+    DIR_DOWN_LEFT = 4,
+    DIR_LEFT = 5,
+    DIR_RIGHT = 6,
+    DIR_UP = 7,
+    DIR_DOWN = 8
+};
+
+struct ControlRecord {
+    int command;
+    int x;
+    int y;
+};
+
+extern ControlRecord playerControls[5];
+// Four key codes per cluster (left, middle, right), in the order up, down, left, right.
+extern int controlKeys[12];
+extern bool joystickButton[4];
+extern int helpMode;
+extern bool helpKeyWasHeld;
+
+void fillControlKeys();
+void pollPlayerInput();
+// Every key reads as up while either Ctrl key is held.
+bool isKeyDown(int code);
+int readJoystick(int n);

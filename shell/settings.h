@@ -1,0 +1,20 @@
+// The player's choices and their 14-byte file "Orbels.cfg": read once at
+// start-up, written at every exit. Values outside their ranges never load.
+#pragma once
+
+const int SETTINGS_VERSION = 6;
+const int SETTINGS_FILE_SIZE = 14;
+
+extern int playerCount;
+extern int controls[5];
+extern int gameMode;       // 0 deathmatch, 1 cooperative
+extern int difficulty;     // 0 very hard .. 4 very easy
+extern int soundOn;
+extern int startLevel;
+extern int cursorVisible;
+extern int spareByte;
+extern int background;     // 0 plain, 1 stars, 2 waves
+extern int maxLevel;
+
+void loadSettings();
+void saveSettings();

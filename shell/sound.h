@@ -1,0 +1,42 @@
+// The seven sound effects, read whole at start-up and played fire-and-forget
+// on 24 voices taken in strict rotation. Ctrl+S and the menu switch them.
+#pragma once
+
+#include <cstdint>
+
+enum SoundId {
+    SND_START = 0,
+    SND_END = 1,
+    SND_COLLIDE = 2,
+    SND_DESTROY1 = 3,
+    SND_DESTROY2 = 4,
+    SND_CREATOR1 = 5,
+    SND_CREATOR2 = 6,
+    SOUND_COUNT = 7
+};
+
+const int VOICE_COUNT = 24;
+const int WAVE_HEADER_SIZE = 44;
+
+struct Voice {
+    int handle;
+    bool open;
+    bool busy;
+};
+
+extern int soundSize[SOUND_COUNT];
+extern unsigned char *soundData[SOUND_COUNT];
+extern Voice voices[VOICE_COUNT];
+extern int lastVoice;
+extern bool soundToggleArmed;
+
+// Forgets every voice and buffer without touching the platform (start-up step 1).
+void clearSoundState();
+void loadSounds();
+uint32_t fileSizeOrZero(const char *name);
+void playSound(int id);
+void stopAllSounds();
+void checkSoundHotkey();
+void toggleSound();
+// Shutdown: stops everything, closes the open voices and frees the buffers.
+void closeSounds();

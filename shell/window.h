@@ -1,0 +1,36 @@
+// Everything that arrives from the window: the message pump and keyboard
+// state, the window procedure, pause, cursor confinement and the tray.
+#pragma once
+
+#include "platform/platform.h"
+
+// Window-menu and tray-menu commands, and the tray icon's message.
+const int COMMAND_ICONIFY = 40001;
+const int COMMAND_UNICONIFY = 40002;
+const int COMMAND_EXIT = 40003;
+const int TRAY_MESSAGE = 1025;
+
+// Bit n is set while the key with 9-bit scan code n is down.
+extern unsigned char keyState[64];
+
+extern bool enterHeld, upHeld, downHeld, leftHeld, rightHeld;
+extern bool helpKeyHeld, escapeHeld, shiftHeld, ctrlHeld;
+extern bool wheelUp, wheelDown;
+extern bool mouseButton;
+extern int mouseX, mouseY;
+extern bool windowInactive;
+extern bool paused;
+extern bool iconified;
+extern bool trayMenuLoaded;
+extern bool cursorToggleArmed;
+
+// Drains the queue; true when a key went down (not a repeat) or a button is held.
+bool pumpMessages();
+int windowProc(const PlatformMessage *message);
+
+void toggleCursor();
+void clipCursorToField();
+void releaseCursor();
+void iconify();
+void restoreFromTray(bool silent);
+void showTrayMenu();
