@@ -3,8 +3,9 @@
 
 #include <cstdlib>
 
+static uint32_t virtualTime;
+
 namespace {
-uint32_t virtualTime;
 
 bool yes() { return true; }
 bool no() { return false; }
@@ -45,3 +46,24 @@ const PlatformApi headlessPlatform = {
     nothing,
     exitProcess,
 };
+
+// Placeholder control calls.
+void headlessReset() {}
+bool headlessAddEvent(const HeadlessEvent *) { return true; }
+bool headlessAddMessage(uint32_t, const PlatformMessage *) { return true; }
+uint32_t headlessTime() { return virtualTime; }
+void headlessSetSeedTime(int64_t) {}
+void headlessSetJoystickCount(int) {}
+const uint32_t *headlessScreen() { static uint32_t screen[640 * 512]; return screen; }
+int headlessPresentCount() { return 0; }
+bool headlessCursorShown() { return true; }
+bool headlessCursorClipped(int *, int *, int *, int *) { return false; }
+bool headlessWindowShown() { return true; }
+bool headlessTrayIconShown() { return false; }
+bool headlessScreenSaverEnabled() { return false; }
+int headlessVoiceEventCount() { return 0; }
+const HeadlessVoiceEvent *headlessVoiceEvent(int) { return nullptr; }
+bool headlessVoicePlaying(int) { return false; }
+void headlessSetFrameHook(void (*)()) {}
+void headlessSetClockHook(void (*)(uint32_t)) {}
+void headlessSetExitHook(void (*)(int)) {}

@@ -1,7 +1,75 @@
 // The scripted backend: no display and no sound device, a virtual clock that
-// moves only when the program waits, and input from a script. Tests and tools drive it.
+// moves only when the program waits, and input from a script of timed events.
+// orbels-sim and the tests drive it through the calls below.
 #pragma once
 
 #include "platform/platform.h"
 
 extern const PlatformApi headlessPlatform;
+
+enum HeadlessEventKind {
+    HEADLESS_MESSAGE,   // message is queued when the virtual clock reaches time
+    HEADLESS_JOYSTICK   // joystick `joystick` reads `reading` from time on
+};
+
+struct HeadlessEvent {
+    uint32_t time;
+    int kind;
+    PlatformMessage message;
+    int joystick;
+    PlatformJoystick reading;
+};
+
+enum HeadlessVoiceAction {
+    VOICE_PLAYED,
+    VOICE_RESET,
+    VOICE_CLOSED
+};
+
+struct HeadlessVoiceEvent {
+    uint32_t time;
+    int voice;
+    int action;
+    const uint8_t *samples;
+    uint32_t length;
+};
+
+const int HEADLESS_MAX_EVENTS = 65536;
+const int HEADLESS_MAX_VOICE_EVENTS = 4096;
+
+// Back to the state of a fresh process: clock 0, empty queue and script,
+// no joysticks, idle voices, no hooks, a black screen, seed time 1.
+void headlessReset();
+
+// Adds a scripted event; events must come in non-decreasing time. False when the script is full.
+bool headlessAddEvent(const HeadlessEvent *event);
+// Shorthand for a message event.
+bool headlessAddMessage(uint32_t time, const PlatformMessage *message);
+
+uint32_t headlessTime();
+void headlessSetSeedTime(int64_t seconds);
+void headlessSetJoystickCount(int count);
+
+// The picture last presented, and how many presentations there were.
+const uint32_t *headlessScreen();
+int headlessPresentCount();
+
+// Cursor and window state as the game last set it.
+bool headlessCursorShown();
+bool headlessCursorClipped(int *left, int *top, int *right, int *bottom);
+bool headlessWindowShown();
+bool headlessTrayIconShown();
+bool headlessScreenSaverEnabled();
+
+// Every voice action the game made, oldest first (the log stops growing when full).
+int headlessVoiceEventCount();
+const HeadlessVoiceEvent *headlessVoiceEvent(int index);
+// Whether a voice is still sounding at the current virtual time (11025 samples a second).
+bool headlessVoicePlaying(int voice);
+
+// Called at the end of every pass of the frame loop (orbels-sim counts passes here).
+void headlessSetFrameHook(void (*hook)());
+// Called whenever the virtual clock has moved (orbels-sim takes timed shots here).
+void headlessSetClockHook(void (*hook)(uint32_t now));
+// Called instead of ending the process; a test may longjmp back from it.
+void headlessSetExitHook(void (*hook)(int code));
