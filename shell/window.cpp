@@ -14,6 +14,7 @@ bool trayMenuLoaded{};
 bool cursorToggleArmed{};
 bool pumpMessages() { return {}; }
 int windowProc(const PlatformMessage *message) { return {}; }
+void releaseKey(int code) {}
 void toggleCursor() {}
 void clipCursorToField() {}
 void releaseCursor() {}

@@ -27,6 +27,9 @@ extern bool cursorToggleArmed;
 // Drains the queue; true when a key went down (not a repeat) or a button is held.
 bool pumpMessages();
 int windowProc(const PlatformMessage *message);
+// The key-up bookkeeping of a key whose key-up will never be seen: the flush
+// threw it away, or the window lost the keyboard while the key was down.
+void releaseKey(int code);
 
 void toggleCursor();
 void clipCursorToField();
