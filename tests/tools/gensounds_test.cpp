@@ -74,7 +74,7 @@ double crossingsPerSecond(const std::vector<uint8_t>& wav, double from, double t
     return count / (double)(last - first) * RATE;
 }
 
-class Gensounds : public ::testing::Test {
+class gensounds : public ::testing::Test {
 protected:
     std::string root;
 
@@ -92,7 +92,7 @@ protected:
     }
 };
 
-TEST_F(Gensounds, EveryFileIsCanonicalAndClean) {
+TEST_F(gensounds, EveryFileIsCanonicalAndClean) {
     // The folder does not exist yet: the generator has to create it.
     std::string out = root + "/sounds";
     ASSERT_EQ(runGenerator(shellQuoted(out)), 0);
@@ -147,7 +147,7 @@ const DirectionCase directionCases[] = {
     {"creator1.wav", 0.1, 0.4, 1.0, 1.3, true},     // the shimmer climbs
 };
 
-TEST_F(Gensounds, PitchMovesTheWayEachRoleNeeds) {
+TEST_F(gensounds, PitchMovesTheWayEachRoleNeeds) {
     ASSERT_EQ(runGenerator(shellQuoted(root)), 0);
     for (const DirectionCase& c : directionCases) {
         SCOPED_TRACE(c.file);
@@ -164,7 +164,7 @@ TEST_F(Gensounds, PitchMovesTheWayEachRoleNeeds) {
     EXPECT_LT(crossingsPerSecond(knock, 0.0, 1.0), 600.0);
 }
 
-TEST_F(Gensounds, TwoRunsGiveIdenticalBytes) {
+TEST_F(gensounds, TwoRunsGiveIdenticalBytes) {
     ASSERT_EQ(runGenerator(shellQuoted(root + "/a")), 0);
     ASSERT_EQ(runGenerator(shellQuoted(root + "/b")), 0);
     for (const SoundCase& c : soundCases) {
@@ -176,7 +176,7 @@ TEST_F(Gensounds, TwoRunsGiveIdenticalBytes) {
     }
 }
 
-TEST_F(Gensounds, OverwritesAnExistingFolder) {
+TEST_F(gensounds, OverwritesAnExistingFolder) {
     ASSERT_EQ(runGenerator(shellQuoted(root)), 0);
     std::vector<uint8_t> first = readFile(root + "/start.wav");
     FILE* f = fopen((root + "/start.wav").c_str(), "wb");
@@ -187,7 +187,7 @@ TEST_F(Gensounds, OverwritesAnExistingFolder) {
     EXPECT_TRUE(readFile(root + "/start.wav") == first);
 }
 
-TEST_F(Gensounds, UnwritableFolderOrNoArgumentFails) {
+TEST_F(gensounds, UnwritableFolderOrNoArgumentFails) {
     std::string blocker = root + "/plain-file";
     FILE* f = fopen(blocker.c_str(), "wb");
     ASSERT_NE(f, nullptr);
