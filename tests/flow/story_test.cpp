@@ -37,7 +37,7 @@ static_assert(sizeof(screenCases) / sizeof(screenCases[0]) == STORY_COUNT,
 
 bool isSeparator(const char *line) { return strcmp(line, "...") == 0; }
 
-TEST(StoryScreens, CountsAndFixedOpenings) {
+TEST(storyScreens, CountsAndFixedOpenings) {
     for (const ScreenCase &c : screenCases) {
         SCOPED_TRACE(c.firstLine);
         const StoryScreen &screen = storyScreens[c.id];
@@ -53,7 +53,7 @@ TEST(StoryScreens, CountsAndFixedOpenings) {
 
 // Longer lines would leave the play field once centred; characters above 126
 // have no glyph in the font.
-TEST(StoryScreens, EveryLineIsShortPrintableAscii) {
+TEST(storyScreens, EveryLineIsShortPrintableAscii) {
     for (int s = 0; s < STORY_COUNT; s++) {
         const StoryScreen &screen = storyScreens[s];
         for (int i = 0; i < screen.lineCount; i++) {
@@ -73,7 +73,7 @@ TEST(StoryScreens, EveryLineIsShortPrintableAscii) {
 // Separators only go between paragraphs; the closing screen's trailing empty
 // line is padding, so its last printed line is the one that must not be "...".
 // Empty lines appear nowhere else.
-TEST(StoryScreens, SeparatorsSitBetweenParagraphs) {
+TEST(storyScreens, SeparatorsSitBetweenParagraphs) {
     for (int s = 0; s < STORY_COUNT; s++) {
         SCOPED_TRACE(testing::Message() << "screen " << s);
         const StoryScreen &screen = storyScreens[s];
@@ -94,7 +94,7 @@ TEST(StoryScreens, SeparatorsSitBetweenParagraphs) {
     }
 }
 
-TEST(StoryScreens, ClosingScreenAnnouncesSequel) {
+TEST(storyScreens, ClosingScreenAnnouncesSequel) {
     const StoryScreen &won = storyScreens[STORY_WON];
     bool announced = false;
     for (int i = won.lineCount - 4; i < won.lineCount; i++) {
@@ -136,7 +136,7 @@ const LevelCase levelCases[] = {
     {-1, 1, -1},
 };
 
-TEST(StoryForLevel, PicksTheScreenOfItsLevel) {
+TEST(storyForLevel, PicksTheScreenOfItsLevel) {
     for (const LevelCase &c : levelCases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.playerCount
                                         << " players");
@@ -151,7 +151,7 @@ TEST(StoryForLevel, PicksTheScreenOfItsLevel) {
 
 // Over a whole game each level briefing appears exactly once, whatever the team
 // size, and the closing and game-over screens never come from the level table.
-TEST(StoryForLevel, EachBriefingOncePerGame) {
+TEST(storyForLevel, EachBriefingOncePerGame) {
     for (int players = 1; players <= 5; players++) {
         SCOPED_TRACE(testing::Message() << players << " players");
         int seen[STORY_COUNT] = {};
