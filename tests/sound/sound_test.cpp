@@ -39,7 +39,7 @@ void writeFile(const fs::path &path, int size, unsigned char fill)
 
 // A fresh process's sound state in an empty temporary tree: work/ is the
 // current directory, bin/ stands for the executable's folder.
-class SoundTest : public ::testing::Test {
+class SoundFixture : public ::testing::Test {
 protected:
     fs::path root, work, bin;
     fs::path previous;
@@ -91,7 +91,12 @@ protected:
     }
 };
 
-TEST_F(SoundTest, LoadsEveryFileWholeAndOpensEveryVoice)
+// Grouped by what they test, all named so that ctest -R sound finds them.
+class soundVoices : public SoundFixture {};
+class soundSwitch : public SoundFixture {};
+class soundFiles : public SoundFixture {};
+
+TEST_F(soundFiles, LoadsEveryFileWholeAndOpensEveryVoice)
 {
     writeSounds(work, 0x90);
     loadSounds();
@@ -109,7 +114,7 @@ TEST_F(SoundTest, LoadsEveryFileWholeAndOpensEveryVoice)
     EXPECT_EQ(headlessVoiceEventCount(), 0);
 }
 
-TEST_F(SoundTest, VoicesRotateStrictlyAndTheTwentyFifthCutsOffVoiceZero)
+TEST_F(soundVoices, VoicesRotateStrictlyAndTheTwentyFifthCutsOffVoiceZero)
 {
     writeSounds(work, 0x90);
     loadSounds();
@@ -139,7 +144,7 @@ TEST_F(SoundTest, VoicesRotateStrictlyAndTheTwentyFifthCutsOffVoiceZero)
     EXPECT_TRUE(voices[0].busy);
 }
 
-TEST_F(SoundTest, SoundOffNeitherPlaysNorAdvancesTheVoice)
+TEST_F(soundSwitch, SoundOffNeitherPlaysNorAdvancesTheVoice)
 {
     writeSounds(work, 0x90);
     loadSounds();
@@ -158,7 +163,7 @@ TEST_F(SoundTest, SoundOffNeitherPlaysNorAdvancesTheVoice)
     EXPECT_EQ(lastVoice, 0);
 }
 
-TEST_F(SoundTest, SwitchingOffStopsEveryBusyVoice)
+TEST_F(soundSwitch, SwitchingOffStopsEveryBusyVoice)
 {
     struct Switch {
         const char *name;
@@ -198,7 +203,7 @@ TEST_F(SoundTest, SwitchingOffStopsEveryBusyVoice)
     }
 }
 
-TEST_F(SoundTest, CtrlSFlipsOncePerPress)
+TEST_F(soundSwitch, CtrlSFlipsOncePerPress)
 {
     writeSounds(work, 0x90);
     loadSounds();
@@ -229,7 +234,7 @@ TEST_F(SoundTest, CtrlSFlipsOncePerPress)
     }
 }
 
-TEST_F(SoundTest, AMissingFileSilencesOnlyItsId)
+TEST_F(soundFiles, AMissingFileSilencesOnlyItsId)
 {
     writeSounds(work, 0x90, SND_END);
     loadSounds();
@@ -249,7 +254,7 @@ TEST_F(SoundTest, AMissingFileSilencesOnlyItsId)
 
 // A file of no more than its 44-byte header has no samples: playing it would
 // hand the voice a block past the end of the buffer, so it is never loaded.
-TEST_F(SoundTest, FilesOfHeaderSizeOrLessStaySilent)
+TEST_F(soundFiles, FilesOfHeaderSizeOrLessStaySilent)
 {
     struct Case {
         int size;
@@ -275,7 +280,7 @@ TEST_F(SoundTest, FilesOfHeaderSizeOrLessStaySilent)
     }
 }
 
-TEST_F(SoundTest, FileSizeIsZeroForWhatCannotBeRead)
+TEST_F(soundFiles, FileSizeIsZeroForWhatCannotBeRead)
 {
     writeFile(work / "plain.bin", 1234, 1);
     writeFile(work / "empty.bin", 0, 1);
@@ -287,7 +292,7 @@ TEST_F(SoundTest, FileSizeIsZeroForWhatCannotBeRead)
     EXPECT_EQ(fileSizeOrZero(""), 0u);
 }
 
-TEST_F(SoundTest, TheCurrentDirectoryComesBeforeTheExecutablesFolder)
+TEST_F(soundFiles, TheCurrentDirectoryComesBeforeTheExecutablesFolder)
 {
     // start.wav in both places, end.wav only beside the executable,
     // collide.wav only in the current directory, the rest nowhere.
@@ -317,7 +322,7 @@ TEST_F(SoundTest, TheCurrentDirectoryComesBeforeTheExecutablesFolder)
 
 // The build writes the seven files into sounds/ beside the test program, so a
 // lookup from an empty directory must find them through /proc/self/exe.
-TEST_F(SoundTest, FindsTheBuiltSoundsBesideTheExecutable)
+TEST_F(soundFiles, FindsTheBuiltSoundsBesideTheExecutable)
 {
     programFolder[0] = 0;
     loadSounds();
@@ -330,7 +335,7 @@ TEST_F(SoundTest, FindsTheBuiltSoundsBesideTheExecutable)
     EXPECT_EQ(fs::canonical(programFolder), fs::canonical(ORBELS_BINARY_DIR));
 }
 
-TEST_F(SoundTest, ShutdownStopsClosesAndFrees)
+TEST_F(soundVoices, ShutdownStopsClosesAndFrees)
 {
     writeSounds(work, 0x90);
     loadSounds();
