@@ -1,5 +1,5 @@
 // The game's file locations on a Linux desktop. Only POSIX calls: the core
-// library uses it for the settings and sounds, the SDL backend for its preferences.
+// library uses it for the settings, the SDL backend for its preferences.
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -8,10 +8,6 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifndef ORBELS_DATA_DIR
-#define ORBELS_DATA_DIR "/usr/local/share/orbels"
-#endif
 
 static bool joinPath(char *out, int capacity, const char *folder, const char *name)
 {
@@ -49,56 +45,6 @@ bool makeDirectories(const char *path)
     }
     struct stat info;
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool executableDirectory(char *out, int capacity)
-{
-    char target[PATH_CAPACITY];
-    ssize_t length = readlink("/proc/self/exe", target, sizeof target - 1);
-    if (length <= 0)
-        return false;
-    target[length] = '\0';
-    char *slash = strrchr(target, '/');
-    if (!slash)
-        return false;
-    *slash = '\0';
-    if ((int)strlen(target) + 1 > capacity)
-        return false;
-    strcpy(out, target[0] ? target : "/");
-    return true;
-}
-
-static bool readable(const char *path)
-{
-    return access(path, R_OK) == 0;
-}
-
-bool findDataFileIn(const char *relative, const char *executableDir, const char *dataDir,
-                    char *out, int capacity)
-{
-    const char *folders[2] = {executableDir, dataDir};
-    if (readable(relative)) {
-        if ((int)strlen(relative) >= capacity)
-            return false;
-        strcpy(out, relative);
-        return true;
-    }
-    for (const char *folder : folders) {
-        if (folder && joinPath(out, capacity, folder, relative) && readable(out))
-            return true;
-    }
-    // Not found anywhere: the caller opens the plain name and meets the missing
-    // file the way it always does.
-    if ((int)strlen(relative) < capacity)
-        strcpy(out, relative);
-    return false;
-}
-
-bool findDataFile(const char *relative, char *out, int capacity)
-{
-    char exeDir[PATH_CAPACITY];
-    bool haveExe = executableDirectory(exeDir, sizeof exeDir);
-    return findDataFileIn(relative, haveExe ? exeDir : nullptr, ORBELS_DATA_DIR, out, capacity);
 }
 
 bool settingsFilePathIn(const char *name, bool currentWritable, const char *configDir,

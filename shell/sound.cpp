@@ -20,6 +20,10 @@ Voice voices[VOICE_COUNT];
 int lastVoice = VOICE_COUNT - 1;
 bool soundToggleArmed = true;
 char programFolder[SOUND_PATH_CAPACITY];
+#ifndef ORBELS_DATA_DIR
+#define ORBELS_DATA_DIR "/usr/local/share/orbels"
+#endif
+char installedFolder[SOUND_PATH_CAPACITY] = ORBELS_DATA_DIR "/";
 
 static const char *const soundFileNames[SOUND_COUNT] = {
     "start.wav", "end.wav", "collide.wav", "destroy1.wav",
@@ -81,10 +85,11 @@ bool findSoundFile(const char *name, char *path, int capacity)
     if (programFolder[0] == 0)
         readProgramFolder();
     // The current directory comes first, so a sounds/ folder there overrides the
-    // one the build puts beside the executable.
-    const char *const folders[] = {"", programFolder};
+    // one the build puts beside the executable; the installed game's data folder
+    // serves whoever starts it from anywhere else.
+    const char *const folders[] = {"", programFolder, installedFolder};
     for (const char *folder : folders) {
-        if (folder == programFolder && folder[0] == 0)
+        if (folder != folders[0] && folder[0] == 0)
             continue;
         int length = std::snprintf(path, capacity, "%ssounds/%s", folder, name);
         if (length > 0 && length < capacity && fileSizeOrZero(path) != 0)

@@ -2,6 +2,7 @@
 // platform/paths: configuration folder, data file search order, settings file place.
 #include "platform/paths.h"
 #include "platform/sdl/sdl_prefs.h"
+#include "shell/sound.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -183,7 +184,7 @@ TEST_F(WindowPrefsFile, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(back.fullscreen, 1);
 }
 
-TEST_F(DataFileSearch, CurrentThenExecutableThenDataFolder)
+TEST_F(DataFileSearch, SoundsFromCurrentThenProgramThenInstalledFolder)
 {
     // Three places that may each hold sounds/start.wav.
     ASSERT_EQ(mkdir(path("cwd").c_str(), 0755), 0);
@@ -193,18 +194,22 @@ TEST_F(DataFileSearch, CurrentThenExecutableThenDataFolder)
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(chdir(path("cwd").c_str()), 0);
     std::string exe = path("bin"), data = path("share");
+    char savedProgram[SOUND_PATH_CAPACITY], savedInstalled[SOUND_PATH_CAPACITY];
+    strcpy(savedProgram, programFolder);
+    strcpy(savedInstalled, installedFolder);
+    snprintf(programFolder, sizeof programFolder, "%s/", exe.c_str());
+    snprintf(installedFolder, sizeof installedFolder, "%s/", data.c_str());
 
     struct Case {
         bool inCwd, inExe, inData;
         std::string expected;
-        bool found;
     };
     const Case CASES[] = {
-        {true, true, true, "sounds/start.wav", true},
-        {false, true, true, exe + "/sounds/start.wav", true},
-        {false, false, true, data + "/sounds/start.wav", true},
-        {true, false, true, "sounds/start.wav", true},
-        {false, false, false, "sounds/start.wav", false},
+        {true, true, true, "sounds/start.wav"},
+        {false, true, true, exe + "/sounds/start.wav"},
+        {false, false, true, data + "/sounds/start.wav"},
+        {true, false, true, "sounds/start.wav"},
+        {false, false, false, ""},
     };
     for (const Case &c : CASES) {
         ASSERT_EQ(system(("rm -rf '" + path("cwd/sounds") + "' '" + exe + "/sounds' '" + data +
@@ -218,26 +223,28 @@ TEST_F(DataFileSearch, CurrentThenExecutableThenDataFolder)
             ASSERT_EQ(mkdir((places[i] + "/sounds").c_str(), 0755), 0);
             write(places[i] + "/sounds/start.wav", "RIFF");
         }
-        char out[PATH_CAPACITY];
-        EXPECT_EQ(findDataFileIn("sounds/start.wav", exe.c_str(), data.c_str(), out, sizeof out),
-                  c.found);
+        char out[SOUND_PATH_CAPACITY];
+        EXPECT_EQ(findSoundFile("start.wav", out, sizeof out), !c.expected.empty());
         EXPECT_EQ(std::string(out), c.expected);
     }
-    // A missing folder is skipped, not an error.
-    char out[PATH_CAPACITY];
+    // An empty sound file does not count: the search goes on to the next folder.
+    ASSERT_EQ(mkdir(path("cwd/sounds").c_str(), 0755), 0);
+    write(path("cwd/sounds/start.wav"), "");
+    char out[SOUND_PATH_CAPACITY];
+    EXPECT_FALSE(findSoundFile("start.wav", out, sizeof out));
     ASSERT_EQ(mkdir((data + "/sounds").c_str(), 0755), 0);
-    write(data + "/sounds/end.wav", "RIFF");
-    EXPECT_TRUE(findDataFileIn("sounds/end.wav", nullptr, data.c_str(), out, sizeof out));
-    EXPECT_EQ(std::string(out), data + "/sounds/end.wav");
+    write(data + "/sounds/start.wav", "RIFF");
+    EXPECT_TRUE(findSoundFile("start.wav", out, sizeof out));
+    EXPECT_EQ(std::string(out), data + "/sounds/start.wav");
+
+    strcpy(programFolder, savedProgram);
+    strcpy(installedFolder, savedInstalled);
     ASSERT_EQ(chdir(saved), 0);
 }
 
-TEST_F(DataFileSearch, ExecutableDirectoryIsThisTestsFolder)
+TEST(InstalledFolder, IsTheConfiguredDataFolder)
 {
-    char out[PATH_CAPACITY];
-    ASSERT_TRUE(executableDirectory(out, sizeof out));
-    std::string self = std::string(out) + "/desktop_tests";
-    EXPECT_EQ(access(self.c_str(), X_OK), 0) << self;
+    EXPECT_EQ(std::string(installedFolder), std::string(ORBELS_INSTALLED_DATA_DIR) + "/");
 }
 
 TEST_F(SettingsPlace, CurrentFolderWhenWritableElseConfigFolder)
