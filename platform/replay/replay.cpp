@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/paths.h"
 #include "platform/replay/replay_format.h"
+
+static const char SETTINGS_FILE_NAME[] = "Orbels.cfg";
 
 #ifndef ORBELS_VERSION
 #define ORBELS_VERSION "unknown"
@@ -368,6 +371,19 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
     header[10] = uint8_t(versionLength);
     writeBytes(header, sizeof header);
     writeBytes(reinterpret_cast<const uint8_t *>(ORBELS_VERSION), versionLength);
+
+    // The settings file as the game is about to read it.
+    uint8_t settings[REPLAY_MAX_SETTINGS + 1];
+    uint8_t settingsLength = 0xFF;
+    char settingsPath[PATH_CAPACITY];
+    if (settingsFilePath(SETTINGS_FILE_NAME, false, settingsPath, sizeof settingsPath)) {
+        if (FILE *file = fopen(settingsPath, "rb")) {
+            settingsLength = uint8_t(fread(settings + 1, 1, REPLAY_MAX_SETTINGS, file));
+            fclose(file);
+        }
+    }
+    settings[0] = settingsLength;
+    writeBytes(settings, settingsLength == 0xFF ? 1 : 1 + size_t(settingsLength));
     return &recordingPlatform;
 }
 
@@ -736,4 +752,24 @@ const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *pa
         voice = -1;
     replaying = true;
     return &replayPlatform;
+}
+
+bool replayInstallSettings()
+{
+    char path[PATH_CAPACITY];
+    if (!replaying || !settingsFilePath(SETTINGS_FILE_NAME, true, path, sizeof path))
+        return false;
+    if (!replayData.hasSettings) {
+        FILE *existing = fopen(path, "rb");
+        if (!existing)
+            return true;
+        fclose(existing);
+        return remove(path) == 0;
+    }
+    FILE *file = fopen(path, "wb");
+    if (!file)
+        return false;
+    bool good = fwrite(replayData.settings, 1, replayData.settingsLength, file) ==
+                replayData.settingsLength;
+    return fclose(file) == 0 && good;
 }

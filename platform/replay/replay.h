@@ -32,6 +32,11 @@ enum ReplayOptions {
 // missing, damaged or of another format version.
 const PlatformApi *startReplay(const PlatformApi *outputs, const char *path, int options);
 
+// The settings file does not pass through the platform table, so the
+// recording carries the one the game read. This puts it (or its absence) where
+// the game will look, in place of whatever is there; call it before start-up.
+bool replayInstallSettings();
+
 // Why the last start failed, or why the replay stopped.
 const char *replayError();
 // Completed frames (endFrame calls) of the running recording or replay.

@@ -360,6 +360,19 @@ bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *
     data->gameVersion[nameLength] = 0;
     data->formatVersion = version;
     pos += nameLength;
+    if (size - pos < 1)
+        return fail(error, errorSize, "truncated: the header ends early");
+    size_t settingsLength = file[pos++];
+    if (settingsLength != 0xFF) {
+        if (settingsLength > size_t(REPLAY_MAX_SETTINGS))
+            return fail(error, errorSize, "damaged header: settings of %zu bytes", settingsLength);
+        if (size - pos < settingsLength)
+            return fail(error, errorSize, "truncated: the header ends early");
+        data->hasSettings = true;
+        data->settingsLength = settingsLength;
+        memcpy(data->settings, file + pos, settingsLength);
+        pos += settingsLength;
+    }
 
     uint8_t *raw = nullptr;
     size_t rawSize = 0, rawCapacity = 0;

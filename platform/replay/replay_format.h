@@ -10,6 +10,9 @@
 const char REPLAY_MAGIC[9] = "ORBELSRP";
 const int REPLAY_FORMAT_VERSION = 1;
 const int REPLAY_MAX_GAME_VERSION = 32;
+// The settings file the game read at start-up travels in the header: it is
+// the one input that does not pass through the platform table.
+const int REPLAY_MAX_SETTINGS = 64;
 
 // Hard limits: a file bigger than this is refused before it is read, and the
 // decompressed events may not grow past the second (about 20 hours of play).
@@ -105,6 +108,9 @@ struct ReplayData {
     uint32_t frameCount;
     int formatVersion;
     char gameVersion[REPLAY_MAX_GAME_VERSION + 1];
+    bool hasSettings;       // false: there was no settings file
+    uint8_t settings[REPLAY_MAX_SETTINGS];
+    size_t settingsLength;
 };
 
 // Checks every byte of a file image: header, blocks, end record, checksum,
