@@ -100,7 +100,11 @@ void updatePlayersText()
 
 void updateLevelText()
 {
-    std::snprintf(levelText, sizeof levelText, "LEVEL %03i", startLevel + 1);
+    // startLevel is 0..99; the clamp only keeps the buffer's size obvious.
+    int shown = startLevel + 1;
+    if (shown < 0 || shown > 999)
+        shown = 0;
+    std::snprintf(levelText, sizeof levelText, "LEVEL %03i", shown);
 }
 
 void initMenu()

@@ -54,7 +54,7 @@ inline void resetFlowWorld()
     headlessSetExitHook(catchExit);
     exitCode = -1;
     // A blocking screen that is never dismissed fails the run instead of hanging it.
-    alarm(120);
+    alarm(30);
 
     std::memset(objects, 0, sizeof objects);
     objectCount = 0;
