@@ -110,7 +110,11 @@ TEST_F(Sim, SameRunTwiceGivesIdenticalDumpsAndPictures) {
         ASSERT_FALSE(a.empty());
         EXPECT_EQ(a, read(std::string("two/") + file));
     }
-    EXPECT_EQ(read("one/c.png").substr(1, 3), "PNG");
+    std::string png = read("one/c.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // IHDR: width and height, big-endian, at bytes 16 and 20.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x02\0", 8)) << "640 by 512";
 }
 
 TEST_F(Sim, BadScriptLineStopsBeforeStartUp) {
