@@ -1,11 +1,151 @@
-// Placeholder definitions until the module is written.
+// The stars and waves pictures made once at start-up, the per-frame
+// play-field fill (frame composition, level banner), the story screens' fill,
+// and the status panel frame with its logo, drawn once at start-up.
 #include "render/backgrounds.h"
 
-uint32_t starsPicture[640 * 460]{};
-uint32_t wavesPicture[640 * 460]{};
-char logoArt[32][33]{};
-void generateBackgrounds() {}
-void convertLogoArt() {}
-void fillPlayfield() {}
-void fillStoryPlayfield() {}
-void drawStatusPanel() {}
+#include <cmath>
+#include <cstring>
+
+#include "render/framebuffer.h"
+#include "shell/frame_loop.h"
+#include "shell/random.h"
+#include "shell/settings.h"
+#include "flow/levels.h"
+
+uint32_t starsPicture[640 * 460];
+uint32_t wavesPicture[640 * 460];
+char logoArt[32][33] = {
+#include "logo_art.inc"
+};
+
+namespace {
+
+const int FIELD_PIXELS = SCREEN_WIDTH * FIELD_HEIGHT;
+
+void makeStars()
+{
+    std::memset(starsPicture, 0, sizeof starsPicture);
+    for (int i = 0; i < STAR_COUNT; i++) {
+        // Five draws in this order; a later star on the same pixel wins.
+        const int x = gameRandom() % 640;
+        const int y = gameRandom() % 460;
+        const int r = gameRandom() % 255;
+        const int g = gameRandom() % 255;
+        const int b = gameRandom() % 255;
+        starsPicture[y * 640 + x] = (uint32_t)(r * 65536 + g * 256 + b);
+    }
+}
+
+void makeWaves()
+{
+    int cx[3], cy[3], w[3];
+    for (int k = 0; k < 3; k++) {
+        cx[k] = gameRandom() % 640;
+        cy[k] = gameRandom() % 460;
+        w[k] = gameRandom() % 30 + 25 + 10 * k;
+    }
+    for (int y = 0; y < FIELD_HEIGHT; y++) {
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
+            double d[3];
+            for (int k = 0; k < 3; k++)
+                d[k] = std::sqrt((double)((x - cx[k]) * (x - cx[k]) + (y - cy[k]) * (y - cy[k])));
+            const double s = 128.0 * std::cos(d[0] / w[0]) + 128.0 * std::cos(d[1] / w[1]) +
+                             128.0 * std::cos(d[2] / w[2]) + 384.0;
+            const int v = ((int)s / 3) % 256;
+            wavesPicture[y * 640 + x] = (uint32_t)(v * 65536 + v);
+        }
+    }
+}
+
+void fillField(uint32_t colour)
+{
+    uint32_t *p = frameBuffer.pixels;
+    for (int i = 0; i < FIELD_PIXELS; i++)
+        p[i] = colour;
+}
+
+// Plain colour index for background 0 outside the story screens.
+int plainIndex()
+{
+    if (appMode == MODE_MENU)
+        return 8;
+    if (gameMode == 1)
+        return level == 99 ? 9 : 4 + level % 4;
+    return 10;
+}
+
+void fillBackground(int plain)
+{
+    switch (background) {
+    case 0: fillField(palette[plain]); break;
+    case 1: std::memcpy(frameBuffer.pixels, starsPicture, sizeof starsPicture); break;
+    case 2: std::memcpy(frameBuffer.pixels, wavesPicture, sizeof wavesPicture); break;
+    default: break; // an unknown choice keeps the previous frame's field
+    }
+}
+
+} // namespace
+
+void generateBackgrounds()
+{
+    makeStars();
+    makeWaves();
+}
+
+void convertLogoArt()
+{
+    for (int r = 0; r < 32; r++) {
+        for (int c = 0; c < 32; c++) {
+            char &cell = logoArt[r][c];
+            switch (cell) {
+            case ' ': case '.': cell = 0; break;
+            case '+': cell = 24; break;
+            case '-': case 'A': cell = 17; break;
+            case 'B': cell = 16; break;
+            case 'C': cell = 14; break;
+            case 'G': cell = 15; break;
+            case 'R': cell = 3; break;
+            case 'W': cell = 1; break;
+            case 'Y': cell = 13; break;
+            default: break;
+            }
+        }
+    }
+}
+
+void fillPlayfield()
+{
+    fillBackground(plainIndex());
+    for (int y = 462; y < SCREEN_HEIGHT; y++) {
+        uint32_t *row = frameBuffer.pixels + y * SCREEN_WIDTH;
+        for (int x = 0; x < 589; x++)
+            row[x] = palette[2];
+    }
+}
+
+void fillStoryPlayfield()
+{
+    fillBackground(11);
+}
+
+void drawStatusPanel()
+{
+    uint32_t *p = frameBuffer.pixels;
+    for (int x = 0; x < SCREEN_WIDTH; x++) {
+        p[460 * SCREEN_WIDTH + x] = palette[1];
+        p[461 * SCREEN_WIDTH + x] = palette[0];
+    }
+    for (int y = 461; y < SCREEN_HEIGHT; y++)
+        p[y * SCREEN_WIDTH + 589] = palette[1];
+    for (int y = 462; y < SCREEN_HEIGHT; y++)
+        for (int x = 590; x < SCREEN_WIDTH; x++)
+            p[y * SCREEN_WIDTH + x] = palette[0];
+    for (int r = 0; r < 32; r++) {
+        for (int c = 0; c < 32; c++) {
+            // A character the conversion does not know stays as it is; one
+            // beyond the palette would read past it, so it shows black.
+            const unsigned char index = (unsigned char)logoArt[r][c];
+            p[(471 + r) * SCREEN_WIDTH + 599 + c] = palette[index < PALETTE_SIZE ? index : 0];
+        }
+    }
+}

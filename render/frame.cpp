@@ -1,7 +1,231 @@
-// Placeholder definitions until the module is written.
+// renderFrame composes one whole picture back to front and presents it; the
+// frame loop calls it once per unpaused frame. drawStatusBar is shared with
+// the level banner; drawLabel writes the help-mode names.
 #include "render/frame.h"
 
-void renderFrame() {}
-void drawLabel(int x, int y, int r, const char *text, int p) {}
-void drawStatusBar() {}
-void drawLine(int x0, int y0, int x1, int y1, uint32_t colour) {}
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "flow/levels.h"
+#include "flow/menu.h"
+#include "render/backgrounds.h"
+#include "render/blit.h"
+#include "render/framebuffer.h"
+#include "shell/controls.h"
+#include "shell/frame_loop.h"
+#include "shell/settings.h"
+#include "shell/window.h"
+#include "world/objects.h"
+#include "world/particles.h"
+
+namespace {
+
+char letterText[2];
+char shipLabel[16];
+char figureText[32];
+
+// pi/6 either side of the heading.
+const double EYE_SPREAD = 0.5235987755982988;
+
+void drawShipEyes(const GameObject &o, int slot)
+{
+    for (int side = 0; side < 2; side++) {
+        const double a = side == 0 ? o.angle - EYE_SPREAD : o.angle + EYE_SPREAD;
+        const double ex = o.x + 10.0 * std::sin(a);
+        const double ey = o.y + 10.0 * std::cos(a);
+        if (o.thiefToolkit == 0)
+            drawEyeSprite((int)(ex - 5.0), (int)(ey - 5.0), slot);
+        else
+            drawLetterSprite((int)(ex - 8.0), (int)(ey - 8.0), 2);
+    }
+}
+
+int letterSpriteIndex(char letter)
+{
+    switch (letter) {
+    case 'A': return 0;
+    case 'M': return 1;
+    case 'T': return 2;
+    case 'G': return 3;
+    case 'S': return 4;
+    default: return -1;
+    }
+}
+
+const char *const letterLabels[5] = {"Acceleration", "Weight", "Thief", "Goodie", "Thief toolkit"};
+
+void drawObject(const GameObject &o, int slot)
+{
+    const float X = o.x;
+    const float Y = o.y;
+    const int x = (int)X;
+    const int y = (int)Y;
+    const int r = o.radius;
+    switch (o.type) {
+    case OBJ_SHIP:
+        std::snprintf(shipLabel, sizeof shipLabel, "Player %d", slot + 1);
+        drawLabel(x, y, r, shipLabel, slot);
+        drawShipSprite((int)(X - 14), (int)(Y - 14), slot);
+        drawShipEyes(o, slot);
+        break;
+    case OBJ_BALL:
+        drawBallSprite((int)(X - 8), (int)(Y - 8));
+        drawLabel(x, y, r, "Orbels", -1);
+        break;
+    case OBJ_LETTER: {
+        const int s = letterSpriteIndex(o.letter);
+        if (s >= 0) {
+            drawLetterSprite((int)(X - 8), (int)(Y - 8), s);
+            drawLabel(x, y, r, letterLabels[s], -1);
+        }
+        letterText[0] = o.letter;
+        letterText[1] = 0;
+        drawTextBlack(x - 4, y - 3, letterText);
+        break;
+    }
+    case OBJ_BLACKHOLE:
+        drawHoleSprite((int)(X - 12), (int)(Y - 12), 0);
+        drawLabel(x, y, r, "Black hole", -1);
+        break;
+    case OBJ_BBALL:
+        drawBBallSprite((int)(X - 16), (int)(Y - 16));
+        drawLabel(x, y, r, "BBALL!", -1);
+        break;
+    case OBJ_APPLEPOLISHER:
+        drawApplepolisherSprite((int)(X - 32), (int)(Y - 32));
+        drawEyeSprite((int)(X - 5), (int)(Y + 32 - 15), 0);
+        drawLabel(x, y, r, "APPLEPOLISHER", -1);
+        break;
+    case OBJ_INSPECTOR:
+        drawInspectorSprite((int)(X - 14), (int)(Y - 14));
+        drawLabel(x, y, r, "Inspector", -1);
+        break;
+    case OBJ_MAGNETHOLE:
+        drawHoleSprite((int)(X - 12), (int)(Y - 12), 1);
+        drawLabel(x, y, r, "Magnetic hole", -1);
+        break;
+    case OBJ_LUNATIC:
+        drawLunaticSprite((int)(X - 5), (int)(Y - 5));
+        drawLabel(x, y, r, "Lunatic", -1);
+        break;
+    default: // creators show only through their particles
+        break;
+    }
+}
+
+void drawSpitLines()
+{
+    for (int i = 0; i < objectCount; i++) {
+        const GameObject &o = objects[i];
+        if (!o.live || o.target < 0 || o.target >= MAX_OBJECTS)
+            continue;
+        const GameObject &t = objects[o.target];
+        if (!t.live)
+            continue;
+        drawLine((int)o.x, (int)o.y, (int)t.x, (int)t.y, palette[1]);
+        drawLabel((int)((t.x + o.x) * 0.5), (int)((t.y + o.y) * 0.5), 2, "Spit", -1);
+    }
+}
+
+// Accel and mass show their tenths by truncation of the stored value.
+void formatTenths(float value)
+{
+    std::snprintf(figureText, sizeof figureText, "%5d.%1d", (int)value, (int)(value * 10.0) % 10);
+}
+
+} // namespace
+
+void drawLine(int x0, int y0, int x1, int y1, uint32_t colour)
+{
+    const int dx = x1 - x0;
+    const int dy = y1 - y0;
+    const int ax = dx < 0 ? -dx : dx;
+    const int ay = dy < 0 ? -dy : dy;
+    const int sx = dx < 0 ? -1 : 1;
+    const int sy = dy < 0 ? -1 : 1;
+    int x = x0;
+    int y = y0;
+    uint32_t *p = frameBuffer.pixels;
+    if (ax > ay) {
+        int e = 2 * ay - ax;
+        for (int n = 0; n <= ax; n++) {
+            if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT)
+                p[y * SCREEN_WIDTH + x] = colour;
+            if (e >= 0) {
+                y += sy;
+                e -= 2 * ax;
+            }
+            e += 2 * ay;
+            x += sx;
+        }
+    } else {
+        int e = 2 * ax - ay;
+        for (int n = 0; n <= ay; n++) {
+            if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT)
+                p[y * SCREEN_WIDTH + x] = colour;
+            if (e >= 0) {
+                x += sx;
+                e -= 2 * ay;
+            }
+            e += 2 * ax;
+            y += sy;
+        }
+    }
+}
+
+void drawLabel(int x, int y, int r, const char *text, int p)
+{
+    if (helpMode == 0)
+        return;
+    const int lx = x + r + 2;
+    const int ly = y - 4;
+    const int width = 8 * (int)std::strlen(text);
+    if (lx < 0 || lx + width >= SCREEN_WIDTH || ly < 0 || ly + 8 >= FIELD_HEIGHT)
+        return;
+    if (p == -1)
+        drawTextWhite(lx, ly, text);
+    else
+        drawTextPlayer(lx, ly, text, p);
+}
+
+void drawStatusBar()
+{
+    if (gameMode == 1 && appMode == MODE_GAME) {
+        std::snprintf(figureText, sizeof figureText, "Level: %3i", level + 1);
+        drawTextWhite(50, 482, figureText);
+    }
+    drawTextWhite(180, 467, "Lives:");
+    drawTextWhite(180, 477, "Score:");
+    drawTextWhite(180, 487, "Accel.:");
+    drawTextWhite(180, 497, "Mass:");
+    for (int i = 0; i < playerCount && i < 5; i++) {
+        const GameObject &ship = objects[i];
+        const int x = 244 + 64 * i;
+        std::snprintf(figureText, sizeof figureText, "%7i", ship.lives);
+        drawTextPlayer(x, 467, figureText, i);
+        std::snprintf(figureText, sizeof figureText, "%7i", ship.score);
+        drawTextPlayer(x, 477, figureText, i);
+        formatTenths(ship.accel);
+        drawTextPlayer(x, 487, figureText, i);
+        formatTenths(ship.mass);
+        drawTextPlayer(x, 497, figureText, i);
+    }
+}
+
+void renderFrame()
+{
+    fillPlayfield();
+    updateParticles();
+    drawLabel(5, 11, 0, "HELP - PRESS 'H' TO DISABLE", -1);
+    drawSpitLines();
+    for (int i = 0; i < objectCount; i++)
+        if (objects[i].live)
+            drawObject(objects[i], i);
+    if (appMode == MODE_MENU)
+        drawTitleScreen();
+    if (paused)
+        drawTextWhite(296, 140, "PAUSED");
+    drawStatusBar();
+    presentFrame();
+}

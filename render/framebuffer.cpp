@@ -1,9 +1,95 @@
-// Placeholder definitions until the module is written.
+// The frame buffer every drawing routine writes into, the constant palette
+// with its six ramps, the player colours and the presentation call that the
+// frame composition, the pause notice and the banners use.
 #include "render/framebuffer.h"
 
+#include "platform/platform.h"
+
 FrameBuffer frameBuffer{};
-const uint32_t palette[PALETTE_SIZE] = {};
-const int playerColourIndex[5] = {};
+
+namespace {
+
+struct PaletteTable {
+    uint32_t colours[PALETTE_SIZE];
+};
+
+constexpr uint32_t rgb(int r, int g, int b)
+{
+    return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
+}
+
+constexpr int maxInt(int a, int b) { return a > b ? a : b; }
+
+// The ramps are computed rather than typed so that a slip in one of 192
+// entries cannot hide; the thirty-two single colours are listed by hand.
+constexpr PaletteTable makePalette()
+{
+    PaletteTable p{};
+    const uint32_t fixed[32] = {
+        0x000000, 0xFFFFFF, 0x666666, 0xFF0000, 0x884444, 0x006600, 0x884400, 0x666600,
+        0x000066, 0x660066, 0x660000, 0x006666, 0x000000, 0xFFFF00, 0xAAFFFF, 0x00FF00,
+        0x6666FF, 0xAAAAAA, 0xFF8888, 0x88FF88, 0x8888FF, 0xFFFF88, 0xFF88FF, 0x88FFFF,
+        0xD1CBB4, 0xFFFFCC, 0xFFCCFF, 0xCCFFFF, 0xFFCCCC, 0xCCFFCC, 0xCCCCFF, 0xCCCCCC};
+    for (int i = 0; i < 32; i++)
+        p.colours[i] = fixed[i];
+    const int redTail[7] = {176, 152, 128, 100, 76, 48, 24};
+    for (int k = 0; k < 32; k++) {
+        const int m = 248 - 8 * k;
+        const int a = maxInt(0, 224 - 32 * k);
+        const int rk = k < 7 ? redTail[k] : 0;
+        const int bk = maxInt(0, 112 - 16 * k);
+        p.colours[RAMP_MAGENTA + k] = rgb(m, a, m);
+        p.colours[RAMP_RED + k] = rgb(m, rk, rk);
+        p.colours[RAMP_YELLOW + k] = rgb(m, m, a);
+        p.colours[RAMP_GREEN + k] = rgb(a, m, a);
+        p.colours[RAMP_BLUE + k] = rgb(bk, bk, m);
+        p.colours[RAMP_GREY + k] = rgb(8 * k, 8 * k, 8 * k);
+    }
+    return p;
+}
+
+constexpr PaletteTable paletteTable = makePalette();
+
+
+} // namespace
+
+// Spelled out through the constexpr table so the array itself stays a plain
+// constant that other modules index directly.
+#define P8(n) paletteTable.colours[n], paletteTable.colours[n + 1], paletteTable.colours[n + 2], \
+    paletteTable.colours[n + 3], paletteTable.colours[n + 4], paletteTable.colours[n + 5],      \
+    paletteTable.colours[n + 6], paletteTable.colours[n + 7]
+#define P32(n) P8(n), P8(n + 8), P8(n + 16), P8(n + 24)
+const uint32_t palette[PALETTE_SIZE] = {P32(0), P32(32), P32(64), P32(96), P32(128), P32(160), P32(192)};
+#undef P32
+#undef P8
+
+static_assert(paletteTable.colours[33] == 0xF0C0F0, "magenta ramp");
+static_assert(paletteTable.colours[67] == 0xE06464, "red ramp");
+static_assert(paletteTable.colours[100] == 0xD8D860, "yellow ramp");
+static_assert(paletteTable.colours[131] == 0x80E080, "green ramp");
+static_assert(paletteTable.colours[163] == 0x4040E0, "blue ramp");
+static_assert(paletteTable.colours[200] == 0x404040, "grey ramp");
+static_assert(paletteTable.colours[223] == 0xF8F8F8, "grey ramp stops short of white");
+
+const int playerColourIndex[5] = {103, 163, 71, 39, 135};
+
 BitmapHeader bitmapHeader{};
-void fillBitmapHeader() {}
-void presentFrame() {}
+
+void fillBitmapHeader()
+{
+    bitmapHeader = BitmapHeader{};
+    bitmapHeader.size = 40;
+    bitmapHeader.width = SCREEN_WIDTH;
+    bitmapHeader.height = -SCREEN_HEIGHT;
+    bitmapHeader.planes = 1;
+    bitmapHeader.bitCount = 32;
+    bitmapHeader.compression = 3;
+    bitmapHeader.redMask = 0x00FF0000u;
+    bitmapHeader.greenMask = 0x0000FF00u;
+    bitmapHeader.blueMask = 0x000000FFu;
+}
+
+void presentFrame()
+{
+    platform->present(frameBuffer.pixels);
+}

@@ -2,6 +2,8 @@
 // start-up, written at every exit. Values outside their ranges never load.
 #pragma once
 
+#include <cstddef>
+
 const int SETTINGS_VERSION = 6;
 const int SETTINGS_FILE_SIZE = 14;
 
@@ -18,3 +20,12 @@ extern int maxLevel;
 
 void loadSettings();
 void saveSettings();
+
+// Every field back to its default, as at program start (maxLevel too).
+void setDefaultSettings();
+// Takes the fields from a file's bytes: all or nothing on a short or too old
+// file (false, fields untouched); a byte outside its field's range gives that
+// field its default. Bytes after the fourteenth are ignored.
+bool parseSettings(const unsigned char *bytes, size_t length);
+// The file form of the current fields, byte 0 being SETTINGS_VERSION.
+void buildSettingsBytes(unsigned char bytes[SETTINGS_FILE_SIZE]);

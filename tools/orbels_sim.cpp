@@ -1,11 +1,354 @@
-// orbels-sim: the real program on the headless backend. Placeholder until
-// the runner with its options, script, shots and dumps is written.
-#include "platform/headless/headless.h"
-#include "shell/frame_loop.h"
+// orbels-sim: the real program (same start-up, frame loop and shutdown) on the
+// headless backend, driven by a script of timed input, taking pictures and
+// state dumps on the way. The end-to-end tests and the benchmarks run it.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
 
-int main()
+#include "platform/headless/headless.h"
+#include "platform/replay/replay.h"
+#include "shell/frame_loop.h"
+#include "tools/lib/input_script.h"
+#include "tools/lib/png_writer.h"
+#include "tools/lib/state_dump.h"
+
+namespace {
+
+const int MAX_CAPTURES = 256;
+const int PATH_CAPACITY = 4096;
+// A program that leaves its close message alone this long has lost its pump.
+const int CLOSE_GRACE_PASSES = 25;
+
+enum CaptureKind { SHOT_AT_PASS, SHOT_AT_TIME, DUMP_AT_PASS };
+
+struct Capture {
+    int kind;
+    unsigned long at;
+    bool done;
+    char path[PATH_CAPACITY];
+};
+
+Capture captures[MAX_CAPTURES];
+int captureCount;
+
+unsigned long frameLimit = 250;
+unsigned long timeLimit = 600000;
+long long seedSeconds = 1;
+const char *directory = nullptr;
+const char *inputPath = nullptr;
+bool bench = false;
+char recordPath[PATH_CAPACITY];
+char replayPath[PATH_CAPACITY];
+bool limitsGiven = false;
+
+int passCount;
+bool closePosted;
+int passAtClose;
+timespec startedAt;
+
+const char USAGE[] =
+    "Usage: orbels-sim [OPTION]...\n"
+    "Runs Orbels without a display or sound device, on a virtual clock that only\n"
+    "moves while the program waits, so a run takes almost no real time.\n"
+    "\n"
+    "Options:\n"
+    "  --seed N           the time in seconds the program sees at start-up (default 1);\n"
+    "                     it seeds the random generator, so it fixes the whole run\n"
+    "  --dir DIR          run in DIR: Orbels.cfg and sounds/ are found there\n"
+    "  --input FILE       the input script (below)\n"
+    "  --frames N         close the window after N passes of the frame loop (default 250)\n"
+    "  --until MS         close the window at virtual time MS (default 600000, ten minutes)\n"
+    "  --shot N:FILE.png  save the picture on screen at the end of pass N (repeatable)\n"
+    "  --shot-at MS:FILE.png  save the picture on screen at virtual time MS (repeatable)\n"
+    "  --dump N:FILE.json save the game's state at the end of pass N (repeatable)\n"
+    "  --bench            print the frames per second the run achieved in real time\n"
+    "  --record FILE      record the run: every answer the program gets from outside\n"
+    "  --replay FILE      play a recording (of orbels-sim or orbels --record) instead\n"
+    "                     of a script; it ends where the recorded game ended, and stops\n"
+    "                     with exit code 3 if the program asks for anything else;\n"
+    "                     --shot-at and dumps then go by the recorded clock\n"
+    "  --help             show this help\n"
+    "\n"
+    "A pass cut short by the pause does not count. When the program waits for\n"
+    "input and the script holds nothing more, the window is closed at once.\n"
+    "The exit code is the program's own; 2 means a bad option or script line,\n"
+    "3 a recording that cannot be read or that the program departs from.\n"
+    "\n"
+    "The script holds one event per line, \"MS EVENT ...\", MS in virtual\n"
+    "milliseconds from start-up, in time order; '#' starts a comment:\n"
+    "  key down CODE | key up CODE   CODE a scan code 0-511 or esc enter kpenter\n"
+    "                                space up down left right lctrl rctrl lshift\n"
+    "                                rshift f12 pause a-z\n"
+    "  mouse X Y | button down | button up | wheel STEPS\n"
+    "  joy INDEX X Y BUTTONS         axes 0-65535, centre 32768\n"
+    "  focus lost | focus gained | tray dblclick | tray rclick\n"
+    "  tray menu uniconify | tray menu exit | close\n"
+    "\n"
+    "Example:\n"
+    "  printf '1000 key down enter\\n1100 key up enter\\n' > start.txt\n"
+    "  orbels-sim --input start.txt --frames 200 --shot 200:game.png\n";
+
+[[noreturn]] void usageError(const char *format, const char *detail)
 {
+    std::fputs("orbels-sim: ", stderr);
+    std::fprintf(stderr, format, detail);
+    std::fputs("\nTry 'orbels-sim --help' for the options.\n", stderr);
+    std::exit(2);
+}
+
+bool parseUnsigned(const char *text, unsigned long highest, unsigned long *value)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v > highest)
+        return false;
+    *value = (unsigned long)v;
+    return true;
+}
+
+// Output paths are made absolute before --dir moves the current directory,
+// so they mean what they meant on the command line.
+void absolutePath(const char *path, char *out, const char *option)
+{
+    int written;
+    if (path[0] == '/') {
+        written = std::snprintf(out, PATH_CAPACITY, "%s", path);
+    } else {
+        char cwd[PATH_CAPACITY];
+        if (getcwd(cwd, sizeof cwd) == nullptr)
+            usageError("cannot read the current directory: %s", std::strerror(errno));
+        written = std::snprintf(out, PATH_CAPACITY, "%s/%s", cwd, path);
+    }
+    if (written < 0 || written >= PATH_CAPACITY)
+        usageError("the path of %s is too long", option);
+}
+
+void addCapture(int kind, const char *option, const char *value)
+{
+    if (captureCount == MAX_CAPTURES)
+        usageError("too many shots and dumps (%s at most)", "256");
+    const char *colon = value ? std::strchr(value, ':') : nullptr;
+    if (colon == nullptr || colon[1] == '\0')
+        usageError(kind == SHOT_AT_TIME ? "%s wants MS:FILE, e.g. --shot-at 5000:title.png"
+                                        : "%s wants N:FILE, e.g. --shot 100:frame100.png", option);
+    char number[32];
+    size_t length = (size_t)(colon - value);
+    if (length == 0 || length >= sizeof number)
+        usageError("%s: the number before ':' is missing or too long", option);
+    std::memcpy(number, value, length);
+    number[length] = '\0';
+    Capture &c = captures[captureCount];
+    unsigned long lowest = kind == SHOT_AT_TIME ? 0 : 1;
+    if (!parseUnsigned(number, 0xFFFFFFFFul, &c.at) || c.at < lowest)
+        usageError(kind == SHOT_AT_TIME ? "%s: the time must be a number of virtual milliseconds"
+                                        : "%s: the pass must be a number from 1 (the first pass)", option);
+    c.kind = kind;
+    c.done = false;
+    absolutePath(colon + 1, c.path, option);
+    captureCount++;
+}
+
+// During a replay the game's time is the recorded clock, not the backend's.
+uint32_t runClock()
+{
+    return replayRunning() ? replayClockMs() : headlessTime();
+}
+
+void takeCapture(Capture &c, int pass, uint32_t now)
+{
+    c.done = true;
+    bool ok;
+    if (c.kind == DUMP_AT_PASS)
+        ok = writeStateDump(c.path, pass, now);
+    else
+        ok = writePng(c.path, headlessScreen(), PLATFORM_WIDTH, PLATFORM_HEIGHT);
+    if (!ok)
+        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", c.path, std::strerror(errno));
+}
+
+void postClose()
+{
+    closePosted = true;
+    passAtClose = passCount;
+    PlatformMessage close = {PMSG_CLOSE, 0, 0, 0, 0};
+    // Straight into the backend's queue: the runner is not the game, and a
+    // recording must hold only what the game itself did.
+    headlessPlatform.postMessage(&close);
+}
+
+void onFrame()
+{
+    passCount++;
+    for (int i = 0; i < captureCount; i++) {
+        Capture &c = captures[i];
+        if (!c.done && c.kind != SHOT_AT_TIME && c.at == (unsigned long)passCount)
+            takeCapture(c, passCount, runClock());
+    }
+    // A replay ends where the recorded game ended.
+    if (replayPath[0])
+        return;
+    if (!closePosted && (unsigned long)passCount >= frameLimit)
+        postClose();
+    else if (closePosted && passCount - passAtClose >= CLOSE_GRACE_PASSES) {
+        std::fprintf(stderr, "orbels-sim: the program left its close message unanswered for %d passes; "
+                     "ending the run\n", CLOSE_GRACE_PASSES);
+        shutdownProgram(0);
+    }
+}
+
+void onClock(uint32_t now)
+{
+    if (replayPath[0])
+        now = replayClockMs();
+    for (int i = 0; i < captureCount; i++) {
+        Capture &c = captures[i];
+        if (!c.done && c.kind == SHOT_AT_TIME && c.at <= now)
+            takeCapture(c, passCount, now);
+    }
+    if (!closePosted && !replayPath[0] && now >= timeLimit)
+        postClose();
+}
+
+void onExit(int code)
+{
+    for (int i = 0; i < captureCount; i++) {
+        const Capture &c = captures[i];
+        if (c.done)
+            continue;
+        std::fprintf(stderr, "orbels-sim: %s was not written: the run ended after %d passes at %u ms, "
+                     "before %s %lu\n", c.path, passCount, (unsigned)runClock(),
+                     c.kind == SHOT_AT_TIME ? "time" : "pass", c.at);
+    }
+    if (bench) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        double seconds = (double)(now.tv_sec - startedAt.tv_sec) + (now.tv_nsec - startedAt.tv_nsec) / 1e9;
+        double rate = seconds > 0 ? passCount / seconds : 0;
+        std::printf("orbels-sim: %d frames in %.3f s of real time, %.1f frames per second "
+                    "(%u ms of virtual time, exit code %d)\n",
+                    passCount, seconds, rate, (unsigned)runClock(), code);
+    }
+    std::fflush(stdout);
+}
+
+const char *optionValue(int argc, char **argv, int *i)
+{
+    if (*i + 1 >= argc)
+        usageError("%s needs a value", argv[*i]);
+    *i += 1;
+    return argv[*i];
+}
+
+void parseOptions(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        const char *option = argv[i];
+        unsigned long number;
+        if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        } else if (std::strcmp(option, "--seed") == 0) {
+            const char *value = optionValue(argc, argv, &i);
+            char *end = nullptr;
+            errno = 0;
+            seedSeconds = std::strtoll(value, &end, 10);
+            if (errno != 0 || *value == '\0' || *end != '\0')
+                usageError("--seed wants a whole number of seconds, not '%s'", value);
+        } else if (std::strcmp(option, "--dir") == 0) {
+            directory = optionValue(argc, argv, &i);
+        } else if (std::strcmp(option, "--input") == 0) {
+            inputPath = optionValue(argc, argv, &i);
+        } else if (std::strcmp(option, "--frames") == 0) {
+            const char *value = optionValue(argc, argv, &i);
+            if (!parseUnsigned(value, INT_MAX, &number))
+                usageError("--frames wants a number of passes, not '%s'", value);
+            frameLimit = number;
+            limitsGiven = true;
+        } else if (std::strcmp(option, "--until") == 0) {
+            const char *value = optionValue(argc, argv, &i);
+            if (!parseUnsigned(value, 0xFFFFFFFFul, &number))
+                usageError("--until wants virtual milliseconds, not '%s'", value);
+            timeLimit = number;
+            limitsGiven = true;
+        } else if (std::strcmp(option, "--shot") == 0) {
+            addCapture(SHOT_AT_PASS, option, optionValue(argc, argv, &i));
+        } else if (std::strcmp(option, "--shot-at") == 0) {
+            addCapture(SHOT_AT_TIME, option, optionValue(argc, argv, &i));
+        } else if (std::strcmp(option, "--dump") == 0) {
+            addCapture(DUMP_AT_PASS, option, optionValue(argc, argv, &i));
+        } else if (std::strcmp(option, "--bench") == 0) {
+            bench = true;
+        } else if (std::strcmp(option, "--record") == 0) {
+            absolutePath(optionValue(argc, argv, &i), recordPath, option);
+        } else if (std::strcmp(option, "--replay") == 0) {
+            absolutePath(optionValue(argc, argv, &i), replayPath, option);
+        } else {
+            usageError("unknown option '%s'", option);
+        }
+    }
+    if (replayPath[0] && (recordPath[0] || inputPath || limitsGiven || seedSeconds != 1))
+        usageError("%s: a replay takes its input, seed and end from the recording; "
+                   "--input, --seed, --frames, --until and --record do not go with it", "--replay");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    parseOptions(argc, argv);
+
+    headlessReset();
+    headlessSetSeedTime(seedSeconds);
+    if (inputPath != nullptr) {
+        static char error[1024];
+        int joysticks = 0;
+        if (!loadScriptFile(inputPath, &joysticks, error, sizeof error)) {
+            std::fprintf(stderr, "orbels-sim: %s\n", error);
+            return 2;
+        }
+        headlessSetJoystickCount(joysticks);
+    }
+    if (directory != nullptr && chdir(directory) != 0) {
+        std::fprintf(stderr, "orbels-sim: cannot enter the directory %s: %s\n", directory, std::strerror(errno));
+        return 2;
+    }
+
+    headlessSetFrameHook(onFrame);
+    headlessSetClockHook(onClock);
+    headlessSetExitHook(onExit);
     platform = &headlessPlatform;
+    if (recordPath[0]) {
+        platform = startRecording(&headlessPlatform, recordPath);
+        if (platform == nullptr) {
+            std::fprintf(stderr, "orbels-sim: %s\n", replayError());
+            return 2;
+        }
+    }
+    if (replayPath[0]) {
+        platform = startReplay(&headlessPlatform, replayPath, REPLAY_OUTPUTS_ONLY);
+        if (platform == nullptr || !replayInstallSettings()) {
+            std::fprintf(stderr, "orbels-sim: %s\n",
+                         platform ? "cannot put the recorded Orbels.cfg in place" : replayError());
+            return REPLAY_EXIT_CODE;
+        }
+        if (replayWarning()[0])
+            std::fprintf(stderr, "orbels-sim: warning: %s\n", replayWarning());
+        clock_gettime(CLOCK_MONOTONIC, &startedAt);
+        startProgram();
+        return 0;
+    }
+
+    if (frameLimit == 0 || timeLimit == 0)
+        postClose();
+    onClock(0);
+    clock_gettime(CLOCK_MONOTONIC, &startedAt);
     startProgram();
     return 0;
 }

@@ -1,69 +1,496 @@
-// Placeholder headless backend until the scripted one is written.
+// The scripted backend behind orbels-sim and the tests: a virtual clock that
+// moves only when the program waits, a fixed message queue fed by a timed
+// script, and a record of everything the program asked of the desktop.
 #include "platform/headless/headless.h"
 
 #include <cstdlib>
-
-static uint32_t virtualTime;
+#include <cstring>
 
 namespace {
 
-bool yes() { return true; }
-bool no() { return false; }
-bool createWindow(const char *, int, int) { return true; }
-void showWindow(bool) {}
-void nothing() {}
-void message(const PlatformMessage *) {}
-void messageBox(const char *, const char *) {}
-bool peekMessage(PlatformMessage *) { virtualTime++; return false; }
-void present(const uint32_t *) {}
-uint32_t timeMs() { return virtualTime; }
-void sleepMs(uint32_t ms) { virtualTime += ms ? ms : 1; }
-int64_t timeSeconds() { return 1; }
-void showCursor(bool) {}
-void clipCursor(int, int, int, int) {}
-void cursorPosition(int *x, int *y) { *x = 0; *y = 0; }
-void setScreenSaver(bool) {}
-void addTrayIcon(const char *) {}
-void trayMenu(int, int) {}
-int joystickDeviceCount() { return 0; }
-bool readJoystick(int, PlatformJoystick *) { return false; }
-int openVoice() { return -1; }
-void playVoice(int, const uint8_t *, uint32_t) {}
-void voice(int) {}
-void exitProcess(int code) { std::exit(code); }
+const int QUEUE_CAPACITY = 1024;
+const int HEADLESS_VOICES = 64;
+const int HEADLESS_JOYSTICKS = 16;
+const int SAMPLES_PER_SECOND = 11025;
+// Alt+F4, which the desktop's default handling turns into a close request.
+const int KEY_F4 = 62;
+
+uint32_t virtualTime;
+int64_t seedTime;
+
+HeadlessEvent script[HEADLESS_MAX_EVENTS];
+int scriptCount;
+int scriptNext;
+
+PlatformMessage queue[QUEUE_CAPACITY];
+int queueHead;
+int queueLength;
+
+int joystickCount;
+PlatformJoystick joysticks[HEADLESS_JOYSTICKS];
+
+bool cursorShown;
+bool cursorClipped;
+int clipLeft, clipTop, clipRight, clipBottom;
+bool windowClassRegistered;
+bool windowExists;
+bool windowShown;
+bool trayIconShown;
+int trayMenuCount;
+bool screenSaverOn;
+bool failClass;
+bool failWindow;
+char windowTitle[64];
+int windowWidth, windowHeight;
+char boxText[128];
+char boxCaption[64];
+int boxCount;
+
+uint32_t screen[PLATFORM_WIDTH * PLATFORM_HEIGHT];
+int presentCount;
+
+int sleepCount;
+int emptyPollCount;
+
+struct VoiceState {
+    bool open;
+    bool sounding;
+    uint32_t start;
+    uint32_t length;
+};
+VoiceState voiceStates[HEADLESS_VOICES];
+HeadlessVoiceEvent voiceLog[HEADLESS_MAX_VOICE_EVENTS];
+int voiceLogCount;
+
+void (*frameHook)();
+void (*clockHook)(uint32_t now);
+void (*exitHook)(int code);
+
+void copyText(char *to, size_t size, const char *from)
+{
+    if (from == nullptr)
+        from = "";
+    std::strncpy(to, from, size - 1);
+    to[size - 1] = '\0';
 }
 
+// A full queue drops the message, as a desktop queue does when nobody reads it.
+bool enqueue(const PlatformMessage *message)
+{
+    if (queueLength == QUEUE_CAPACITY)
+        return false;
+    queue[(queueHead + queueLength) % QUEUE_CAPACITY] = *message;
+    queueLength++;
+    return true;
+}
+
+// Scripted events wait in the script while the queue is full, so a burst of
+// input is delayed rather than lost.
+void deliverDueEvents()
+{
+    while (scriptNext < scriptCount && script[scriptNext].time <= virtualTime) {
+        const HeadlessEvent &event = script[scriptNext];
+        if (event.kind == HEADLESS_JOYSTICK) {
+            if (event.joystick >= 0 && event.joystick < HEADLESS_JOYSTICKS)
+                joysticks[event.joystick] = event.reading;
+        } else if (!enqueue(&event.message)) {
+            return;
+        }
+        scriptNext++;
+    }
+}
+
+void advanceClock(uint32_t ms)
+{
+    virtualTime += ms;
+    if (clockHook != nullptr)
+        clockHook(virtualTime);
+}
+
+void postSimple(int type, int code)
+{
+    PlatformMessage message = {type, code, 0, 0, 0};
+    enqueue(&message);
+}
+
+bool registerWindowClass()
+{
+    windowClassRegistered = !failClass;
+    return windowClassRegistered;
+}
+
+bool createWindow(const char *title, int width, int height)
+{
+    if (failWindow || !windowClassRegistered)
+        return false;
+    windowExists = true;
+    copyText(windowTitle, sizeof windowTitle, title);
+    windowWidth = width;
+    windowHeight = height;
+    return true;
+}
+
+// Hiding the window takes the keyboard away from it, as on a desktop.
+void showWindow(bool shown)
+{
+    if (windowShown && !shown)
+        postSimple(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
+    windowShown = shown;
+}
+
+void activateWindow()
+{
+    if (windowShown)
+        postSimple(PMSG_ACTIVATE, ACTIVATE_ACTIVE);
+}
+
+void destroyWindow()
+{
+    if (!windowExists)
+        return;
+    windowExists = false;
+    windowShown = false;
+    postSimple(PMSG_DESTROY, 0);
+}
+
+void defaultWindowProc(const PlatformMessage *message)
+{
+    if (message->type == PMSG_SYSKEY_DOWN && message->code == KEY_F4)
+        postSimple(PMSG_CLOSE, 0);
+}
+
+void messageBox(const char *text, const char *caption)
+{
+    copyText(boxText, sizeof boxText, text);
+    copyText(boxCaption, sizeof boxCaption, caption);
+    boxCount++;
+}
+
+bool peekMessage(PlatformMessage *message)
+{
+    deliverDueEvents();
+    if (queueLength == 0) {
+        emptyPollCount++;
+        advanceClock(1);
+        return false;
+    }
+    *message = queue[queueHead];
+    queueHead = (queueHead + 1) % QUEUE_CAPACITY;
+    queueLength--;
+    return true;
+}
+
+// Jumps the clock to the next scripted event; when the script is spent the
+// window is asked to close, so a program waiting for input always ends.
+void waitMessage()
+{
+    deliverDueEvents();
+    while (queueLength == 0) {
+        if (scriptNext < scriptCount) {
+            uint32_t next = script[scriptNext].time;
+            if (next > virtualTime)
+                advanceClock(next - virtualTime);
+            deliverDueEvents();
+        } else {
+            postSimple(PMSG_CLOSE, 0);
+        }
+    }
+}
+
+void postMessage(const PlatformMessage *message)
+{
+    enqueue(message);
+}
+
+void present(const uint32_t *pixels)
+{
+    std::memcpy(screen, pixels, sizeof screen);
+    presentCount++;
+}
+
+uint32_t timeMs()
+{
+    return virtualTime;
+}
+
+void sleepMs(uint32_t ms)
+{
+    sleepCount++;
+    advanceClock(ms == 0 ? 1 : ms);
+}
+
+int64_t timeSeconds()
+{
+    return seedTime;
+}
+
+void showCursor(bool shown)
+{
+    cursorShown = shown;
+}
+
+void clipCursor(int left, int top, int right, int bottom)
+{
+    cursorClipped = true;
+    clipLeft = left;
+    clipTop = top;
+    clipRight = right;
+    clipBottom = bottom;
+}
+
+void releaseCursor()
+{
+    cursorClipped = false;
+}
+
+void cursorPosition(int *x, int *y)
+{
+    *x = 0;
+    *y = 0;
+}
+
+bool screenSaverEnabled()
+{
+    return screenSaverOn;
+}
+
+void setScreenSaver(bool enabled)
+{
+    screenSaverOn = enabled;
+}
+
+void addTrayIcon(const char *)
+{
+    trayIconShown = true;
+}
+
+void removeTrayIcon()
+{
+    trayIconShown = false;
+}
+
+// The script answers the menu with "tray menu uniconify|exit".
+void trayMenu(int, int)
+{
+    trayMenuCount++;
+}
+
+int joystickDeviceCount()
+{
+    return joystickCount;
+}
+
+bool readJoystick(int id, PlatformJoystick *reading)
+{
+    if (id < 0 || id >= joystickCount || id >= HEADLESS_JOYSTICKS)
+        return false;
+    *reading = joysticks[id];
+    return true;
+}
+
+void logVoice(int voice, int action, const uint8_t *samples, uint32_t length)
+{
+    if (voiceLogCount == HEADLESS_MAX_VOICE_EVENTS)
+        return;
+    voiceLog[voiceLogCount++] = HeadlessVoiceEvent{virtualTime, voice, action, samples, length};
+}
+
+bool validVoice(int voice)
+{
+    return voice >= 0 && voice < HEADLESS_VOICES && voiceStates[voice].open;
+}
+
+int openVoice()
+{
+    for (int v = 0; v < HEADLESS_VOICES; v++) {
+        if (!voiceStates[v].open) {
+            voiceStates[v] = VoiceState{true, false, 0, 0};
+            return v;
+        }
+    }
+    return -1;
+}
+
+void playVoice(int voice, const uint8_t *samples, uint32_t length)
+{
+    if (!validVoice(voice))
+        return;
+    voiceStates[voice].sounding = true;
+    voiceStates[voice].start = virtualTime;
+    voiceStates[voice].length = length;
+    logVoice(voice, VOICE_PLAYED, samples, length);
+}
+
+void resetVoice(int voice)
+{
+    if (!validVoice(voice))
+        return;
+    voiceStates[voice].sounding = false;
+    logVoice(voice, VOICE_RESET, nullptr, 0);
+}
+
+void closeVoice(int voice)
+{
+    if (!validVoice(voice))
+        return;
+    voiceStates[voice] = VoiceState{false, false, 0, 0};
+    logVoice(voice, VOICE_CLOSED, nullptr, 0);
+}
+
+void endFrame()
+{
+    if (frameHook != nullptr)
+        frameHook();
+}
+
+void exitProcess(int code)
+{
+    if (exitHook != nullptr)
+        exitHook(code);
+    std::exit(code);
+}
+
+} // namespace
+
 const PlatformApi headlessPlatform = {
-    yes, createWindow, showWindow, nothing, nothing, message, messageBox,
-    peekMessage, nothing, message,
+    registerWindowClass, createWindow, showWindow, activateWindow, destroyWindow,
+    defaultWindowProc, messageBox,
+    peekMessage, waitMessage, postMessage,
     present,
     timeMs, sleepMs, timeSeconds,
-    showCursor, clipCursor, nothing, cursorPosition,
-    no, setScreenSaver,
-    addTrayIcon, nothing, trayMenu,
+    showCursor, clipCursor, releaseCursor, cursorPosition,
+    screenSaverEnabled, setScreenSaver,
+    addTrayIcon, removeTrayIcon, trayMenu,
     joystickDeviceCount, readJoystick,
-    openVoice, playVoice, voice, voice,
-    nothing,
+    openVoice, playVoice, resetVoice, closeVoice,
+    endFrame,
     exitProcess,
 };
 
-// Placeholder control calls.
-void headlessReset() {}
-bool headlessAddEvent(const HeadlessEvent *) { return true; }
-bool headlessAddMessage(uint32_t, const PlatformMessage *) { return true; }
+void headlessReset()
+{
+    virtualTime = 0;
+    seedTime = 1;
+    scriptCount = 0;
+    scriptNext = 0;
+    queueHead = 0;
+    queueLength = 0;
+    joystickCount = 0;
+    for (PlatformJoystick &j : joysticks)
+        j = PlatformJoystick{0x8000, 0x8000, 0};
+    cursorShown = true;
+    cursorClipped = false;
+    clipLeft = clipTop = clipRight = clipBottom = 0;
+    windowClassRegistered = false;
+    windowExists = false;
+    windowShown = false;
+    trayIconShown = false;
+    trayMenuCount = 0;
+    screenSaverOn = false;
+    failClass = false;
+    failWindow = false;
+    windowTitle[0] = '\0';
+    windowWidth = windowHeight = 0;
+    boxText[0] = '\0';
+    boxCaption[0] = '\0';
+    boxCount = 0;
+    std::memset(screen, 0, sizeof screen);
+    presentCount = 0;
+    sleepCount = 0;
+    emptyPollCount = 0;
+    for (VoiceState &v : voiceStates)
+        v = VoiceState{false, false, 0, 0};
+    voiceLogCount = 0;
+    frameHook = nullptr;
+    clockHook = nullptr;
+    exitHook = nullptr;
+}
+
+bool headlessAddEvent(const HeadlessEvent *event)
+{
+    if (scriptCount == HEADLESS_MAX_EVENTS)
+        return false;
+    if (scriptCount > 0 && event->time < script[scriptCount - 1].time)
+        return false;
+    script[scriptCount++] = *event;
+    return true;
+}
+
+bool headlessAddMessage(uint32_t time, const PlatformMessage *message)
+{
+    HeadlessEvent event{};
+    event.time = time;
+    event.kind = HEADLESS_MESSAGE;
+    event.message = *message;
+    return headlessAddEvent(&event);
+}
+
 uint32_t headlessTime() { return virtualTime; }
-void headlessSetSeedTime(int64_t) {}
-void headlessSetJoystickCount(int) {}
-const uint32_t *headlessScreen() { static uint32_t screen[640 * 512]; return screen; }
-int headlessPresentCount() { return 0; }
-bool headlessCursorShown() { return true; }
-bool headlessCursorClipped(int *, int *, int *, int *) { return false; }
-bool headlessWindowShown() { return true; }
-bool headlessTrayIconShown() { return false; }
-bool headlessScreenSaverEnabled() { return false; }
-int headlessVoiceEventCount() { return 0; }
-const HeadlessVoiceEvent *headlessVoiceEvent(int) { return nullptr; }
-bool headlessVoicePlaying(int) { return false; }
-void headlessSetFrameHook(void (*)()) {}
-void headlessSetClockHook(void (*)(uint32_t)) {}
-void headlessSetExitHook(void (*)(int)) {}
+void headlessSetSeedTime(int64_t seconds) { seedTime = seconds; }
+
+void headlessSetJoystickCount(int count)
+{
+    joystickCount = count < 0 ? 0 : (count > HEADLESS_JOYSTICKS ? HEADLESS_JOYSTICKS : count);
+}
+
+const uint32_t *headlessScreen() { return screen; }
+int headlessPresentCount() { return presentCount; }
+
+bool headlessCursorShown() { return cursorShown; }
+
+bool headlessCursorClipped(int *left, int *top, int *right, int *bottom)
+{
+    if (cursorClipped) {
+        if (left) *left = clipLeft;
+        if (top) *top = clipTop;
+        if (right) *right = clipRight;
+        if (bottom) *bottom = clipBottom;
+    }
+    return cursorClipped;
+}
+
+bool headlessWindowShown() { return windowShown; }
+bool headlessTrayIconShown() { return trayIconShown; }
+bool headlessScreenSaverEnabled() { return screenSaverOn; }
+
+int headlessVoiceEventCount() { return voiceLogCount; }
+
+const HeadlessVoiceEvent *headlessVoiceEvent(int index)
+{
+    if (index < 0 || index >= voiceLogCount)
+        return nullptr;
+    return &voiceLog[index];
+}
+
+bool headlessVoicePlaying(int voice)
+{
+    if (!validVoice(voice) || !voiceStates[voice].sounding)
+        return false;
+    uint64_t elapsed = virtualTime - voiceStates[voice].start;
+    return elapsed * SAMPLES_PER_SECOND < (uint64_t)voiceStates[voice].length * 1000;
+}
+
+void headlessSetFrameHook(void (*hook)()) { frameHook = hook; }
+void headlessSetClockHook(void (*hook)(uint32_t now)) { clockHook = hook; }
+void headlessSetExitHook(void (*hook)(int code)) { exitHook = hook; }
+
+void headlessFailWindowClass(bool fail) { failClass = fail; }
+void headlessFailWindowCreation(bool fail) { failWindow = fail; }
+bool headlessWindowExists() { return windowExists; }
+const char *headlessWindowTitle() { return windowTitle; }
+void headlessWindowSize(int *width, int *height)
+{
+    *width = windowWidth;
+    *height = windowHeight;
+}
+int headlessMessageBoxCount() { return boxCount; }
+const char *headlessMessageBoxText() { return boxText; }
+const char *headlessMessageBoxCaption() { return boxCaption; }
+int headlessTrayMenuCount() { return trayMenuCount; }
+int headlessQueueLength() { return queueLength; }
+int headlessPendingEvents() { return scriptCount - scriptNext; }
+int headlessSleepCount() { return sleepCount; }
+int headlessEmptyPollCount() { return emptyPollCount; }
+
+// A program that never calls headlessReset still starts from the fresh state.
+static const bool startsFresh = (headlessReset(), true);

@@ -73,3 +73,22 @@ void headlessSetFrameHook(void (*hook)());
 void headlessSetClockHook(void (*hook)(uint32_t now));
 // Called instead of ending the process; a test may longjmp back from it.
 void headlessSetExitHook(void (*hook)(int code));
+
+// Start-up failures on demand: the window class or the window cannot be made.
+void headlessFailWindowClass(bool fail);
+void headlessFailWindowCreation(bool fail);
+bool headlessWindowExists();
+const char *headlessWindowTitle();
+void headlessWindowSize(int *width, int *height);
+// The last message box and how many were shown.
+int headlessMessageBoxCount();
+const char *headlessMessageBoxText();
+const char *headlessMessageBoxCaption();
+// How often the tray pop-up menu was opened.
+int headlessTrayMenuCount();
+// Messages waiting in the queue, and scripted events not yet delivered.
+int headlessQueueLength();
+int headlessPendingEvents();
+// Calls of sleepMs, and polls that found the queue empty (each moves the clock).
+int headlessSleepCount();
+int headlessEmptyPollCount();

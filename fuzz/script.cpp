@@ -1,0 +1,48 @@
+// libFuzzer target: arbitrary text as orbels-sim script lines. The parser must
+// never crash, and every event it accepts must be one the backend can deliver.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/lib/input_script.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static ScriptReader reader;
+    scriptReaderReset(&reader);
+    char line[1024];
+    size_t start = 0;
+    while (start < size) {
+        size_t end = start;
+        while (end < size && data[end] != '\n' && end - start < sizeof line - 1)
+            end++;
+        std::memcpy(line, data + start, end - start);
+        line[end - start] = '\0';
+        start = end + 1;
+
+        uint32_t before = reader.lastTime;
+        HeadlessEvent event;
+        char error[256];
+        error[0] = '\0';
+        int result = parseScriptLine(&reader, line, &event, error, sizeof error);
+        if (result == SCRIPT_ERROR && error[0] == '\0')
+            std::abort();
+        if (result != SCRIPT_EVENT)
+            continue;
+        if (event.time < before)
+            std::abort();
+        if (event.kind == HEADLESS_JOYSTICK) {
+            if (event.joystick < 0 || event.joystick > 15 || event.reading.x > 65535 || event.reading.y > 65535)
+                std::abort();
+        } else {
+            const PlatformMessage &m = event.message;
+            if (m.type <= PMSG_NULL || m.type >= PMSG_TYPE_COUNT)
+                std::abort();
+            if ((m.type == PMSG_KEY_DOWN || m.type == PMSG_KEY_UP) && (m.code < 0 || m.code > 511))
+                std::abort();
+            if (m.x < 0 || m.x > 639 || m.y < 0 || m.y > 511)
+                std::abort();
+        }
+    }
+    return 0;
+}

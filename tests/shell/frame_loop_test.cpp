@@ -1,0 +1,216 @@
+// Frame pacing on the virtual clock, the message flush, the shutdown path and
+// the start-up failures of shell/frame_loop.
+#include "shell_fixture.h"
+
+#include <cstring>
+
+#include "shell/window.h"
+
+namespace {
+
+class frameLoopPacing : public ShellTest {
+protected:
+    // Moves the virtual clock to the absolute time t (only forwards).
+    void clockTo(uint32_t t)
+    {
+        ASSERT_GE(t, headlessTime());
+        if (t > headlessTime())
+            platform->sleepMs(t - headlessTime());
+    }
+};
+
+// frameDeadline starts at 0, which is long past once the timer runs.
+TEST_F(frameLoopPacing, FirstCallReturnsAtOnce) {
+    clockTo(5000);
+    int sleeps = headlessSleepCount();
+    paceFrame(40000);
+    EXPECT_EQ(headlessTime(), 5000u);
+    EXPECT_EQ(frameDeadline, 5000u);
+    EXPECT_EQ(headlessSleepCount(), sleeps);
+}
+
+TEST_F(frameLoopPacing, FramesFollowTheDeadlineNotTheWorkDone) {
+    clockTo(5000);
+    paceFrame(40000);
+    const uint32_t work[] = {0, 1, 13, 38, 39};
+    for (int i = 0; i < 5; i++) {
+        uint32_t start = 5000 + 40 * (uint32_t)i;
+        SCOPED_TRACE(work[i]);
+        clockTo(start + work[i]);
+        paceFrame(40000);
+        EXPECT_EQ(headlessTime(), start + 40);
+        EXPECT_EQ(frameDeadline, start + 40);
+    }
+}
+
+TEST_F(frameLoopPacing, OverrunFrameIsNotMadeUp) {
+    clockTo(5000);
+    paceFrame(40000);
+    clockTo(5100);            // the frame took 100 ms instead of 40
+    paceFrame(40000);
+    EXPECT_EQ(headlessTime(), 5100u) << "a late frame must not wait";
+    EXPECT_EQ(frameDeadline, 5100u);
+    clockTo(5105);
+    paceFrame(40000);
+    EXPECT_EQ(headlessTime(), 5140u) << "the next frame is due 40 ms after the late call";
+}
+
+// The level banner's hold: one second after the later of the old deadline and now.
+TEST_F(frameLoopPacing, ZeroThenOneSecondCountsFromTheLaterMoment) {
+    struct Case {
+        uint32_t deadline;
+        uint32_t now;
+        uint32_t firstReturn;
+        uint32_t secondReturn;
+    };
+    const Case cases[] = {
+        {5040, 5020, 5040, 6040},   // deadline still ahead: wait for it first
+        {5000, 5500, 5500, 6500},   // deadline in the past: brought up to now
+        {5500, 5500, 5500, 6500},   // exactly due
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "deadline " << c.deadline << " now " << c.now);
+        headlessReset();
+        clockTo(c.now);
+        frameDeadline = c.deadline;
+        paceFrame(0);
+        EXPECT_EQ(headlessTime(), c.firstReturn);
+        paceFrame(1000000);
+        EXPECT_EQ(headlessTime(), c.secondReturn);
+    }
+}
+
+TEST_F(frameLoopPacing, MicrosecondsAreTruncatedToWholeMilliseconds) {
+    clockTo(5000);
+    frameDeadline = 5000;
+    paceFrame(40999);
+    EXPECT_EQ(headlessTime(), 5040u);
+    paceFrame(999);
+    EXPECT_EQ(headlessTime(), 5040u);
+}
+
+// The wait sleeps for nearly all of the remaining time instead of yielding
+// in a loop: a whole 40 ms frame costs at most a few sleep calls.
+TEST_F(frameLoopPacing, WaitSleepsInsteadOfSpinning) {
+    clockTo(5000);
+    paceFrame(40000);
+    for (int frame = 0; frame < 25; frame++) {
+        int sleeps = headlessSleepCount();
+        int polls = headlessEmptyPollCount();
+        paceFrame(40000);
+        EXPECT_LE(headlessSleepCount() - sleeps, 2);
+        EXPECT_EQ(headlessEmptyPollCount(), polls) << "pacing must not poll the queue";
+    }
+    EXPECT_EQ(headlessTime(), 6000u);
+}
+
+class frameLoopFlush : public ShellTest {};
+
+TEST_F(frameLoopFlush, EmptiesTheQueue) {
+    const PlatformMessage messages[] = {
+        {PMSG_KEY_DOWN, 57, 0, 0, 0},
+        {PMSG_MOUSE_MOVE, 0, 0, 10, 20},
+        {PMSG_KEY_UP, 57, 0, 0, 0},
+        {PMSG_PAINT, 0, 0, 0, 0},
+    };
+    for (const PlatformMessage &m : messages)
+        platform->postMessage(&m);
+    ASSERT_EQ(headlessQueueLength(), 4);
+    flushMessages();
+    EXPECT_EQ(headlessQueueLength(), 0);
+    PlatformMessage left;
+    EXPECT_FALSE(platform->peekMessage(&left));
+}
+
+class frameLoopShutdown : public ShellTest {};
+
+// The exit code is the code's low byte read as a signed 8-bit value.
+TEST_F(frameLoopShutdown, ExitCodeIsTakenAsSignedEightBits) {
+    const int codes[][2] = {{0, 0}, {1, 1}, {127, 127}, {128, -128}, {255, -1}, {300, 44}, {-1, -1}};
+    for (const auto &c : codes) {
+        SCOPED_TRACE(c[0]);
+        EXPECT_ENDS_PROCESS(shutdownProgram(c[0]));
+        EXPECT_EQ(shellExitCode, c[1]);
+    }
+}
+
+TEST_F(frameLoopShutdown, DestroysTheWindowAndWritesTheSettings) {
+    ASSERT_TRUE(platform->registerWindowClass());
+    ASSERT_TRUE(platform->createWindow("Orbels", 640, 512));
+    windowCreated = true;
+    startLevel = 42;
+    EXPECT_ENDS_PROCESS(shutdownProgram(0));
+    EXPECT_EQ(shellExitCode, 0);
+    EXPECT_FALSE(headlessWindowExists());
+    EXPECT_FALSE(windowCreated);
+    std::string file = readFile("Orbels.cfg");
+    ASSERT_EQ(file.size(), 14u);
+    EXPECT_EQ(file[0], 6);
+    EXPECT_EQ(file[10], 42);
+}
+
+class frameLoopStartUp : public ShellTest {};
+
+// Each failure shows its box and still writes the settings on the way out.
+TEST_F(frameLoopStartUp, WindowFailuresReportAndExitWithOne) {
+    struct Case {
+        bool failClass;
+        const char *text;
+    };
+    const Case cases[] = {
+        {true, "Window registration failed!"},
+        {false, "Window creation failed!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        headlessReset();
+        headlessSetExitHook(shellExitHook);
+        std::remove("Orbels.cfg");
+        windowCreated = false;
+        if (c.failClass)
+            headlessFailWindowClass(true);
+        else
+            headlessFailWindowCreation(true);
+        EXPECT_ENDS_PROCESS(startProgram());
+        EXPECT_EQ(shellExitCode, 1);
+        EXPECT_EQ(headlessMessageBoxCount(), 1);
+        EXPECT_STREQ(headlessMessageBoxText(), c.text);
+        EXPECT_STREQ(headlessMessageBoxCaption(), "Orbels: Error");
+        EXPECT_FALSE(headlessWindowShown());
+        std::string file = readFile("Orbels.cfg");
+        ASSERT_EQ(file.size(), 14u);
+        EXPECT_EQ(file[0], 6);
+    }
+}
+
+int framesSeen;
+void endAfterThreeFrames()
+{
+    if (++framesSeen == 3)
+        shutdownProgram(0);
+}
+
+TEST_F(frameLoopStartUp, OpensTheWindowCountsJoysticksAndRunsFrames) {
+    // cursorVisible 0 in the file hides the cursor before the first frame.
+    writeFile("Orbels.cfg", std::string("\x06\x05\x01\x06\x07\x03\x01\x01\x02\x01\x00\x00\x01\x02", 14));
+    headlessSetJoystickCount(2);
+    headlessSetSeedTime(12345);
+    framesSeen = 0;
+    headlessSetFrameHook(endAfterThreeFrames);
+    EXPECT_ENDS_PROCESS(startProgram());
+    EXPECT_EQ(shellExitCode, 0);
+    EXPECT_EQ(framesSeen, 3);
+    EXPECT_STREQ(headlessWindowTitle(), "Orbels");
+    int width = 0, height = 0;
+    headlessWindowSize(&width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 512);
+    EXPECT_FALSE(headlessCursorShown());
+    EXPECT_EQ(joystickCount, 2);
+    EXPECT_TRUE(platformIsNT);
+    EXPECT_EQ(frameCaptionHeight, 0);
+    EXPECT_EQ(headlessMessageBoxCount(), 0);
+    EXPECT_FALSE(headlessWindowExists()) << "shutdown destroys the window";
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+// The fixture behind every shell test: fresh backend, defaults, scratch directory.
+#include "shell_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+std::jmp_buf shellExitJump;
+int shellExitCode = -1000;
+
+void shellExitHook(int code)
+{
+    shellExitCode = code;
+    std::longjmp(shellExitJump, 1);
+}
+
+void ShellTest::SetUp()
+{
+    platform = &headlessPlatform;
+    headlessReset();
+    headlessSetExitHook(shellExitHook);
+    shellExitCode = -1000;
+    setDefaultSettings();
+    frameDeadline = 0;
+    windowCreated = false;
+    appMode = MODE_MENU;
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    char pattern[] = "/tmp/orbels-shell-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+    ASSERT_EQ(chdir(pattern), 0);
+}
+
+void ShellTest::TearDown()
+{
+    ASSERT_EQ(chdir(previous), 0);
+    std::string command = "rm -rf '" + directory + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+std::string ShellTest::readFile(const char *name) const
+{
+    std::ifstream in(path(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void ShellTest::writeFile(const char *name, const std::string &bytes) const
+{
+    std::ofstream out(path(name), std::ios::binary);
+    out << bytes;
+}

@@ -1,0 +1,159 @@
+// End-to-end runs of the built orbels-sim in fresh directories: exit code,
+// the settings file it leaves, identical dumps and pictures for identical
+// runs, script errors and the run limits.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct SimRun {
+    int exitCode;
+    std::string output;   // stdout and stderr together
+};
+
+class sim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orbels-sim-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + directory + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Runs orbels-sim with the arguments inside `where` (a folder of the scratch directory).
+    SimRun runSim(const std::string &arguments, const std::string &where = "")
+    {
+        std::string folder = directory + (where.empty() ? "" : "/" + where);
+        std::string command = "mkdir -p '" + folder + "' && cd '" + folder + "' && '" +
+                              ORBELS_SIM_PATH + "' " + arguments + " > '" + directory +
+                              "/output.txt' 2>&1";
+        int status = std::system(command.c_str());
+        SimRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.output = read("output.txt");
+        return run;
+    }
+
+    std::string read(const std::string &name) const
+    {
+        std::ifstream in(directory + "/" + name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    void write(const std::string &name, const std::string &text) const
+    {
+        std::ofstream out(directory + "/" + name, std::ios::binary);
+        out << text;
+    }
+
+    std::string directory;
+};
+
+TEST_F(sim, HundredFramesInAnEmptyDirectory) {
+    SimRun run = runSim("--frames 100 --dump 100:state.json", "empty");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string settings = read("empty/Orbels.cfg");
+    ASSERT_EQ(settings.size(), 14u);
+    EXPECT_EQ(settings[0], 6);
+    std::string dump = read("empty/state.json");
+    EXPECT_NE(dump.find("\"frame\": 100,"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"appMode\": 1,"), std::string::npos);
+    const char *const keys[] = {
+        "virtualTime", "level", "maxLevel", "paused", "helpMode", "iconified", "settings",
+        "playerCount", "spareByte", "objectCount", "objects", "counters", "lunaticCount",
+        "difficultyParams", "shipMass", "spawnHoldOff", "endCountdown", "endAction",
+        "spitEnabled", "spitOdds", "specialsActive", "particlesAlive", "playerControls",
+        "menuSelected", "menuItemCount", "entries", "lastVoice", "busy",
+    };
+    for (const char *key : keys)
+        EXPECT_NE(dump.find(std::string("\"") + key + "\":"), std::string::npos) << key;
+}
+
+// The settings are found and written in --dir, and the dump path keeps
+// meaning the directory it was given in.
+TEST_F(sim, DirOptionMovesTheSettingsNotTheOutputs) {
+    ASSERT_EQ(std::system(("mkdir -p '" + directory + "/game'").c_str()), 0);
+    write("game/Orbels.cfg", std::string("\x06\x05\x01\x06\x07\x03\x03\x01\x02\x01\x2a\x01\x63\x02", 14));
+    SimRun run = runSim("--frames 5 --dir ../game --dump 5:here.json", "caller");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string dump = read("caller/here.json");
+    EXPECT_NE(dump.find("\"playerCount\": 3"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"startLevel\": 42"), std::string::npos) << dump;
+    EXPECT_EQ((unsigned char)read("game/Orbels.cfg")[12], 0x63);
+}
+
+TEST_F(sim, SameRunTwiceGivesIdenticalDumpsAndPictures) {
+    write("input.txt", "# a little input\n500 key down space\n540 key up space\n800 mouse 100 200\n");
+    const char *args = "--seed 7 --input ../input.txt --frames 60 --dump 30:a.json --dump 60:b.json "
+                       "--shot 60:c.png --shot-at 1000:d.png";
+    SimRun first = runSim(args, "one");
+    SimRun second = runSim(args, "two");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    const char *const files[] = {"a.json", "b.json", "c.png", "d.png", "Orbels.cfg"};
+    for (const char *file : files) {
+        SCOPED_TRACE(file);
+        std::string a = read(std::string("one/") + file);
+        ASSERT_FALSE(a.empty());
+        EXPECT_EQ(a, read(std::string("two/") + file));
+    }
+    std::string png = read("one/c.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // IHDR: width and height, big-endian, at bytes 16 and 20.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x02\0", 8)) << "640 by 512";
+}
+
+TEST_F(sim, BadScriptLineStopsBeforeStartUp) {
+    write("bad.txt", "100 key down space\n200 key down spacebar\n");
+    SimRun run = runSim("--input ../bad.txt", "run");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("bad.txt:2:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("spacebar"), std::string::npos) << run.output;
+    EXPECT_TRUE(read("run/Orbels.cfg").empty()) << "the program never started";
+}
+
+TEST_F(sim, BadOptionsExitWithTwo) {
+    const char *const bad[] = {"--frames", "--frames ten", "--shot 5", "--shot 0:a.png",
+                               "--dump x:a.json", "--seed 1.5", "--nonsense", "--dir /nonexistent/dir"};
+    for (const char *args : bad) {
+        SCOPED_TRACE(args);
+        SimRun run = runSim(args, "run");
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("orbels-sim:"), std::string::npos) << run.output;
+    }
+    SimRun help = runSim("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--shot-at"), std::string::npos);
+}
+
+// --until closes the window at that virtual time, before --frames would.
+TEST_F(sim, UntilStopsTheRun) {
+    SimRun run = runSim("--until 2000 --frames 1000 --dump 40:early.json --dump 900:late.json", "run");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(read("run/early.json").empty());
+    EXPECT_TRUE(read("run/late.json").empty());
+    EXPECT_NE(run.output.find("late.json was not written"), std::string::npos) << run.output;
+    EXPECT_EQ(read("run/Orbels.cfg").size(), 14u);
+}
+
+TEST_F(sim, BenchReportsTheFrameRate) {
+    SimRun run = runSim("--frames 50 --bench", "run");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("frames per second"), std::string::npos) << run.output;
+}
+
+} // namespace

@@ -1,0 +1,290 @@
+// Parser of orbels-sim's input scripts ("MS EVENT ..." per line, # comments)
+// into headless events. Called by orbels-sim before start-up and by the tests.
+#include "tools/lib/input_script.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/window.h"
+
+namespace {
+
+struct KeyName {
+    const char *name;
+    int code;
+};
+
+// PC set-1 scan codes; extended keys carry 256 on top.
+const KeyName KEY_NAMES[] = {
+    {"esc", 1}, {"enter", 28}, {"kpenter", 284}, {"space", 57},
+    {"up", 328}, {"down", 336}, {"left", 331}, {"right", 333},
+    {"lctrl", 29}, {"rctrl", 285}, {"lshift", 42}, {"rshift", 54},
+    {"f12", 88}, {"pause", 69},
+    {"q", 16}, {"w", 17}, {"e", 18}, {"r", 19}, {"t", 20}, {"y", 21}, {"u", 22},
+    {"i", 23}, {"o", 24}, {"p", 25},
+    {"a", 30}, {"s", 31}, {"d", 32}, {"f", 33}, {"g", 34}, {"h", 35}, {"j", 36},
+    {"k", 37}, {"l", 38},
+    {"z", 44}, {"x", 45}, {"c", 46}, {"v", 47}, {"b", 48}, {"n", 49}, {"m", 50},
+};
+
+const int MAX_WORDS = 8;
+
+void fail(char *error, size_t size, const char *format, const char *detail)
+{
+    std::snprintf(error, size, format, detail);
+}
+
+// A whole word as an unsigned number within [0, highest]; base 0 takes 0x too.
+bool parseNumber(const char *word, unsigned long highest, unsigned long *value)
+{
+    if (word == nullptr || *word == '\0' || *word == '-' || *word == '+')
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(word, &end, 0);
+    if (errno != 0 || *end != '\0' || v > highest)
+        return false;
+    *value = (unsigned long)v;
+    return true;
+}
+
+bool parseSigned(const char *word, long lowest, long highest, long *value)
+{
+    if (word == nullptr || *word == '\0')
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(word, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lowest || v > highest)
+        return false;
+    *value = (long)v;
+    return true;
+}
+
+bool keyHeld(const ScriptReader *reader, int code)
+{
+    return (reader->keysDown[code >> 3] >> (code & 7)) & 1;
+}
+
+void setKeyHeld(ScriptReader *reader, int code, bool held)
+{
+    if (held)
+        reader->keysDown[code >> 3] |= (unsigned char)(1 << (code & 7));
+    else
+        reader->keysDown[code >> 3] &= (unsigned char)~(1 << (code & 7));
+}
+
+void setMessage(HeadlessEvent *event, int type, int code)
+{
+    event->kind = HEADLESS_MESSAGE;
+    event->message = PlatformMessage{type, code, 0, 0, 0};
+}
+
+} // namespace
+
+void scriptReaderReset(ScriptReader *reader)
+{
+    std::memset(reader, 0, sizeof *reader);
+}
+
+int scriptKeyCode(const char *name)
+{
+    unsigned long number;
+    if (parseNumber(name, 511, &number))
+        return (int)number;
+    char lower[16];
+    size_t n = 0;
+    for (; name[n] != '\0' && n + 1 < sizeof lower; n++) {
+        char c = name[n];
+        lower[n] = (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+    }
+    if (name[n] != '\0')
+        return -1;
+    lower[n] = '\0';
+    for (const KeyName &key : KEY_NAMES) {
+        if (std::strcmp(key.name, lower) == 0)
+            return key.code;
+    }
+    return -1;
+}
+
+int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event,
+                    char *error, size_t errorSize)
+{
+    char text[512];
+    size_t length = std::strlen(line);
+    if (length >= sizeof text) {
+        fail(error, errorSize, "%s", "line too long (511 characters at most)");
+        return SCRIPT_ERROR;
+    }
+    std::memcpy(text, line, length + 1);
+    char *comment = std::strchr(text, '#');
+    if (comment != nullptr)
+        *comment = '\0';
+
+    const char *words[MAX_WORDS + 1] = {};
+    int count = 0;
+    for (char *word = std::strtok(text, " \t\r\n"); word != nullptr;
+         word = std::strtok(nullptr, " \t\r\n")) {
+        if (count == MAX_WORDS) {
+            fail(error, errorSize, "%s", "too many words on the line");
+            return SCRIPT_ERROR;
+        }
+        words[count++] = word;
+    }
+    if (count == 0)
+        return SCRIPT_BLANK;
+
+    unsigned long time;
+    if (!parseNumber(words[0], 0xFFFFFFFFul, &time)) {
+        fail(error, errorSize, "'%s' is not a time: a line starts with the virtual milliseconds "
+             "from start-up, e.g. \"1000 key down space\"", words[0]);
+        return SCRIPT_ERROR;
+    }
+    if (time < reader->lastTime) {
+        std::snprintf(error, errorSize, "time %lu is earlier than the event before it (%lu): "
+                      "events must come in time order", time, (unsigned long)reader->lastTime);
+        return SCRIPT_ERROR;
+    }
+    if (count < 2) {
+        fail(error, errorSize, "%s", "a time without an event");
+        return SCRIPT_ERROR;
+    }
+
+    *event = HeadlessEvent{};
+    event->time = (uint32_t)time;
+    const char *what = words[1];
+    int arguments = count - 2;
+    const char *a1 = words[2], *a2 = words[3], *a3 = words[4], *a4 = words[5];
+
+    if (std::strcmp(what, "key") == 0) {
+        bool down = arguments == 2 && std::strcmp(a1, "down") == 0;
+        bool up = arguments == 2 && std::strcmp(a1, "up") == 0;
+        if (!down && !up) {
+            fail(error, errorSize, "%s", "expected \"key down CODE\" or \"key up CODE\"");
+            return SCRIPT_ERROR;
+        }
+        int code = scriptKeyCode(a2);
+        if (code < 0) {
+            fail(error, errorSize, "unknown key '%s': give a scan code 0-511 or a name "
+                 "(esc enter kpenter space up down left right lctrl rctrl lshift rshift f12 pause a-z)", a2);
+            return SCRIPT_ERROR;
+        }
+        setMessage(event, down ? PMSG_KEY_DOWN : PMSG_KEY_UP, code);
+        if (down)
+            event->message.repeat = keyHeld(reader, code) ? 1 : 0;
+        setKeyHeld(reader, code, down);
+    } else if (std::strcmp(what, "mouse") == 0) {
+        unsigned long x, y;
+        if (arguments != 2 || !parseNumber(a1, 639, &x) || !parseNumber(a2, 511, &y)) {
+            fail(error, errorSize, "%s", "expected \"mouse X Y\" with X 0-639 and Y 0-511");
+            return SCRIPT_ERROR;
+        }
+        setMessage(event, PMSG_MOUSE_MOVE, 0);
+        event->message.x = reader->mouseX = (int)x;
+        event->message.y = reader->mouseY = (int)y;
+    } else if (std::strcmp(what, "button") == 0) {
+        bool down = arguments == 1 && std::strcmp(a1, "down") == 0;
+        bool up = arguments == 1 && std::strcmp(a1, "up") == 0;
+        if (!down && !up) {
+            fail(error, errorSize, "%s", "expected \"button down\" or \"button up\"");
+            return SCRIPT_ERROR;
+        }
+        setMessage(event, down ? PMSG_LBUTTON_DOWN : PMSG_LBUTTON_UP, 0);
+        event->message.x = reader->mouseX;
+        event->message.y = reader->mouseY;
+    } else if (std::strcmp(what, "wheel") == 0) {
+        long steps;
+        if (arguments != 1 || !parseSigned(a1, -273, 273, &steps) || steps == 0) {
+            fail(error, errorSize, "%s", "expected \"wheel STEPS\", STEPS a non-zero number of notches "
+                 "(positive away from the user)");
+            return SCRIPT_ERROR;
+        }
+        setMessage(event, PMSG_MOUSE_WHEEL, (int)(steps * 120));
+    } else if (std::strcmp(what, "joy") == 0) {
+        unsigned long index, x, y, buttons;
+        if (arguments != 4 || !parseNumber(a1, 15, &index) || !parseNumber(a2, 65535, &x) ||
+            !parseNumber(a3, 65535, &y) || !parseNumber(a4, 0xFFFFFFFFul, &buttons)) {
+            fail(error, errorSize, "%s", "expected \"joy INDEX X Y BUTTONS\": INDEX 0-15, X and Y 0-65535 "
+                 "(centre 32768), BUTTONS a bit mask");
+            return SCRIPT_ERROR;
+        }
+        event->kind = HEADLESS_JOYSTICK;
+        event->joystick = (int)index;
+        event->reading = PlatformJoystick{(uint32_t)x, (uint32_t)y, (uint32_t)buttons};
+        if ((int)index + 1 > reader->joystickCount)
+            reader->joystickCount = (int)index + 1;
+    } else if (std::strcmp(what, "focus") == 0) {
+        bool lost = arguments == 1 && std::strcmp(a1, "lost") == 0;
+        bool gained = arguments == 1 && std::strcmp(a1, "gained") == 0;
+        if (!lost && !gained) {
+            fail(error, errorSize, "%s", "expected \"focus lost\" or \"focus gained\"");
+            return SCRIPT_ERROR;
+        }
+        setMessage(event, PMSG_ACTIVATE, lost ? ACTIVATE_INACTIVE : ACTIVATE_ACTIVE);
+    } else if (std::strcmp(what, "tray") == 0) {
+        if (arguments == 1 && std::strcmp(a1, "dblclick") == 0) {
+            setMessage(event, PMSG_TRAY, TRAY_DOUBLE_CLICK);
+        } else if (arguments == 1 && std::strcmp(a1, "rclick") == 0) {
+            setMessage(event, PMSG_TRAY, TRAY_RIGHT_CLICK);
+        } else if (arguments == 2 && std::strcmp(a1, "menu") == 0 && std::strcmp(a2, "uniconify") == 0) {
+            setMessage(event, PMSG_COMMAND, COMMAND_UNICONIFY);
+        } else if (arguments == 2 && std::strcmp(a1, "menu") == 0 && std::strcmp(a2, "exit") == 0) {
+            setMessage(event, PMSG_COMMAND, COMMAND_EXIT);
+        } else {
+            fail(error, errorSize, "%s", "expected \"tray dblclick\", \"tray rclick\", "
+                 "\"tray menu uniconify\" or \"tray menu exit\"");
+            return SCRIPT_ERROR;
+        }
+    } else if (std::strcmp(what, "close") == 0) {
+        if (arguments != 0) {
+            fail(error, errorSize, "%s", "\"close\" takes nothing after it");
+            return SCRIPT_ERROR;
+        }
+        setMessage(event, PMSG_CLOSE, 0);
+    } else {
+        fail(error, errorSize, "unknown event '%s' (key, mouse, button, wheel, joy, focus, tray, close)", what);
+        return SCRIPT_ERROR;
+    }
+    reader->lastTime = event->time;
+    return SCRIPT_EVENT;
+}
+
+bool loadScriptFile(const char *path, int *joystickCount, char *error, size_t errorSize)
+{
+    std::FILE *file = std::fopen(path, "r");
+    if (file == nullptr) {
+        std::snprintf(error, errorSize, "%s: cannot open the input script: %s", path, std::strerror(errno));
+        return false;
+    }
+    static ScriptReader reader;
+    scriptReaderReset(&reader);
+    char line[1024];
+    char reason[384];
+    int number = 0;
+    bool ok = true;
+    while (ok && std::fgets(line, sizeof line, file) != nullptr) {
+        number++;
+        size_t length = std::strlen(line);
+        if (length + 1 == sizeof line && line[length - 1] != '\n') {
+            std::snprintf(error, errorSize, "%s:%d: line too long", path, number);
+            ok = false;
+            break;
+        }
+        HeadlessEvent event;
+        int result = parseScriptLine(&reader, line, &event, reason, sizeof reason);
+        if (result == SCRIPT_ERROR) {
+            std::snprintf(error, errorSize, "%s:%d: %s", path, number, reason);
+            ok = false;
+        } else if (result == SCRIPT_EVENT && !headlessAddEvent(&event)) {
+            std::snprintf(error, errorSize, "%s:%d: the script holds more than %d events",
+                          path, number, HEADLESS_MAX_EVENTS);
+            ok = false;
+        }
+    }
+    std::fclose(file);
+    *joystickCount = reader.joystickCount;
+    return ok;
+}

@@ -1,0 +1,39 @@
+// The input script of orbels-sim: one timed event per line, read into the
+// headless backend's script before the program starts. The tests use the
+// line parser directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/headless/headless.h"
+
+// What the lines so far have left behind: keys held (for the repeat flag),
+// the mouse position (for button events), the time of the last event.
+struct ScriptReader {
+    unsigned char keysDown[64];
+    int mouseX, mouseY;
+    uint32_t lastTime;
+    int joystickCount;   // highest joystick index used, plus one
+};
+
+enum ScriptLineResult {
+    SCRIPT_EVENT,    // *event holds the line's event
+    SCRIPT_BLANK,    // empty or comment only
+    SCRIPT_ERROR     // error holds the reason
+};
+
+void scriptReaderReset(ScriptReader *reader);
+
+// The 9-bit scan code of a key name (esc, enter, kpenter, space, up, down,
+// left, right, lctrl, rctrl, lshift, rshift, f12, pause, a-z) or of a number
+// 0-511; -1 when it is neither.
+int scriptKeyCode(const char *name);
+
+int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event,
+                    char *error, size_t errorSize);
+
+// Reads a whole script into the headless backend (after headlessReset). On a
+// bad line, error reads "FILE:LINE: reason" and nothing of the file is kept
+// meaningful. Sets *joystickCount to the joysticks the script uses.
+bool loadScriptFile(const char *path, int *joystickCount, char *error, size_t errorSize);

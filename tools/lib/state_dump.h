@@ -1,0 +1,10 @@
+// The JSON state dump of orbels-sim: the program's globals by their own
+// names, written at the end of a frame-loop pass. Also used by the tests.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Writes one JSON object; frame is the pass number. False when the file cannot be written.
+bool writeStateDump(const char *path, int frame, uint32_t virtualTime);
+void writeStateDumpTo(std::FILE *out, int frame, uint32_t virtualTime);
