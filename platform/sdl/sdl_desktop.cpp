@@ -13,15 +13,23 @@ namespace {
 WindowPrefs prefs = {0, 0};
 int windowScale = 1;
 bool fullscreen;
+bool placed;
 
 // The usable area of the display the window opens on: the desktop less its panels.
-void usableArea(int *width, int *height)
+SDL_Rect usableBounds()
 {
     SDL_Rect area;
     if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0) {
+        area.x = area.y = 0;
         area.w = PLATFORM_WIDTH;
         area.h = PLATFORM_HEIGHT;
     }
+    return area;
+}
+
+void usableArea(int *width, int *height)
+{
+    SDL_Rect area = usableBounds();
     *width = area.w;
     *height = area.h;
 }
@@ -57,6 +65,35 @@ void desktopWindowCreated(SDL_Window *window)
     }
     if (prefs.fullscreen)
         desktopToggleFullscreen(window);
+}
+
+void desktopWindowPlace(SDL_Window *window)
+{
+    if (placed || fullscreen)
+        return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // Zero borders: the window manager has not framed the window yet (or there
+    // is none, and then the window fits as it is); a later paint asks again.
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 ||
+        (top == 0 && left == 0 && bottom == 0 && right == 0))
+        return;
+    placed = true;
+    // The title bar is only known once the window is up. A window that would
+    // then reach past the desktop (1024 rows and a title on a 1080-row screen)
+    // steps down a scale, and the whole frame is centred in the usable area.
+    SDL_Rect area = usableBounds();
+    int scale = windowScale;
+    while (scale > 1 && (PLATFORM_WIDTH * scale + left + right > area.w ||
+                         PLATFORM_HEIGHT * scale + top + bottom > area.h))
+        scale--;
+    if (scale != windowScale) {
+        windowScale = scale;
+        SDL_SetWindowSize(window, PLATFORM_WIDTH * scale, PLATFORM_HEIGHT * scale);
+    }
+    int frameWidth = PLATFORM_WIDTH * scale + left + right;
+    int frameHeight = PLATFORM_HEIGHT * scale + top + bottom;
+    SDL_SetWindowPosition(window, area.x + (area.w - frameWidth) / 2 + left,
+                          area.y + (area.h - frameHeight) / 2 + top);
 }
 
 void desktopWindowClosing(SDL_Window *)

@@ -12,6 +12,9 @@
 void desktopWindowSize(int *width, int *height);
 // After SDL_CreateWindow: the icon, and fullscreen when it was left so.
 void desktopWindowCreated(SDL_Window *window);
+// Called when the window is shown or painted, until its frame is known: moved (and if need be
+// shrunk a scale) so that frame and title bar lie within the usable area.
+void desktopWindowPlace(SDL_Window *window);
 // Before SDL_DestroyWindow: the preferences are written.
 void desktopWindowClosing(SDL_Window *window);
 

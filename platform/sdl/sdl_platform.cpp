@@ -119,6 +119,24 @@ void toGame(int windowX, int windowY, int *x, int *y)
     windowToGame(&mouseBox, windowX, windowY, x, y);
 }
 
+// SDL's confinement on X11 can be lost when a window manager switches the window
+// to fullscreen and back, so a pointer found outside the field is put back on
+// its edge: the cursor rule holds whatever the desktop made of the rectangle.
+void keepPointerInClip(int *windowX, int *windowY)
+{
+    if (!cursorClipped || !focused)
+        return;
+    int left, top, right, bottom;
+    gameRectToWindow(&mouseBox, clipLeft, clipTop, clipRight, clipBottom, &left, &top, &right, &bottom);
+    int x = clampInt(*windowX, left, right - 1);
+    int y = clampInt(*windowY, top, bottom - 1);
+    if (x != *windowX || y != *windowY) {
+        SDL_WarpMouseInWindow(window, x, y);
+        *windowX = x;
+        *windowY = y;
+    }
+}
+
 void postFromTray(int type, int code)
 {
     post(type, code);
@@ -174,6 +192,7 @@ void translateWindowEvent(const SDL_WindowEvent *event)
         post(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
+        desktopWindowPlace(window);
         post(PMSG_PAINT, 0);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -202,7 +221,9 @@ void translate(const SDL_Event *event)
         break;
     case SDL_MOUSEMOTION: {
         int x, y;
-        toGame(event->motion.x, event->motion.y, &x, &y);
+        int windowX = event->motion.x, windowY = event->motion.y;
+        keepPointerInClip(&windowX, &windowY);
+        toGame(windowX, windowY, &x, &y);
         post(PMSG_MOUSE_MOVE, 0, 0, x, y);
         break;
     }
@@ -323,6 +344,7 @@ void showWindow(bool shown)
         SDL_ShowWindow(window);
         if (windowMinimised())
             SDL_RestoreWindow(window);
+        desktopWindowPlace(window);
     } else if (desktopTrayShown()) {
         // The tray icon is up: the window goes, and the icon brings it back.
         minimisedByGame = false;
