@@ -153,4 +153,53 @@ TEST_F(FlowSim, StartFromTheMenuThroughBriefingAndBannerThenEscBack) {
     }
 }
 
+// A recorded game that clears sector 1 by steering the three balls into the
+// walls, earns the life bonus, plays into sector 2 and leaves with Esc. The
+// input was found by trying key sequences against the game's physics; when
+// the physics changes on purpose, record a new one (the script says how it
+// is laid out).
+TEST_F(FlowSim, RecordedGameClearsSectorOneAndReturnsToTheMenu) {
+    ASSERT_EQ(sim("--seed 5 --frames 400 --input '" + script("clear_sector_one.txt") + "'" +
+                  dumpsEvery(5, 400) + " --shot-at 11000:countdown.png --shot-at 12200:banner2.png"),
+              0)
+        << read("output.txt");
+
+    int clearedAt = 0, sectorTwoAt = 0, menuAt = 0;
+    long scoreBefore = -1, scoreAfter = -1;
+    for (int pass = 5; pass <= 400; pass += 5) {
+        DumpState d = dump(pass);
+        ASSERT_TRUE(d.read) << "no dump at pass " << pass;
+        std::string json = read("pass" + std::to_string(pass) + ".json");
+        long countdown = valueOf(json, "endCountdown");
+        long score = valueOf(json, "score");   // the first slot's: player 1
+        if (d.appMode == 3 && d.level == 0 && d.ballCount == 0 && countdown > 0 && !clearedAt) {
+            clearedAt = pass;
+            scoreBefore = score;
+            EXPECT_EQ(valueOf(json, "endAction"), 3);
+            EXPECT_EQ(d.shipCount, 1);
+        }
+        if (d.appMode == 3 && d.level == 1 && !sectorTwoAt) {
+            sectorTwoAt = pass;
+            scoreAfter = score;
+            EXPECT_EQ(d.objectCount, 4);
+            EXPECT_EQ(d.ballCount, 3);
+            EXPECT_EQ(countdown, 0);
+        }
+        if (d.appMode == 1 && sectorTwoAt && !menuAt) {
+            menuAt = pass;
+            EXPECT_GT(d.virtualTime, 14000);
+            EXPECT_EQ(d.level, 1);
+        }
+    }
+    ASSERT_GT(clearedAt, 0) << "sector 1 was not cleared: has the physics changed? record a new game";
+    ASSERT_GT(sectorTwoAt, clearedAt);
+    // Fifty frames of countdown (ten dumps), then the set-up with its one-second banner.
+    EXPECT_GE(sectorTwoAt - clearedAt, 50);
+    EXPECT_LE(sectorTwoAt - clearedAt, 60);
+    EXPECT_EQ(scoreAfter - scoreBefore, 5 * 20) << "five lives left, twenty points each";
+    EXPECT_GT(menuAt, sectorTwoAt);
+    EXPECT_GT(read("countdown.png").size(), 100u);
+    EXPECT_GT(read("banner2.png").size(), 100u);
+}
+
 }  // namespace
