@@ -1,31 +1,337 @@
-// Placeholder definitions until the module is written.
+// The title screen's menu: the main page and its three sub-pages, the
+// per-frame menu input (called from pollPlayerInput in the menu) and the
+// title screen drawn by renderFrame over the demonstration creatures.
 #include "flow/menu.h"
 
-MenuItem menuItems[MENU_CAPACITY]{};
-int menuItemCount{};
-int menuSelected{};
-MenuValue menuValues[2]{};
-int menuValueCount{};
-char playersText[12]{};
-char levelText[12]{};
-char controlTexts[5][50]{};
-int navRepeat{};
-int valueRepeatDelay{};
-int valueRepeatCountdown{};
-int valueKeyHeld{};
-int activateHeld{};
-const char *const controlLabels[11] = {};
-void initMenu() {}
-void buildMainMenu() {}
-void buildControlsMenu() {}
-void buildGameModeMenu() {}
-void buildDifficultyMenu() {}
-void updatePlayersText() {}
-void updateLevelText() {}
-void cycleControl() {}
-void cycleBackground() {}
-void startGame() {}
-void drawTitleScreen() {}
-void menuInput() {}
-void menuValueUp(int k) {}
-void menuValueDown(int k) {}
+#include <cstdio>
+#include <cstring>
+
+#include "flow/levels.h"
+#include "render/blit.h"
+#include "shell/controls.h"
+#include "shell/frame_loop.h"
+#include "shell/settings.h"
+#include "shell/sound.h"
+#include "shell/window.h"
+#include "world/objects.h"
+
+MenuItem menuItems[MENU_CAPACITY] = {};
+int menuItemCount = 0;
+int menuSelected = 0;
+MenuValue menuValues[2] = {};
+int menuValueCount = 0;
+char playersText[12] = "1 PLAYER";
+char levelText[12] = "LEVEL 000";
+char controlTexts[5][50] = {};
+int navRepeat = 2;
+int valueRepeatDelay = 7;
+int valueRepeatCountdown = 0;
+int valueKeyHeld = 0;
+int activateHeld = 0;
+
+const char *const controlLabels[11] = {
+    "RELATIVE LEFT KEYBOARD (W/A/D)",
+    "ABSOLUTE LEFT KEYBOARD (W/A/S/D)",
+    "RELATIVE MIDDLE KEYBOARD (I/J/L)",
+    "ABSOLUTE MIDDLE KEYBOARD (I/J/K/L)",
+    "RELATIVE RIGHT KEYBOARD (CURSOR KEYS)",
+    "ABSOLUTE RIGHT KEYBOARD (CURSOR KEYS)",
+    "JOYSTICK 1",
+    "JOYSTICK 2",
+    "JOYSTICK 3",
+    "JOYSTICK 4",
+    "MOUSE",
+};
+
+// Only a damaged settings file can hold a scheme outside the table.
+static const char *controlLabel(int scheme)
+{
+    if (scheme < 0 || scheme >= CONTROL_SCHEME_COUNT)
+        return "UNKNOWN";
+    return controlLabels[scheme];
+}
+
+// The player lines and their tables hold five players at most.
+static int playersShown()
+{
+    if (playerCount < 0)
+        return 0;
+    return playerCount > 5 ? 5 : playerCount;
+}
+
+static void playClick()
+{
+    if (soundOn)
+        playSound(SND_CREATOR2);
+}
+
+static void quitProgram() { shutdownProgram(0); }
+
+static void chooseDeathMatch()
+{
+    gameMode = 0;
+    buildMainMenu();
+}
+
+static void chooseCooperative()
+{
+    gameMode = 1;
+    buildMainMenu();
+}
+
+static void chooseDifficulty(int d)
+{
+    difficulty = d;
+    buildMainMenu();
+}
+
+static void chooseVeryHard() { chooseDifficulty(0); }
+static void chooseHard() { chooseDifficulty(1); }
+static void chooseMedium() { chooseDifficulty(2); }
+static void chooseEasy() { chooseDifficulty(3); }
+static void chooseVeryEasy() { chooseDifficulty(4); }
+
+void updatePlayersText()
+{
+    playersText[0] = char('0' + playerCount);
+    playersText[8] = playerCount != 1 ? 'S' : '\0';
+    playersText[9] = '\0';
+}
+
+void updateLevelText()
+{
+    // startLevel is 0..99; the clamp only keeps the buffer's size obvious.
+    int shown = startLevel + 1;
+    if (shown < 0 || shown > 999)
+        shown = 0;
+    std::snprintf(levelText, sizeof levelText, "LEVEL %03i", shown);
+}
+
+void initMenu()
+{
+    playersText[0] = char('0' + playerCount);
+    buildMainMenu();
+}
+
+void buildMainMenu()
+{
+    menuItems[0] = {"START GAME", startGame};
+    // The two value entries change with left and right; Enter on them does nothing visible.
+    menuItems[1] = {playersText, updatePlayersText};
+    menuItems[2] = {levelText, updatePlayersText};
+    menuItems[3] = {"CONTROLS", buildControlsMenu};
+    menuItems[4] = {"GAME MODE", buildGameModeMenu};
+    menuItems[5] = {"DIFFICULTY", buildDifficultyMenu};
+    menuItems[6] = {soundOn ? "SOUND ON (CTRL+S)" : "SOUND OFF (CTRL+S)", toggleSound};
+    menuItems[7] = {"BACKGROUND", cycleBackground};
+    menuItems[8] = {"QUIT", quitProgram};
+    menuItemCount = 9;
+    menuValues[0] = {&playerCount, 1, 5, 1, updatePlayersText};
+    menuValues[1] = {&startLevel, 0, maxLevel, 2, updateLevelText};
+    menuValueCount = 2;
+    updatePlayersText();
+    updateLevelText();
+    menuSelected = 0;
+}
+
+void buildControlsMenu()
+{
+    int players = playersShown();
+    menuItems[0] = {"BACK TO MAIN MENU", buildMainMenu};
+    for (int i = 0; i < players; i++) {
+        std::snprintf(controlTexts[i], sizeof controlTexts[i], "PLAYER %i: %s", i + 1,
+                      controlLabel(controls[i]));
+        menuItems[i + 1] = {controlTexts[i], cycleControl};
+    }
+    menuValueCount = 0;
+    menuItemCount = players + 1;
+    // Coming from the main page the index carries over: entry 3 there is
+    // player 3's line here.
+    if (menuSelected >= menuItemCount)
+        menuSelected = 0;
+}
+
+void buildGameModeMenu()
+{
+    menuItems[0] = {"DEATH MATCH", chooseDeathMatch};
+    menuItems[1] = {"COOPERATIVE", chooseCooperative};
+    menuValueCount = 0;
+    menuItemCount = 2;
+    menuSelected = gameMode != 0 ? 1 : 0;
+}
+
+void buildDifficultyMenu()
+{
+    menuItems[0] = {"VERY HARD", chooseVeryHard};
+    menuItems[1] = {"HARD", chooseHard};
+    menuItems[2] = {"MEDIUM", chooseMedium};
+    menuItems[3] = {"EASY", chooseEasy};
+    menuItems[4] = {"VERY EASY", chooseVeryEasy};
+    menuValueCount = 0;
+    menuItemCount = 5;
+    menuSelected = difficulty >= 0 && difficulty < 5 ? difficulty : 0;
+}
+
+void cycleControl()
+{
+    int slot = menuSelected - 1;
+    if (slot < 0 || slot >= playersShown())
+        return;
+    int scheme = controls[slot];
+    controls[slot] = scheme >= 0 && scheme < CONTROL_MOUSE ? scheme + 1 : 0;
+    buildControlsMenu();
+}
+
+void cycleBackground()
+{
+    background = background >= 0 && background < 2 ? background + 1 : 0;
+}
+
+void startGame()
+{
+    for (int i = 0; i < playersShown(); i++)
+        objects[i].score = 0;
+    appMode = MODE_GAME;
+    level = startLevel;
+    setupLevel();
+    if (appMode != MODE_GAME)
+        return;   // Esc on the briefing
+    for (int i = 0; i < playersShown(); i++) {
+        if (controls[i] == CONTROL_MOUSE) {
+            clipCursorToField();
+            break;
+        }
+    }
+}
+
+void drawTitleScreen()
+{
+    updateLevelText();
+    drawTextWhite(260, 50, "* O R B E L S *");
+    drawTextWhite(220, 70, "LINUX VERSION BY MORLITEX");
+    drawTextWhite(196, 80, "WINDOWS PORT BY VERDANIQUETRONS");
+    drawTextWhite(176, 100, "VERSION 1.4 RELEASE 1.4: 14 MAR 2021");
+    drawTextWhite(200, 120, "PRESS P FOR PAUSE / H FOR HELP");
+    // 8-pixel glyphs centre each entry on x = 320; the list is centred on y = 250.
+    int n = menuItemCount;
+    for (int i = 0; i < n; i++) {
+        const char *text = menuItems[i].text;
+        if (text == nullptr)
+            continue;
+        int x = (80 - int(std::strlen(text))) * 4;
+        int y = 250 + 10 * i - 5 * n;
+        if (i == menuSelected)
+            drawTextRed(x, y, text);
+        else
+            drawTextWhite(x, y, text);
+    }
+}
+
+static void runEntry(int i)
+{
+    if (i >= 0 && i < menuItemCount && menuItems[i].action != nullptr)
+        menuItems[i].action();
+}
+
+// Left and right: the sound entry toggles, the value entries step.
+static void sideStep(void (*step)(int))
+{
+    if (menuSelected == 6) {
+        playClick();
+        runEntry(6);
+        return;
+    }
+    for (int k = 0; k < menuValueCount; k++) {
+        if (menuValues[k].item == menuSelected)
+            step(k);
+    }
+}
+
+void menuInput()
+{
+    if (menuValues[1].maximum != maxLevel)
+        buildMainMenu();
+    valueKeyHeld = 0;
+    if (leftHeld)
+        sideStep(menuValueDown);
+    if (rightHeld)
+        sideStep(menuValueUp);
+
+    // An Esc that went down in the game and is still held when the menu takes over.
+    if (escapeHeld)
+        shutdownProgram(0);
+
+    // A press moves at once, a held key every third frame; no wrapping.
+    if (upHeld && menuSelected > 0) {
+        if (navRepeat == 2) {
+            menuSelected--;
+            navRepeat = 0;
+        } else {
+            navRepeat++;
+        }
+    }
+    if (downHeld && menuSelected < menuItemCount - 1) {
+        if (navRepeat == 2) {
+            menuSelected++;
+            navRepeat = 0;
+        } else {
+            navRepeat++;
+        }
+    }
+    if (!upHeld && !downHeld)
+        navRepeat = 2;
+
+    // A wheel notch that cannot move the highlight waits until it can.
+    if (wheelUp && menuSelected > 0) {
+        menuSelected--;
+        wheelUp = false;
+    }
+    if (wheelDown && menuSelected < menuItemCount - 1) {
+        menuSelected++;
+        wheelDown = false;
+    }
+
+    // Entries run when Enter or the button is released, so the key that
+    // starts a game is up again before the first frame of play.
+    bool held = enterHeld || mouseButton;
+    if (!held && activateHeld) {
+        playClick();
+        runEntry(menuSelected);
+    }
+    activateHeld = held;
+
+    if (!valueKeyHeld) {
+        valueRepeatDelay = 7;
+        valueRepeatCountdown = 0;
+    }
+}
+
+// Held from rest the value moves at frames 1, 9, 16, 22, 27 and 31 with a
+// click each (but the last), then silently by 3 every second frame.
+static void stepValue(int k, int direction)
+{
+    valueKeyHeld = 1;
+    if (valueRepeatCountdown != 0) {
+        valueRepeatCountdown--;
+        return;
+    }
+    valueRepeatCountdown = valueRepeatDelay;
+    MenuValue &v = menuValues[k];
+    if (valueRepeatDelay > 1)
+        valueRepeatDelay--;
+    else
+        *v.value += 2 * direction;
+    *v.value += direction;
+    if (direction > 0 && *v.value > v.maximum)
+        *v.value = v.maximum;
+    if (direction < 0 && *v.value < v.minimum)
+        *v.value = v.minimum;
+    if (soundOn && valueRepeatDelay != 1)
+        playSound(SND_CREATOR2);
+    if (v.change != nullptr)
+        v.change();
+}
+
+void menuValueUp(int k) { stepValue(k, 1); }
+
+void menuValueDown(int k) { stepValue(k, -1); }

@@ -1,12 +1,178 @@
-// Placeholder definitions until the module is written.
+// Turns the keyboard, joysticks and mouse into one control record per player.
+// The frame loop calls pollPlayerInput first thing every frame; it also waits
+// here while the window is iconified or the game paused.
 #include "shell/controls.h"
 
-ControlRecord playerControls[5]{};
-int controlKeys[12]{};
-bool joystickButton[4]{};
-int helpMode{};
-bool helpKeyWasHeld{};
-void fillControlKeys() {}
-void pollPlayerInput() {}
-bool isKeyDown(int code) { return {}; }
-int readJoystick(int n) { return {}; }
+#include "flow/menu.h"
+#include "platform/platform.h"
+#include "shell/frame_loop.h"
+#include "shell/settings.h"
+#include "shell/sound.h"
+#include "shell/window.h"
+#include "world/objects.h"
+
+ControlRecord playerControls[5];
+int controlKeys[12];
+bool joystickButton[4];
+int helpMode;
+bool helpKeyWasHeld;
+
+namespace {
+
+const int KEY_CODE_COUNT = 512;
+const uint32_t AXIS_LOW = 0x4000;
+const uint32_t AXIS_HIGH = 0xC000;
+
+// The shared precedence of the absolute clusters and the joysticks: diagonals
+// first, then left/right before up/down.
+int directionOf(bool left, bool right, bool up, bool down)
+{
+    if (left && up)
+        return DIR_UP_LEFT;
+    if (right && up)
+        return DIR_UP_RIGHT;
+    if (down && right)
+        return DIR_DOWN_RIGHT;
+    if (down && left)
+        return DIR_DOWN_LEFT;
+    if (left)
+        return DIR_LEFT;
+    if (right)
+        return DIR_RIGHT;
+    if (up)
+        return DIR_UP;
+    if (down)
+        return DIR_DOWN;
+    return DIR_NONE;
+}
+
+int relativeCommand(int cluster)
+{
+    const int *keys = &controlKeys[cluster * 4];
+    return (isKeyDown(keys[2]) ? CMD_TURN_LEFT : 0) + (isKeyDown(keys[3]) ? CMD_TURN_RIGHT : 0) +
+           (isKeyDown(keys[0]) ? CMD_THRUST : 0);
+}
+
+int absoluteCommand(int cluster)
+{
+    const int *keys = &controlKeys[cluster * 4];
+    return directionOf(isKeyDown(keys[2]), isKeyDown(keys[3]), isKeyDown(keys[0]), isKeyDown(keys[1]));
+}
+
+void fillRecord(ControlRecord *record, int scheme)
+{
+    switch (scheme) {
+    case CONTROL_RELATIVE_LEFT:
+    case CONTROL_RELATIVE_MIDDLE:
+    case CONTROL_RELATIVE_RIGHT:
+        record->command = relativeCommand(scheme / 2);
+        break;
+    case CONTROL_ABSOLUTE_LEFT:
+    case CONTROL_ABSOLUTE_MIDDLE:
+    case CONTROL_ABSOLUTE_RIGHT:
+        record->command = absoluteCommand(scheme / 2);
+        break;
+    case CONTROL_JOYSTICK1:
+    case CONTROL_JOYSTICK2:
+    case CONTROL_JOYSTICK3:
+    case CONTROL_JOYSTICK4:
+        record->command = readJoystick(scheme - CONTROL_JOYSTICK1);
+        break;
+    case CONTROL_MOUSE:
+        record->command = mouseButton ? 1 : 0;
+        record->x = mouseX;
+        record->y = mouseY;
+        break;
+    default:
+        record->command = 0;
+        break;
+    }
+}
+
+}  // namespace
+
+void fillControlKeys()
+{
+    // Scan codes, so each cluster sits in the same place on every layout.
+    static const int keys[12] = {
+        17, 31, 30, 32,      // W S A D
+        23, 37, 36, 38,      // I K J L
+        328, 336, 331, 333,  // the cursor block
+    };
+    for (int i = 0; i < 12; i++)
+        controlKeys[i] = keys[i];
+}
+
+void pollPlayerInput()
+{
+    // 1. Nothing but the restore matters while iconified. Waiting for a
+    // message instead of yielding in a loop keeps an iconified game from
+    // holding a whole core; the restore always arrives as a message.
+    while (iconified) {
+        platform->waitMessage();
+        pumpMessages();
+    }
+    // 2.
+    if (paused)
+        platform->waitMessage();
+    // 3.
+    pumpMessages();
+    // 4. The pump may just have switched the pause on or off.
+    if (paused)
+        return;
+    // 5. One flip per press of H, however long it is held.
+    if (helpKeyHeld && !helpKeyWasHeld)
+        helpMode = helpMode ? 0 : 1;
+    helpKeyWasHeld = helpKeyHeld;
+    // 6.
+    checkSoundHotkey();
+    // 7.
+    if (appMode == MODE_MENU) {
+        menuInput();
+        return;
+    }
+    // 8. The menu takes over at once, but not before Esc is let go, so the
+    // same press cannot also end the program from the menu.
+    if (escapeHeld) {
+        appMode = MODE_MENU;
+        releaseCursor();
+        while (escapeHeld)
+            pumpMessages();
+    }
+    // 9. A player without a ship keeps the record of its last frame.
+    int count = playerCount < 5 ? playerCount : 5;
+    for (int i = 0; i < count; i++) {
+        if (objects[i].type == OBJ_SHIP)
+            fillRecord(&playerControls[i], controls[i]);
+    }
+}
+
+bool isKeyDown(int code)
+{
+    if (code < 0 || code >= KEY_CODE_COUNT)
+        return false;
+    // Ctrl+S, Ctrl+X and Ctrl+F12 must never steer a ship.
+    if (ctrlHeld)
+        return false;
+    return (keyState[code >> 3] >> (code & 7)) & 1;
+}
+
+int readJoystick(int n)
+{
+    if (n < 0 || n > 3)
+        return DIR_NONE;
+    joystickButton[n] = false;
+    // Ids are taken as numbered from 0 without gaps.
+    if (n >= joystickCount)
+        return DIR_NONE;
+    PlatformJoystick reading = {0x8000, 0x8000, 0};
+    if (!platform->readJoystick(n, &reading))
+        return DIR_NONE;
+    joystickButton[n] = reading.buttons != 0;
+    // The bounds themselves still count as centre.
+    bool left = reading.x < AXIS_LOW;
+    bool right = reading.x > AXIS_HIGH;
+    bool up = reading.y < AXIS_LOW;
+    bool down = reading.y > AXIS_HIGH;
+    return directionOf(left, right, up, down);
+}

@@ -3,12 +3,14 @@
 // fuzz target and the tests feed directly.
 #include "shell/settings.h"
 
+#include "platform/paths.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
 static const char SETTINGS_FILE[] = "Orbels.cfg";
-static const char SETTINGS_TEMPORARY[] = "Orbels.cfg.tmp";
+static const char TEMPORARY_SUFFIX[] = ".tmp";
 
 static const int DEFAULT_CONTROLS[5] = {5, 1, 6, 7, 3};
 
@@ -65,9 +67,19 @@ bool parseSettings(const unsigned char *bytes, size_t length)
     return true;
 }
 
+// "Orbels.cfg" in the current directory; a game started from a desktop menu in
+// a folder it may not write keeps it in the per-user configuration folder instead.
+static bool settingsPath(bool forWriting, char *path, int capacity)
+{
+    return settingsFilePath(SETTINGS_FILE, forWriting, path, capacity);
+}
+
 void loadSettings()
 {
-    std::FILE *file = std::fopen(SETTINGS_FILE, "rb");
+    char path[PATH_CAPACITY];
+    if (!settingsPath(false, path, sizeof path))
+        return;
+    std::FILE *file = std::fopen(path, "rb");
     if (file == nullptr)
         return;
     unsigned char bytes[SETTINGS_FILE_SIZE];
@@ -98,7 +110,12 @@ void saveSettings()
 {
     unsigned char bytes[SETTINGS_FILE_SIZE];
     buildSettingsBytes(bytes);
-    std::FILE *file = std::fopen(SETTINGS_TEMPORARY, "wb");
+    char path[PATH_CAPACITY];
+    char temporary[PATH_CAPACITY + sizeof TEMPORARY_SUFFIX];
+    if (!settingsPath(true, path, sizeof path))
+        return;
+    std::snprintf(temporary, sizeof temporary, "%s%s", path, TEMPORARY_SUFFIX);
+    std::FILE *file = std::fopen(temporary, "wb");
     if (file == nullptr)
         return;
     bool written = std::fwrite(bytes, SETTINGS_FILE_SIZE, 1, file) == 1;
@@ -106,6 +123,6 @@ void saveSettings()
     // A file system that cannot sync (EINVAL) still gets the rename.
     written = (fsync(fileno(file)) == 0 || errno == EINVAL) && written;
     written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(SETTINGS_TEMPORARY, SETTINGS_FILE) != 0)
-        std::remove(SETTINGS_TEMPORARY);
+    if (!written || std::rename(temporary, path) != 0)
+        std::remove(temporary);
 }

@@ -1,16 +1,206 @@
-// Placeholder definitions until the module is written.
+// The seven sound effects and the 24 voices they play on. Start-up calls
+// loadSounds, the game's Parts call playSound, Ctrl+S (checkSoundHotkey) and
+// the menu (toggleSound) switch sound, and the shutdown calls closeSounds.
 #include "shell/sound.h"
 
-int soundSize[SOUND_COUNT]{};
-unsigned char *soundData[SOUND_COUNT]{};
-Voice voices[VOICE_COUNT]{};
-int lastVoice{};
-bool soundToggleArmed{};
-void clearSoundState() {}
-void loadSounds() {}
-uint32_t fileSizeOrZero(const char *name) { return {}; }
-void playSound(int id) {}
-void stopAllSounds() {}
-void checkSoundHotkey() {}
-void toggleSound() {}
-void closeSounds() {}
+#include "flow/menu.h"
+#include "platform/platform.h"
+#include "shell/settings.h"
+#include "shell/window.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int soundSize[SOUND_COUNT];
+unsigned char *soundData[SOUND_COUNT];
+Voice voices[VOICE_COUNT];
+int lastVoice = VOICE_COUNT - 1;
+bool soundToggleArmed = true;
+char programFolder[SOUND_PATH_CAPACITY];
+#ifndef ORBELS_DATA_DIR
+#define ORBELS_DATA_DIR "/usr/local/share/orbels"
+#endif
+char installedFolder[SOUND_PATH_CAPACITY] = ORBELS_DATA_DIR "/";
+
+static const char *const soundFileNames[SOUND_COUNT] = {
+    "start.wav", "end.wav", "collide.wav", "destroy1.wav",
+    "destroy2.wav", "creator1.wav", "creator2.wav",
+};
+
+// The S key's scan code, whose bit Ctrl+S reads in keyState.
+static const int KEY_S = 31;
+
+void clearSoundState()
+{
+    for (int id = 0; id < SOUND_COUNT; id++) {
+        soundSize[id] = 0;
+        soundData[id] = nullptr;
+    }
+    for (int v = 0; v < VOICE_COUNT; v++) {
+        voices[v].handle = -1;
+        voices[v].open = false;
+        voices[v].busy = false;
+    }
+    lastVoice = VOICE_COUNT - 1;
+    soundToggleArmed = true;
+}
+
+uint32_t fileSizeOrZero(const char *name)
+{
+    FILE *file = std::fopen(name, "rb");
+    if (!file)
+        return 0;
+    // fopen also opens folders on Linux; only a plain file has a size to play.
+    struct stat info;
+    uint32_t size = 0;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size >= 0 && info.st_size < 0xFFFFFFFFLL)
+        size = (uint32_t)info.st_size;
+    std::fclose(file);
+    return size;
+}
+
+static void readProgramFolder()
+{
+    char target[SOUND_PATH_CAPACITY];
+    ssize_t length = readlink("/proc/self/exe", target, sizeof target - 1);
+    if (length <= 0 || length >= (ssize_t)sizeof target - 1)
+        return;  // unknown or possibly cut short: look in the current directory only
+    target[length] = 0;
+    ssize_t slash = length - 1;
+    while (slash >= 0 && target[slash] != '/')
+        slash--;
+    if (slash < 0)
+        return;
+    for (ssize_t i = 0; i <= slash; i++)
+        programFolder[i] = target[i];
+    programFolder[slash + 1] = 0;
+}
+
+bool findSoundFile(const char *name, char *path, int capacity)
+{
+    if (programFolder[0] == 0)
+        readProgramFolder();
+    // The current directory comes first, so a sounds/ folder there overrides the
+    // one the build puts beside the executable; the installed game's data folder
+    // serves whoever starts it from anywhere else.
+    const char *const folders[] = {"", programFolder, installedFolder};
+    for (const char *folder : folders) {
+        if (folder != folders[0] && folder[0] == 0)
+            continue;
+        int length = std::snprintf(path, capacity, "%ssounds/%s", folder, name);
+        if (length > 0 && length < capacity && fileSizeOrZero(path) != 0)
+            return true;
+    }
+    if (capacity > 0)
+        path[0] = 0;
+    return false;
+}
+
+void loadSounds()
+{
+    char path[SOUND_PATH_CAPACITY];
+    for (int id = 0; id < SOUND_COUNT; id++) {
+        soundSize[id] = 0;
+        soundData[id] = nullptr;
+        if (!findSoundFile(soundFileNames[id], path, sizeof path))
+            continue;
+        uint32_t size = fileSizeOrZero(path);
+        if (size > 0x7FFFFFFFu)
+            continue;  // soundSize is an int
+        soundSize[id] = (int)size;
+        // A file of no more than its header has no samples; playing it would
+        // hand the voice a block that starts past the buffer, so it stays silent.
+        if (size <= (uint32_t)WAVE_HEADER_SIZE)
+            continue;
+        FILE *file = std::fopen(path, "rb");
+        if (!file)
+            continue;
+        unsigned char *block = (unsigned char *)std::malloc(size);
+        // A file that shrank since it was sized would leave the tail of the
+        // block unwritten; such a sound is dropped rather than played as noise.
+        if (block && std::fread(block, size, 1, file) == 1)
+            soundData[id] = block;
+        else
+            std::free(block);
+        std::fclose(file);
+    }
+    // Every voice counts as open, whether or not the platform gave it a device.
+    for (int v = 0; v < VOICE_COUNT; v++) {
+        voices[v].handle = platform->openVoice();
+        voices[v].open = true;
+        voices[v].busy = false;
+    }
+}
+
+static void resetVoice(int v)
+{
+    platform->resetVoice(voices[v].handle);
+    voices[v].busy = false;
+}
+
+void playSound(int id)
+{
+    if (!soundOn || id < 0 || id >= SOUND_COUNT || !soundData[id])
+        return;
+    lastVoice = lastVoice == VOICE_COUNT - 1 ? 0 : lastVoice + 1;
+    int v = lastVoice;
+    if (!voices[v].open)
+        return;
+    // Strict rotation: whatever this voice still plays is cut off.
+    if (voices[v].busy)
+        resetVoice(v);
+    platform->playVoice(voices[v].handle, soundData[id] + WAVE_HEADER_SIZE,
+                        (uint32_t)(soundSize[id] - WAVE_HEADER_SIZE));
+    voices[v].busy = true;
+}
+
+void stopAllSounds()
+{
+    for (int v = 0; v < VOICE_COUNT; v++)
+        if (voices[v].busy)
+            resetVoice(v);
+}
+
+void checkSoundHotkey()
+{
+    bool sDown = (keyState[KEY_S / 8] >> (KEY_S % 8)) & 1;
+    if (sDown && ctrlHeld) {
+        if (soundToggleArmed) {
+            soundOn = !soundOn;
+            if (!soundOn)
+                stopAllSounds();
+            buildMainMenu();
+            soundToggleArmed = false;
+        }
+    } else {
+        soundToggleArmed = true;
+    }
+}
+
+void toggleSound()
+{
+    soundOn = !soundOn;
+    if (!soundOn)
+        stopAllSounds();
+    buildMainMenu();
+}
+
+void closeSounds()
+{
+    stopAllSounds();
+    for (int v = 0; v < VOICE_COUNT; v++) {
+        if (voices[v].open) {
+            platform->closeVoice(voices[v].handle);
+            voices[v].open = false;
+        }
+    }
+    for (int id = 0; id < SOUND_COUNT; id++) {
+        std::free(soundData[id]);
+        soundData[id] = nullptr;
+        soundSize[id] = 0;
+    }
+}

@@ -30,9 +30,22 @@ extern Voice voices[VOICE_COUNT];
 extern int lastVoice;
 extern bool soundToggleArmed;
 
+// Room for a sound file's path, folder included.
+const int SOUND_PATH_CAPACITY = 4096;
+
+// The folder that holds the running executable, with its trailing '/'; read
+// from /proc/self/exe by the first lookup that finds it empty (a test may set it).
+extern char programFolder[SOUND_PATH_CAPACITY];
+// The installed data folder (with its trailing slash), searched after programFolder.
+extern char installedFolder[SOUND_PATH_CAPACITY];
+
 // Forgets every voice and buffer without touching the platform (start-up step 1).
 void clearSoundState();
 void loadSounds();
+// Writes into path the first place where the sound file `name` (e.g. "start.wav")
+// can be opened: sounds/ under the current directory, then sounds/ beside the
+// executable, then under installedFolder. False, with path empty, when none has it.
+bool findSoundFile(const char *name, char *path, int capacity);
 uint32_t fileSizeOrZero(const char *name);
 void playSound(int id);
 void stopAllSounds();

@@ -8,7 +8,7 @@
 
 namespace {
 
-class PaceFrame : public ShellTest {
+class frameLoopPacing : public ShellTest {
 protected:
     // Moves the virtual clock to the absolute time t (only forwards).
     void clockTo(uint32_t t)
@@ -20,7 +20,7 @@ protected:
 };
 
 // frameDeadline starts at 0, which is long past once the timer runs.
-TEST_F(PaceFrame, FirstCallReturnsAtOnce) {
+TEST_F(frameLoopPacing, FirstCallReturnsAtOnce) {
     clockTo(5000);
     int sleeps = headlessSleepCount();
     paceFrame(40000);
@@ -29,7 +29,7 @@ TEST_F(PaceFrame, FirstCallReturnsAtOnce) {
     EXPECT_EQ(headlessSleepCount(), sleeps);
 }
 
-TEST_F(PaceFrame, FramesFollowTheDeadlineNotTheWorkDone) {
+TEST_F(frameLoopPacing, FramesFollowTheDeadlineNotTheWorkDone) {
     clockTo(5000);
     paceFrame(40000);
     const uint32_t work[] = {0, 1, 13, 38, 39};
@@ -43,7 +43,7 @@ TEST_F(PaceFrame, FramesFollowTheDeadlineNotTheWorkDone) {
     }
 }
 
-TEST_F(PaceFrame, OverrunFrameIsNotMadeUp) {
+TEST_F(frameLoopPacing, OverrunFrameIsNotMadeUp) {
     clockTo(5000);
     paceFrame(40000);
     clockTo(5100);            // the frame took 100 ms instead of 40
@@ -56,7 +56,7 @@ TEST_F(PaceFrame, OverrunFrameIsNotMadeUp) {
 }
 
 // The level banner's hold: one second after the later of the old deadline and now.
-TEST_F(PaceFrame, ZeroThenOneSecondCountsFromTheLaterMoment) {
+TEST_F(frameLoopPacing, ZeroThenOneSecondCountsFromTheLaterMoment) {
     struct Case {
         uint32_t deadline;
         uint32_t now;
@@ -80,7 +80,7 @@ TEST_F(PaceFrame, ZeroThenOneSecondCountsFromTheLaterMoment) {
     }
 }
 
-TEST_F(PaceFrame, MicrosecondsAreTruncatedToWholeMilliseconds) {
+TEST_F(frameLoopPacing, MicrosecondsAreTruncatedToWholeMilliseconds) {
     clockTo(5000);
     frameDeadline = 5000;
     paceFrame(40999);
@@ -91,7 +91,7 @@ TEST_F(PaceFrame, MicrosecondsAreTruncatedToWholeMilliseconds) {
 
 // The wait sleeps for nearly all of the remaining time instead of yielding
 // in a loop: a whole 40 ms frame costs at most a few sleep calls.
-TEST_F(PaceFrame, WaitSleepsInsteadOfSpinning) {
+TEST_F(frameLoopPacing, WaitSleepsInsteadOfSpinning) {
     clockTo(5000);
     paceFrame(40000);
     for (int frame = 0; frame < 25; frame++) {
@@ -104,7 +104,9 @@ TEST_F(PaceFrame, WaitSleepsInsteadOfSpinning) {
     EXPECT_EQ(headlessTime(), 6000u);
 }
 
-TEST_F(ShellTest, FlushMessagesEmptiesTheQueue) {
+class frameLoopFlush : public ShellTest {};
+
+TEST_F(frameLoopFlush, EmptiesTheQueue) {
     const PlatformMessage messages[] = {
         {PMSG_KEY_DOWN, 57, 0, 0, 0},
         {PMSG_MOUSE_MOVE, 0, 0, 10, 20},
@@ -120,10 +122,10 @@ TEST_F(ShellTest, FlushMessagesEmptiesTheQueue) {
     EXPECT_FALSE(platform->peekMessage(&left));
 }
 
-class Shutdown : public ShellTest {};
+class frameLoopShutdown : public ShellTest {};
 
 // The exit code is the code's low byte read as a signed 8-bit value.
-TEST_F(Shutdown, ExitCodeIsTakenAsSignedEightBits) {
+TEST_F(frameLoopShutdown, ExitCodeIsTakenAsSignedEightBits) {
     const int codes[][2] = {{0, 0}, {1, 1}, {127, 127}, {128, -128}, {255, -1}, {300, 44}, {-1, -1}};
     for (const auto &c : codes) {
         SCOPED_TRACE(c[0]);
@@ -132,7 +134,7 @@ TEST_F(Shutdown, ExitCodeIsTakenAsSignedEightBits) {
     }
 }
 
-TEST_F(Shutdown, DestroysTheWindowAndWritesTheSettings) {
+TEST_F(frameLoopShutdown, DestroysTheWindowAndWritesTheSettings) {
     ASSERT_TRUE(platform->registerWindowClass());
     ASSERT_TRUE(platform->createWindow("Orbels", 640, 512));
     windowCreated = true;
@@ -147,10 +149,10 @@ TEST_F(Shutdown, DestroysTheWindowAndWritesTheSettings) {
     EXPECT_EQ(file[10], 42);
 }
 
-class StartUp : public ShellTest {};
+class frameLoopStartUp : public ShellTest {};
 
 // Each failure shows its box and still writes the settings on the way out.
-TEST_F(StartUp, WindowFailuresReportAndExitWithOne) {
+TEST_F(frameLoopStartUp, WindowFailuresReportAndExitWithOne) {
     struct Case {
         bool failClass;
         const char *text;
@@ -188,7 +190,7 @@ void endAfterThreeFrames()
         shutdownProgram(0);
 }
 
-TEST_F(StartUp, OpensTheWindowCountsJoysticksAndRunsFrames) {
+TEST_F(frameLoopStartUp, OpensTheWindowCountsJoysticksAndRunsFrames) {
     // cursorVisible 0 in the file hides the cursor before the first frame.
     writeFile("Orbels.cfg", std::string("\x06\x05\x01\x06\x07\x03\x01\x01\x02\x01\x00\x00\x01\x02", 14));
     headlessSetJoystickCount(2);

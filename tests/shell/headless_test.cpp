@@ -14,7 +14,7 @@
 
 namespace {
 
-class Headless : public ::testing::Test {
+class headless : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(Headless, ClockMovesOnlyWhenTheProgramWaits) {
+TEST_F(headless, ClockMovesOnlyWhenTheProgramWaits) {
     EXPECT_EQ(platform->timeMs(), 0u);
     EXPECT_EQ(platform->timeMs(), 0u) << "reading the clock does not move it";
     platform->sleepMs(0);
@@ -46,7 +46,7 @@ TEST_F(Headless, ClockMovesOnlyWhenTheProgramWaits) {
     EXPECT_EQ(headlessEmptyPollCount(), 1);
 }
 
-TEST_F(Headless, ScriptedEventsArriveWhenTheirTimeComes) {
+TEST_F(headless, ScriptedEventsArriveWhenTheirTimeComes) {
     PlatformMessage key = {PMSG_KEY_DOWN, 57, 0, 0, 0};
     ASSERT_TRUE(headlessAddMessage(10, &key));
     PlatformMessage m;
@@ -59,14 +59,14 @@ TEST_F(Headless, ScriptedEventsArriveWhenTheirTimeComes) {
     EXPECT_EQ(headlessPendingEvents(), 0);
 }
 
-TEST_F(Headless, EventsMustComeInTimeOrder) {
+TEST_F(headless, EventsMustComeInTimeOrder) {
     PlatformMessage m = message(PMSG_PAINT);
     EXPECT_TRUE(headlessAddMessage(50, &m));
     EXPECT_TRUE(headlessAddMessage(50, &m));
     EXPECT_FALSE(headlessAddMessage(49, &m));
 }
 
-TEST_F(Headless, WaitJumpsToTheNextEventAndClosesWhenTheScriptIsSpent) {
+TEST_F(headless, WaitJumpsToTheNextEventAndClosesWhenTheScriptIsSpent) {
     HeadlessEvent joystick{};
     joystick.time = 200;
     joystick.kind = HEADLESS_JOYSTICK;
@@ -100,7 +100,7 @@ TEST_F(Headless, WaitJumpsToTheNextEventAndClosesWhenTheScriptIsSpent) {
     EXPECT_EQ(m.type, PMSG_CLOSE);
 }
 
-TEST_F(Headless, FullQueueDropsPostsButKeepsScriptedInput) {
+TEST_F(headless, FullQueueDropsPostsButKeepsScriptedInput) {
     PlatformMessage paint = message(PMSG_PAINT);
     int posted = 0;
     while (headlessQueueLength() == posted) {
@@ -120,7 +120,7 @@ TEST_F(Headless, FullQueueDropsPostsButKeepsScriptedInput) {
     EXPECT_EQ(m.type, PMSG_KEY_UP) << "the scripted event waited for room";
 }
 
-TEST_F(Headless, HidingTheWindowDeactivatesIt) {
+TEST_F(headless, HidingTheWindowDeactivatesIt) {
     platform->registerWindowClass();
     ASSERT_TRUE(platform->createWindow("Orbels", 640, 512));
     platform->showWindow(true);
@@ -135,7 +135,7 @@ TEST_F(Headless, HidingTheWindowDeactivatesIt) {
     EXPECT_EQ(m.type, PMSG_DESTROY);
 }
 
-TEST_F(Headless, AltF4AsksTheWindowToClose) {
+TEST_F(headless, AltF4AsksTheWindowToClose) {
     PlatformMessage altF4 = {PMSG_SYSKEY_DOWN, 62, 0, 0, 0};
     platform->defaultWindowProc(&altF4);
     PlatformMessage m;
@@ -144,7 +144,7 @@ TEST_F(Headless, AltF4AsksTheWindowToClose) {
 }
 
 // 11025 samples last one second; the log keeps the virtual time of each action.
-TEST_F(Headless, VoicesSoundForTheirBlockLength) {
+TEST_F(headless, VoicesSoundForTheirBlockLength) {
     static const uint8_t samples[11025] = {};
     int v = platform->openVoice();
     ASSERT_GE(v, 0);
@@ -175,7 +175,7 @@ TEST_F(Headless, VoicesSoundForTheirBlockLength) {
     EXPECT_EQ(headlessVoiceEvent(4), nullptr);
 }
 
-TEST_F(Headless, ResetGivesAFreshProcess) {
+TEST_F(headless, ResetGivesAFreshProcess) {
     platform->sleepMs(500);
     platform->showCursor(false);
     platform->clipCursor(1, 2, 3, 4);
@@ -209,7 +209,7 @@ void countClock(uint32_t now)
     lastClock = now;
 }
 
-TEST_F(Headless, ClockHookSeesEveryMove) {
+TEST_F(headless, ClockHookSeesEveryMove) {
     clockCalls = 0;
     headlessSetClockHook(countClock);
     platform->sleepMs(40);
@@ -227,7 +227,7 @@ struct LineCase {
     int code;
 };
 
-TEST(InputScript, EventsTranslateToMessages) {
+TEST(simScript, EventsTranslateToMessages) {
     const LineCase cases[] = {
         {"0 key down esc", PMSG_KEY_DOWN, 1},
         {"1 key down enter", PMSG_KEY_DOWN, 28},
@@ -274,7 +274,7 @@ TEST(InputScript, EventsTranslateToMessages) {
     }
 }
 
-TEST(InputScript, RepeatFlagAndMousePosition) {
+TEST(simScript, RepeatFlagAndMousePosition) {
     ScriptReader reader;
     scriptReaderReset(&reader);
     HeadlessEvent e;
@@ -303,7 +303,7 @@ TEST(InputScript, RepeatFlagAndMousePosition) {
     EXPECT_EQ(parseScriptLine(&reader, "", &e, error, sizeof error), SCRIPT_BLANK);
 }
 
-TEST(InputScript, BadLinesAreErrors) {
+TEST(simScript, BadLinesAreErrors) {
     const char *const bad[] = {
         "key down a",              // no time
         "-5 key down a",
@@ -343,7 +343,7 @@ TEST(InputScript, BadLinesAreErrors) {
         << "time order";
 }
 
-TEST(InputScript, FileErrorNamesTheLine) {
+TEST(simScript, FileErrorNamesTheLine) {
     headlessReset();
     char path[] = "/tmp/orbels-script-XXXXXX";
     int fd = mkstemp(path);

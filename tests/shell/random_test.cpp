@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(GameRandom, FirstValuesForSeveralSeeds) {
+TEST(random, FirstValuesForSeveralSeeds) {
     struct Case {
         unsigned int seed;
         int values[5];
@@ -25,7 +25,7 @@ TEST(GameRandom, FirstValuesForSeveralSeeds) {
     }
 }
 
-TEST(GameRandom, StaysWithinFifteenBitsAndReseedingRepeats) {
+TEST(random, StaysWithinFifteenBitsAndReseedingRepeats) {
     seedRandom(0xFFFFFFFFu);
     int first[100];
     for (int &v : first) {

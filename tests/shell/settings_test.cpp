@@ -12,7 +12,7 @@ const std::string DEFAULT_FILE("\x06\x05\x01\x06\x07\x03\x01\x01\x02\x01\x00\x01
 // Every field away from its default, all inside their ranges.
 const std::string CUSTOM_FILE("\x07\x0a\x00\x04\x09\x02\x05\x00\x04\x00\x2a\x00\xc8\x01", 14);
 
-class Settings : public ShellTest {
+class settingsFile : public ShellTest {
 protected:
     void expectDefaults()
     {
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(Settings, NoFileKeepsTheDefaultsAndCreatesOneAtExit) {
+TEST_F(settingsFile, NoFileKeepsTheDefaultsAndCreatesOneAtExit) {
     loadSettings();
     expectDefaults();
     EXPECT_EQ(maxLevel, 99);
@@ -39,7 +39,7 @@ TEST_F(Settings, NoFileKeepsTheDefaultsAndCreatesOneAtExit) {
 }
 
 // Short and too old files are ignored entirely: not one field is taken.
-TEST_F(Settings, ShortOrOldFilesAreIgnoredWhole) {
+TEST_F(settingsFile, ShortOrOldFilesAreIgnoredWhole) {
     const std::string rejected[] = {
         CUSTOM_FILE.substr(0, 13),
         std::string(""),
@@ -57,7 +57,7 @@ TEST_F(Settings, ShortOrOldFilesAreIgnoredWhole) {
     }
 }
 
-TEST_F(Settings, VersionSixAndAboveAreRead) {
+TEST_F(settingsFile, VersionSixAndAboveAreRead) {
     const unsigned char versions[] = {6, 7, 200, 255};
     for (unsigned char version : versions) {
         SCOPED_TRACE(int(version));
@@ -69,7 +69,7 @@ TEST_F(Settings, VersionSixAndAboveAreRead) {
     }
 }
 
-TEST_F(Settings, EveryFieldComesFromItsByte) {
+TEST_F(settingsFile, EveryFieldComesFromItsByte) {
     writeFile("Orbels.cfg", CUSTOM_FILE);
     loadSettings();
     const int expectedControls[5] = {10, 0, 4, 9, 2};
@@ -87,7 +87,7 @@ TEST_F(Settings, EveryFieldComesFromItsByte) {
 
 // Reading and exiting gives the same 14 bytes back, byte 0 becoming 6; a
 // longer file is cut to 14.
-TEST_F(Settings, RoundTripRewritesVersionAndLength) {
+TEST_F(settingsFile, RoundTripRewritesVersionAndLength) {
     const std::string inputs[] = {CUSTOM_FILE, CUSTOM_FILE + "trailing bytes"};
     for (const std::string &input : inputs) {
         SCOPED_TRACE(testing::Message() << "length " << input.size());
@@ -103,7 +103,7 @@ TEST_F(Settings, RoundTripRewritesVersionAndLength) {
 }
 
 // The level chosen in the menu is offered again after a restart.
-TEST_F(Settings, StartLevelSurvivesARestart) {
+TEST_F(settingsFile, StartLevelSurvivesARestart) {
     startLevel = 42;
     saveSettings();
     setDefaultSettings();
@@ -114,7 +114,7 @@ TEST_F(Settings, StartLevelSurvivesARestart) {
 
 // A hand-edited byte outside its range gives that field its default and
 // leaves every other field as read.
-TEST_F(Settings, OutOfRangeFieldTakesItsDefault) {
+TEST_F(settingsFile, OutOfRangeFieldTakesItsDefault) {
     struct Case {
         int offset;
         unsigned char value;
@@ -157,7 +157,7 @@ TEST_F(Settings, OutOfRangeFieldTakesItsDefault) {
     }
 }
 
-TEST_F(Settings, RangeEndsAreAccepted) {
+TEST_F(settingsFile, RangeEndsAreAccepted) {
     std::string file = CUSTOM_FILE;
     file[1] = 10;
     file[6] = 1;
@@ -172,7 +172,7 @@ TEST_F(Settings, RangeEndsAreAccepted) {
     EXPECT_EQ(background, 0);
 }
 
-TEST_F(Settings, SpareByteIsCarriedThrough) {
+TEST_F(settingsFile, SpareByteIsCarriedThrough) {
     const unsigned char values[] = {0, 1, 77, 255};
     for (unsigned char value : values) {
         SCOPED_TRACE(int(value));
@@ -187,7 +187,7 @@ TEST_F(Settings, SpareByteIsCarriedThrough) {
 
 // A save that cannot complete leaves the previous file as it was and no
 // temporary behind.
-TEST_F(Settings, FailedSaveLeavesTheOldFileIntact) {
+TEST_F(settingsFile, FailedSaveLeavesTheOldFileIntact) {
     struct Case {
         const char *what;
         void (*prepare)(const std::string &temporary);
@@ -214,7 +214,7 @@ TEST_F(Settings, FailedSaveLeavesTheOldFileIntact) {
     }
 }
 
-TEST_F(Settings, SaveReplacesTheFileWithoutLeavingATemporary) {
+TEST_F(settingsFile, SaveReplacesTheFileWithoutLeavingATemporary) {
     writeFile("Orbels.cfg", CUSTOM_FILE);
     saveSettings();
     EXPECT_EQ(readFile("Orbels.cfg"), DEFAULT_FILE);
@@ -222,7 +222,7 @@ TEST_F(Settings, SaveReplacesTheFileWithoutLeavingATemporary) {
     EXPECT_NE(stat(path("Orbels.cfg.tmp").c_str(), &info), 0);
 }
 
-TEST_F(Settings, ParserRejectsShortInput) {
+TEST_F(settingsFile, ParserRejectsShortInput) {
     unsigned char bytes[14];
     for (size_t length = 0; length < 14; length++) {
         setDefaultSettings();

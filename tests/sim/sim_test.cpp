@@ -18,7 +18,7 @@ struct SimRun {
     std::string output;   // stdout and stderr together
 };
 
-class Sim : public ::testing::Test {
+class sim : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -33,7 +33,7 @@ protected:
     }
 
     // Runs orbels-sim with the arguments inside `where` (a folder of the scratch directory).
-    SimRun sim(const std::string &arguments, const std::string &where = "")
+    SimRun runSim(const std::string &arguments, const std::string &where = "")
     {
         std::string folder = directory + (where.empty() ? "" : "/" + where);
         std::string command = "mkdir -p '" + folder + "' && cd '" + folder + "' && '" +
@@ -62,8 +62,8 @@ protected:
     std::string directory;
 };
 
-TEST_F(Sim, HundredFramesInAnEmptyDirectory) {
-    SimRun run = sim("--frames 100 --dump 100:state.json", "empty");
+TEST_F(sim, HundredFramesInAnEmptyDirectory) {
+    SimRun run = runSim("--frames 100 --dump 100:state.json", "empty");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::string settings = read("empty/Orbels.cfg");
     ASSERT_EQ(settings.size(), 14u);
@@ -84,10 +84,10 @@ TEST_F(Sim, HundredFramesInAnEmptyDirectory) {
 
 // The settings are found and written in --dir, and the dump path keeps
 // meaning the directory it was given in.
-TEST_F(Sim, DirOptionMovesTheSettingsNotTheOutputs) {
+TEST_F(sim, DirOptionMovesTheSettingsNotTheOutputs) {
     ASSERT_EQ(std::system(("mkdir -p '" + directory + "/game'").c_str()), 0);
     write("game/Orbels.cfg", std::string("\x06\x05\x01\x06\x07\x03\x03\x01\x02\x01\x2a\x01\x63\x02", 14));
-    SimRun run = sim("--frames 5 --dir ../game --dump 5:here.json", "caller");
+    SimRun run = runSim("--frames 5 --dir ../game --dump 5:here.json", "caller");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::string dump = read("caller/here.json");
     EXPECT_NE(dump.find("\"playerCount\": 3"), std::string::npos) << dump;
@@ -95,12 +95,12 @@ TEST_F(Sim, DirOptionMovesTheSettingsNotTheOutputs) {
     EXPECT_EQ((unsigned char)read("game/Orbels.cfg")[12], 0x63);
 }
 
-TEST_F(Sim, SameRunTwiceGivesIdenticalDumpsAndPictures) {
+TEST_F(sim, SameRunTwiceGivesIdenticalDumpsAndPictures) {
     write("input.txt", "# a little input\n500 key down space\n540 key up space\n800 mouse 100 200\n");
     const char *args = "--seed 7 --input ../input.txt --frames 60 --dump 30:a.json --dump 60:b.json "
                        "--shot 60:c.png --shot-at 1000:d.png";
-    SimRun first = sim(args, "one");
-    SimRun second = sim(args, "two");
+    SimRun first = runSim(args, "one");
+    SimRun second = runSim(args, "two");
     ASSERT_EQ(first.exitCode, 0) << first.output;
     ASSERT_EQ(second.exitCode, 0) << second.output;
     const char *const files[] = {"a.json", "b.json", "c.png", "d.png", "Orbels.cfg"};
@@ -110,35 +110,39 @@ TEST_F(Sim, SameRunTwiceGivesIdenticalDumpsAndPictures) {
         ASSERT_FALSE(a.empty());
         EXPECT_EQ(a, read(std::string("two/") + file));
     }
-    EXPECT_EQ(read("one/c.png").substr(1, 3), "PNG");
+    std::string png = read("one/c.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // IHDR: width and height, big-endian, at bytes 16 and 20.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x02\0", 8)) << "640 by 512";
 }
 
-TEST_F(Sim, BadScriptLineStopsBeforeStartUp) {
+TEST_F(sim, BadScriptLineStopsBeforeStartUp) {
     write("bad.txt", "100 key down space\n200 key down spacebar\n");
-    SimRun run = sim("--input ../bad.txt", "run");
+    SimRun run = runSim("--input ../bad.txt", "run");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.output.find("bad.txt:2:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("spacebar"), std::string::npos) << run.output;
     EXPECT_TRUE(read("run/Orbels.cfg").empty()) << "the program never started";
 }
 
-TEST_F(Sim, BadOptionsExitWithTwo) {
+TEST_F(sim, BadOptionsExitWithTwo) {
     const char *const bad[] = {"--frames", "--frames ten", "--shot 5", "--shot 0:a.png",
                                "--dump x:a.json", "--seed 1.5", "--nonsense", "--dir /nonexistent/dir"};
     for (const char *args : bad) {
         SCOPED_TRACE(args);
-        SimRun run = sim(args, "run");
+        SimRun run = runSim(args, "run");
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find("orbels-sim:"), std::string::npos) << run.output;
     }
-    SimRun help = sim("--help");
+    SimRun help = runSim("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--shot-at"), std::string::npos);
 }
 
 // --until closes the window at that virtual time, before --frames would.
-TEST_F(Sim, UntilStopsTheRun) {
-    SimRun run = sim("--until 2000 --frames 1000 --dump 40:early.json --dump 900:late.json", "run");
+TEST_F(sim, UntilStopsTheRun) {
+    SimRun run = runSim("--until 2000 --frames 1000 --dump 40:early.json --dump 900:late.json", "run");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(read("run/early.json").empty());
     EXPECT_TRUE(read("run/late.json").empty());
@@ -146,8 +150,8 @@ TEST_F(Sim, UntilStopsTheRun) {
     EXPECT_EQ(read("run/Orbels.cfg").size(), 14u);
 }
 
-TEST_F(Sim, BenchReportsTheFrameRate) {
-    SimRun run = sim("--frames 50 --bench", "run");
+TEST_F(sim, BenchReportsTheFrameRate) {
+    SimRun run = runSim("--frames 50 --bench", "run");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("frames per second"), std::string::npos) << run.output;
 }

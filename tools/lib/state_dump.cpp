@@ -2,6 +2,8 @@
 // Floats carry 9 significant digits, so each reads back to the same float.
 #include "tools/lib/state_dump.h"
 
+#include <cmath>
+
 #include "flow/levels.h"
 #include "flow/menu.h"
 #include "flow/progression.h"
@@ -36,9 +38,9 @@ void writeString(std::FILE *out, const char *text)
 // JSON has no NaN or infinity; they are written as strings so the dump stays valid.
 void writeFloat(std::FILE *out, float value)
 {
-    if (value != value)
+    if (std::isnan(value))
         std::fputs("\"nan\"", out);
-    else if (value > 3.5e38f || value < -3.5e38f)
+    else if (std::isinf(value))
         std::fputs(value > 0 ? "\"inf\"" : "\"-inf\"", out);
     else
         std::fprintf(out, "%.9g", (double)value);

@@ -1,0 +1,473 @@
+// The SDL2 backend: one 640x512 window presented through a streaming texture,
+// SDL's events translated into the game's messages, the clock, the cursor,
+// the screen saver and the joysticks. sdl_main installs the table; the game
+// reaches everything here through `platform`.
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace {
+
+const int QUEUE_CAPACITY = 4096;
+const int MAX_JOYSTICKS = 16;
+const int KEY_F4 = 62;
+// A click this soon after the window got the keyboard is the click that gave it.
+const uint32_t ACTIVATING_CLICK_MS = 250;
+
+SDL_Window *window;
+SDL_Renderer *renderer;
+SDL_Texture *texture;
+int windowWidth = PLATFORM_WIDTH;
+int windowHeight = PLATFORM_HEIGHT;
+
+PlatformMessage queue[QUEUE_CAPACITY];
+int queueHead;
+int queueLength;
+
+bool focused;
+bool clickMayActivate;
+uint32_t focusGainedAt;
+// The game iconified the window; its next restore is the tray's double click.
+bool minimisedByGame;
+// Whether each key went down as a system key (Alt held), so its key-up matches.
+bool systemKey[SDL_NUM_SCANCODES];
+
+SDL_Joystick *joysticks[MAX_JOYSTICKS];
+int joystickTotal;
+
+// ORBELS_TRACE_KEYS=1 prints every message the game is handed, for the key checks.
+bool tracing;
+
+const char *messageName(int type)
+{
+    static const char *const names[PMSG_TYPE_COUNT] = {
+        "null", "key down", "key up", "syskey down", "syskey up", "wheel", "move",
+        "button down", "button up", "activate", "mouse activate", "paint", "close",
+        "command", "syscommand", "tray", "destroy", "quit",
+    };
+    return type >= 0 && type < PMSG_TYPE_COUNT ? names[type] : "?";
+}
+
+void trace(const PlatformMessage *message)
+{
+    if (!tracing || message->type == PMSG_MOUSE_MOVE)
+        return;
+    std::fprintf(stderr, "orbels: %s %d%s\n", messageName(message->type), message->code,
+                 message->repeat ? " repeat" : "");
+}
+
+void enqueue(const PlatformMessage *message)
+{
+    trace(message);
+    // A full queue loses the newest message, as a desktop's queue does.
+    if (queueLength == QUEUE_CAPACITY)
+        return;
+    queue[(queueHead + queueLength) % QUEUE_CAPACITY] = *message;
+    queueLength++;
+}
+
+void post(int type, int code, int repeat = 0, int x = 0, int y = 0)
+{
+    PlatformMessage message = {type, code, repeat, x, y};
+    enqueue(&message);
+}
+
+int clampInt(int value, int low, int high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+
+bool windowMinimised()
+{
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+// Without a window manager a minimise does nothing, so the first sign of
+// the player at a window that is still on screen brings the game back too.
+void restoreIfShownAgain()
+{
+    if (minimisedByGame && !windowMinimised()) {
+        minimisedByGame = false;
+        post(PMSG_TRAY, TRAY_DOUBLE_CLICK);
+    }
+}
+
+void translateKey(const SDL_KeyboardEvent *key)
+{
+    int scancode = key->keysym.scancode;
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
+        return;
+    int code = sdlScancodeToKeyCode(scancode);
+    if (key->type == SDL_KEYDOWN) {
+        restoreIfShownAgain();
+        clickMayActivate = false;
+        if (!key->repeat)
+            systemKey[scancode] = (key->keysym.mod & KMOD_ALT) != 0;
+        post(systemKey[scancode] ? PMSG_SYSKEY_DOWN : PMSG_KEY_DOWN, code, key->repeat ? 1 : 0);
+    } else {
+        // A key that went down without Alt comes up as an ordinary key even if
+        // Alt is held by then, or its bit in the game's key state would stick.
+        post(systemKey[scancode] ? PMSG_SYSKEY_UP : PMSG_KEY_UP, code);
+        systemKey[scancode] = false;
+    }
+}
+
+void translateWindowEvent(const SDL_WindowEvent *event)
+{
+    switch (event->event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused = true;
+        clickMayActivate = true;
+        focusGainedAt = SDL_GetTicks();
+        restoreIfShownAgain();
+        post(PMSG_ACTIVATE, ACTIVATE_ACTIVE);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused = false;
+        post(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        post(PMSG_PAINT, 0);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        post(PMSG_CLOSE, 0);
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        restoreIfShownAgain();
+        break;
+    default:
+        break;
+    }
+}
+
+void translate(const SDL_Event *event)
+{
+    switch (event->type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        translateKey(&event->key);
+        break;
+    case SDL_MOUSEMOTION:
+        post(PMSG_MOUSE_MOVE, 0, 0, clampInt(event->motion.x, 0, PLATFORM_WIDTH - 1),
+             clampInt(event->motion.y, 0, PLATFORM_HEIGHT - 1));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        restoreIfShownAgain();
+        if (event->button.button == SDL_BUTTON_LEFT) {
+            int x = clampInt(event->button.x, 0, PLATFORM_WIDTH - 1);
+            int y = clampInt(event->button.y, 0, PLATFORM_HEIGHT - 1);
+            bool activating = !focused ||
+                              (clickMayActivate && SDL_GetTicks() - focusGainedAt < ACTIVATING_CLICK_MS);
+            if (activating)
+                post(PMSG_MOUSE_ACTIVATE, 0, 0, x, y);
+            post(PMSG_LBUTTON_DOWN, 0, 0, x, y);
+        }
+        clickMayActivate = false;
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event->button.button == SDL_BUTTON_LEFT)
+            post(PMSG_LBUTTON_UP, 0, 0, clampInt(event->button.x, 0, PLATFORM_WIDTH - 1),
+                 clampInt(event->button.y, 0, PLATFORM_HEIGHT - 1));
+        break;
+    case SDL_MOUSEWHEEL: {
+        int notches = event->wheel.y;
+        if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            notches = -notches;
+        if (notches != 0)
+            post(PMSG_MOUSE_WHEEL, clampInt(notches * 120, -32768, 32767));
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        translateWindowEvent(&event->window);
+        break;
+    case SDL_QUIT:
+        // The window manager's close, or a terminal's interrupt: both leave
+        // through the game's own exit, so the settings are saved.
+        post(PMSG_CLOSE, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void pumpSdlEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        translate(&event);
+}
+
+bool registerWindowClass()
+{
+    tracing = std::getenv("ORBELS_TRACE_KEYS") != nullptr && std::strcmp(std::getenv("ORBELS_TRACE_KEYS"), "0") != 0;
+    // Joysticks are read even while another window has the keyboard.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "orbels: SDL_Init: %s\n", SDL_GetError());
+        return false;
+    }
+    // No joystick service is no reason not to play.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+        // Read on demand: without joystick events the queue can block for real.
+        SDL_JoystickEventState(SDL_IGNORE);
+        int count = SDL_NumJoysticks();
+        joystickTotal = count < 0 ? 0 : count > MAX_JOYSTICKS ? MAX_JOYSTICKS : count;
+        for (int id = 0; id < joystickTotal; id++)
+            joysticks[id] = SDL_JoystickOpen(id);
+    }
+    return true;
+}
+
+bool createWindow(const char *title, int width, int height)
+{
+    windowWidth = width;
+    windowHeight = height;
+    // Hidden until the start-up shows it; fixed size, centred on the screen.
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_HIDDEN);
+    if (!window) {
+        std::fprintf(stderr, "orbels: SDL_CreateWindow: %s\n", SDL_GetError());
+        return false;
+    }
+    // No vsync: the frame loop paces itself, and a blocking present would
+    // make it wait twice.
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer)
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!renderer || !texture) {
+        std::fprintf(stderr, "orbels: SDL renderer: %s\n", SDL_GetError());
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void showWindow(bool shown)
+{
+    if (!window)
+        return;
+    if (shown) {
+        minimisedByGame = false;
+        SDL_ShowWindow(window);
+        if (windowMinimised())
+            SDL_RestoreWindow(window);
+    } else {
+        // No tray everywhere on Linux: iconified means minimised, and the
+        // restore through the taskbar or window manager is the way back.
+        minimisedByGame = true;
+        SDL_MinimizeWindow(window);
+    }
+}
+
+void activateWindow()
+{
+    if (window)
+        SDL_RaiseWindow(window);
+}
+
+void destroyWindow()
+{
+    if (!window)
+        return;
+    SDL_SetWindowMouseRect(window, nullptr);
+    SDL_SetWindowMouseGrab(window, SDL_FALSE);
+    if (texture)
+        SDL_DestroyTexture(texture);
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    post(PMSG_DESTROY, 0);
+}
+
+void defaultWindowProc(const PlatformMessage *message)
+{
+    // Alt+F4 closes, as every desktop's default handling does.
+    if (message->type == PMSG_SYSKEY_DOWN && message->code == KEY_F4 && !message->repeat)
+        post(PMSG_CLOSE, 0);
+}
+
+void messageBox(const char *text, const char *caption)
+{
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) != 0)
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+bool peekMessage(PlatformMessage *message)
+{
+    pumpSdlEvents();
+    if (queueLength == 0)
+        return false;
+    *message = queue[queueHead];
+    queueHead = (queueHead + 1) % QUEUE_CAPACITY;
+    queueLength--;
+    return true;
+}
+
+// Sleeps in SDL until an event arrives; an event that becomes no message
+// still ends the wait, which the callers take as a spurious wake-up.
+void waitMessage()
+{
+    pumpSdlEvents();
+    if (queueLength > 0)
+        return;
+    SDL_Event event;
+    if (SDL_WaitEvent(&event))
+        translate(&event);
+}
+
+void postMessage(const PlatformMessage *message)
+{
+    enqueue(message);
+}
+
+void present(const uint32_t *pixels)
+{
+    if (!texture)
+        return;
+    void *target;
+    int pitch;
+    if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0)
+        return;
+    for (int row = 0; row < windowHeight; row++)
+        std::memcpy((uint8_t *)target + row * pitch, pixels + row * windowWidth, windowWidth * sizeof(uint32_t));
+    SDL_UnlockTexture(texture);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+uint32_t timeMs()
+{
+    return SDL_GetTicks();
+}
+
+void sleepMs(uint32_t ms)
+{
+    SDL_Delay(ms);
+}
+
+int64_t timeSeconds()
+{
+    return (int64_t)std::time(nullptr);
+}
+
+void showCursor(bool shown)
+{
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// The rectangle alone is only honoured while the window has the mouse; the
+// grab keeps the pointer in the window, the rectangle in the play field.
+void clipCursor(int left, int top, int right, int bottom)
+{
+    if (!window)
+        return;
+    SDL_Rect rect = {left, top, right - left, bottom - top};
+    SDL_SetWindowMouseRect(window, &rect);
+    SDL_SetWindowMouseGrab(window, SDL_TRUE);
+}
+
+void releaseCursor()
+{
+    if (!window)
+        return;
+    SDL_SetWindowMouseRect(window, nullptr);
+    SDL_SetWindowMouseGrab(window, SDL_FALSE);
+}
+
+void cursorPosition(int *x, int *y)
+{
+    SDL_GetMouseState(x, y);
+}
+
+bool screenSaverEnabled()
+{
+    return SDL_IsScreenSaverEnabled() == SDL_TRUE;
+}
+
+void setScreenSaver(bool enabled)
+{
+    if (enabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+// No tray icon yet: iconifying minimises, and the tray calls have nothing to do.
+void addTrayIcon(const char *) {}
+void removeTrayIcon() {}
+void trayMenu(int, int) {}
+
+int joystickDeviceCount()
+{
+    return joystickTotal;
+}
+
+bool readJoystick(int id, PlatformJoystick *reading)
+{
+    if (id < 0 || id >= joystickTotal || !joysticks[id] || !SDL_JoystickGetAttached(joysticks[id]))
+        return false;
+    SDL_JoystickUpdate();
+    SDL_Joystick *joystick = joysticks[id];
+    int axes = SDL_JoystickNumAxes(joystick);
+    reading->x = axes > 0 ? (uint32_t)(SDL_JoystickGetAxis(joystick, 0) + 32768) : 0x8000;
+    reading->y = axes > 1 ? (uint32_t)(SDL_JoystickGetAxis(joystick, 1) + 32768) : 0x8000;
+    reading->buttons = 0;
+    int buttons = SDL_JoystickNumButtons(joystick);
+    for (int b = 0; b < buttons; b++) {
+        if (SDL_JoystickGetButton(joystick, b))
+            reading->buttons |= 1u << (b < 31 ? b : 31);
+    }
+    return true;
+}
+
+void endFrame() {}
+
+[[noreturn]] void exitProcess(int code)
+{
+    sdlAudioStop();
+    for (int id = 0; id < joystickTotal; id++) {
+        if (joysticks[id])
+            SDL_JoystickClose(joysticks[id]);
+        joysticks[id] = nullptr;
+    }
+    SDL_Quit();
+    std::exit(code);
+}
+
+}  // namespace
+
+const PlatformApi sdlPlatform = {
+    registerWindowClass, createWindow, showWindow, activateWindow, destroyWindow,
+    defaultWindowProc, messageBox,
+    peekMessage, waitMessage, postMessage,
+    present,
+    timeMs, sleepMs, timeSeconds,
+    showCursor, clipCursor, releaseCursor, cursorPosition,
+    screenSaverEnabled, setScreenSaver,
+    addTrayIcon, removeTrayIcon, trayMenu,
+    joystickDeviceCount, readJoystick,
+    sdlOpenVoice, sdlPlayVoice, sdlResetVoice, sdlCloseVoice,
+    endFrame,
+    exitProcess,
+};

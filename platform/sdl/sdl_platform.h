@@ -1,0 +1,8 @@
+// The SDL2 backend's table of platform routines: window, queue, presentation,
+// clock, cursor, screen saver, joysticks and the voices of sdl_audio. The
+// game's main points `platform` at it.
+#pragma once
+
+#include "platform/platform.h"
+
+extern const PlatformApi sdlPlatform;

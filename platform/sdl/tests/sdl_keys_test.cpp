@@ -1,0 +1,72 @@
+// The SDL scancode table, checked against SDL's own scancode names: every key
+// the game reads, the extended codes, and keys that must stay apart.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "platform/sdl/sdl_keys.h"
+
+TEST(SdlKeys, EveryKeyTheGameReadsHasItsCode) {
+    struct Case {
+        int scancode;
+        int code;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_W, 17}, {SDL_SCANCODE_A, 30}, {SDL_SCANCODE_S, 31},
+        {SDL_SCANCODE_D, 32}, {SDL_SCANCODE_I, 23}, {SDL_SCANCODE_J, 36}, {SDL_SCANCODE_K, 37},
+        {SDL_SCANCODE_L, 38}, {SDL_SCANCODE_P, 25}, {SDL_SCANCODE_H, 35}, {SDL_SCANCODE_X, 45},
+        {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_KP_ENTER, 284}, {SDL_SCANCODE_LCTRL, 29},
+        {SDL_SCANCODE_RCTRL, 285}, {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_RSHIFT, 54},
+        {SDL_SCANCODE_F12, 88}, {SDL_SCANCODE_PAUSE, 69}, {SDL_SCANCODE_UP, 328},
+        {SDL_SCANCODE_DOWN, 336}, {SDL_SCANCODE_LEFT, 331}, {SDL_SCANCODE_RIGHT, 333},
+        {SDL_SCANCODE_S, 31}, {SDL_SCANCODE_F4, 62},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sdlScancodeToKeyCode(c.scancode), c.code) << SDL_GetScancodeName((SDL_Scancode)c.scancode);
+}
+
+TEST(SdlKeys, TheRestOfTheMainBlockByPosition) {
+    struct Case {
+        int scancode;
+        int code;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_1, 2}, {SDL_SCANCODE_0, 11}, {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_TAB, 15},
+        {SDL_SCANCODE_Q, 16}, {SDL_SCANCODE_RIGHTBRACKET, 27}, {SDL_SCANCODE_GRAVE, 41},
+        {SDL_SCANCODE_BACKSLASH, 43}, {SDL_SCANCODE_Z, 44}, {SDL_SCANCODE_M, 50}, {SDL_SCANCODE_SLASH, 53},
+        {SDL_SCANCODE_LALT, 56}, {SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_CAPSLOCK, 58},
+        {SDL_SCANCODE_F1, 59}, {SDL_SCANCODE_F10, 68}, {SDL_SCANCODE_F11, 87},
+        {SDL_SCANCODE_NONUSBACKSLASH, 86}, {SDL_SCANCODE_RALT, 312}, {SDL_SCANCODE_HOME, 327},
+        {SDL_SCANCODE_DELETE, 339}, {SDL_SCANCODE_NUMLOCKCLEAR, 325},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sdlScancodeToKeyCode(c.scancode), c.code) << SDL_GetScancodeName((SDL_Scancode)c.scancode);
+}
+
+// The keypad's arrows must not steer the right cluster, and the two Enters,
+// Ctrls and Shifts must stay apart; a key the table lacks is 0.
+TEST(SdlKeys, KeypadAndDuplicatesStayApart) {
+    const int cursorBlock[] = {328, 336, 331, 333};
+    const int keypadArrows[] = {SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_6};
+    const int keypadCodes[] = {72, 80, 75, 77};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(sdlScancodeToKeyCode(keypadArrows[i]), keypadCodes[i]);
+        EXPECT_NE(sdlScancodeToKeyCode(keypadArrows[i]), cursorBlock[i]);
+    }
+    EXPECT_EQ(sdlScancodeToKeyCode(SDL_SCANCODE_UNKNOWN), 0);
+    EXPECT_EQ(sdlScancodeToKeyCode(SDL_SCANCODE_AUDIOPLAY), 0);
+    // No two scancodes share a code, except the ISO and ANSI backslash keys in the same place.
+    int owner[512];
+    for (int &o : owner)
+        o = -1;
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; scancode++) {
+        int code = sdlScancodeToKeyCode(scancode);
+        ASSERT_GE(code, 0);
+        ASSERT_LT(code, 512);
+        if (code == 0 || scancode == SDL_SCANCODE_NONUSHASH)
+            continue;
+        EXPECT_EQ(owner[code], -1) << "code " << code << " for " << SDL_GetScancodeName((SDL_Scancode)scancode)
+                                   << " and " << SDL_GetScancodeName((SDL_Scancode)owner[code]);
+        owner[code] = scancode;
+    }
+}

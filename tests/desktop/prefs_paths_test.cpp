@@ -1,0 +1,287 @@
+// The window preferences file (platform/sdl/sdl_prefs) and the file locations of
+// platform/paths: configuration folder, data file search order, settings file place.
+#include "platform/paths.h"
+#include "platform/sdl/sdl_prefs.h"
+#include "shell/sound.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A fresh temporary folder with HOME and XDG_CONFIG_HOME saved and restored.
+class TempTree : public ::testing::Test {
+protected:
+    std::string root;
+    std::string savedHome, savedXdg;
+    bool hadHome = false, hadXdg = false;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orbels-desktop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        const char *home = getenv("HOME");
+        const char *xdg = getenv("XDG_CONFIG_HOME");
+        hadHome = home != nullptr;
+        hadXdg = xdg != nullptr;
+        if (home)
+            savedHome = home;
+        if (xdg)
+            savedXdg = xdg;
+    }
+    void TearDown() override
+    {
+        if (hadHome)
+            setenv("HOME", savedHome.c_str(), 1);
+        else
+            unsetenv("HOME");
+        if (hadXdg)
+            setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::string command = "rm -rf '" + root + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    std::string path(const char *relative) const { return root + "/" + relative; }
+    void write(const std::string &file, const char *text, size_t length = (size_t)-1) const
+    {
+        FILE *out = fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr) << file;
+        if (length == (size_t)-1)
+            length = strlen(text);
+        fwrite(text, 1, length, out);
+        fclose(out);
+    }
+    std::string read(const std::string &file) const
+    {
+        std::string text;
+        FILE *in = fopen(file.c_str(), "rb");
+        if (!in)
+            return "<missing>";
+        int c;
+        while ((c = fgetc(in)) != EOF)
+            text += (char)c;
+        fclose(in);
+        return text;
+    }
+};
+
+typedef TempTree ConfigDirectory;
+typedef TempTree WindowPrefsFile;
+typedef TempTree DataFileSearch;
+typedef TempTree SettingsPlace;
+
+TEST_F(ConfigDirectory, XdgFirstThenHomeDotConfig)
+{
+    char out[PATH_CAPACITY];
+    setenv("HOME", "/home/player", 1);
+    setenv("XDG_CONFIG_HOME", "/elsewhere/config", 1);
+    ASSERT_TRUE(configDirectory(out, sizeof out));
+    EXPECT_STREQ(out, "/elsewhere/config/orbels");
+
+    // Empty or relative counts as unset.
+    static const char *const UNSET[] = {"", "relative/config"};
+    for (const char *value : UNSET) {
+        setenv("XDG_CONFIG_HOME", value, 1);
+        ASSERT_TRUE(configDirectory(out, sizeof out)) << value;
+        EXPECT_STREQ(out, "/home/player/.config/orbels") << value;
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(configDirectory(out, sizeof out));
+    EXPECT_STREQ(out, "/home/player/.config/orbels");
+
+    unsetenv("HOME");
+    EXPECT_FALSE(configDirectory(out, sizeof out));
+    EXPECT_FALSE(configDirectory(out, 8)) << "a buffer too small is a failure, not a cut path";
+}
+
+TEST_F(WindowPrefsFile, RoundTripThroughTheConfigFolder)
+{
+    setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
+    WindowPrefs prefs = {0, 0};
+    EXPECT_FALSE(loadWindowPrefs(&prefs)) << "no file yet";
+    EXPECT_EQ(prefs.scale, 0);
+
+    static const WindowPrefs CASES[] = {{2, 0}, {3, 1}, {0, 1}, {PREFS_MAX_SCALE, 0}};
+    for (const WindowPrefs &written : CASES) {
+        ASSERT_TRUE(saveWindowPrefs(&written)) << "creates the missing folders";
+        WindowPrefs back = {-1, -1};
+        ASSERT_TRUE(loadWindowPrefs(&back));
+        EXPECT_EQ(back.scale, written.scale);
+        EXPECT_EQ(back.fullscreen, written.fullscreen);
+    }
+    // Only our own file is there: no temporary left behind, and never Orbels.cfg.
+    std::string listing = path("listing");
+    std::string command = "ls -A '" + path("config/orbels") + "' > '" + listing + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(read(listing), "window.conf\n");
+}
+
+TEST_F(WindowPrefsFile, MalformedFilesAreIgnoredWhole)
+{
+    struct Case {
+        const char *text;
+        bool loads;
+        int scale, fullscreen;
+    };
+    static const Case CASES[] = {
+        {"scale=3\nfullscreen=1\n", true, 3, 1},
+        {"# comment\n\nscale=2\r\nfullscreen=0\r\n", true, 2, 0},
+        {"fullscreen=1", true, 5, 1},            // no newline at the end, scale kept
+        {"scale=2\ncolour=blue\n", true, 2, 0},  // an unknown key is skipped
+        {"", true, 5, 0},
+        {"scale=2\nfullscreen=2\n", false, 5, 0},
+        {"scale=-1\n", false, 5, 0},
+        {"scale=17\n", false, 5, 0},
+        {"scale=2x\n", false, 5, 0},
+        {"scale=\n", false, 5, 0},
+        {"scale 2\n", false, 5, 0},
+        {"fullscreen=1\nscale=99999999999999999999\n", false, 5, 0},
+    };
+    std::string file = path("window.conf");
+    for (const Case &c : CASES) {
+        write(file, c.text);
+        WindowPrefs prefs = {5, 0};
+        EXPECT_EQ(loadWindowPrefsFrom(file.c_str(), &prefs), c.loads) << c.text;
+        EXPECT_EQ(prefs.scale, c.scale) << c.text;
+        EXPECT_EQ(prefs.fullscreen, c.fullscreen) << c.text;
+    }
+    // A NUL inside, and a file far too large to be ours.
+    write(file, "scale=2\0\n", 9);
+    WindowPrefs prefs = {5, 0};
+    EXPECT_FALSE(loadWindowPrefsFrom(file.c_str(), &prefs));
+    std::string large(10000, '#');
+    write(file, large.c_str());
+    EXPECT_FALSE(loadWindowPrefsFrom(file.c_str(), &prefs));
+    // A folder in its place, and a file we may not read.
+    EXPECT_FALSE(loadWindowPrefsFrom(root.c_str(), &prefs));
+    if (geteuid() != 0) {
+        write(file, "scale=2\n");
+        chmod(file.c_str(), 0);
+        EXPECT_FALSE(loadWindowPrefsFrom(file.c_str(), &prefs));
+    }
+    EXPECT_EQ(prefs.scale, 5);
+}
+
+TEST_F(WindowPrefsFile, AFailedWriteLeavesTheOldFile)
+{
+    std::string file = path("window.conf");
+    write(file, "scale=3\n");
+    WindowPrefs prefs = {2, 1};
+    // The temporary cannot be made in a missing folder; the rename never happens.
+    EXPECT_FALSE(saveWindowPrefsTo(path("missing/window.conf").c_str(), &prefs));
+    EXPECT_EQ(read(file), "scale=3\n");
+    ASSERT_TRUE(saveWindowPrefsTo(file.c_str(), &prefs));
+    WindowPrefs back = {0, 0};
+    ASSERT_TRUE(loadWindowPrefsFrom(file.c_str(), &back));
+    EXPECT_EQ(back.scale, 2);
+    EXPECT_EQ(back.fullscreen, 1);
+}
+
+TEST_F(DataFileSearch, SoundsFromCurrentThenProgramThenInstalledFolder)
+{
+    // Three places that may each hold sounds/start.wav.
+    ASSERT_EQ(mkdir(path("cwd").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("bin").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("share").c_str(), 0755), 0);
+    char saved[PATH_CAPACITY];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(path("cwd").c_str()), 0);
+    std::string exe = path("bin"), data = path("share");
+    char savedProgram[SOUND_PATH_CAPACITY], savedInstalled[SOUND_PATH_CAPACITY];
+    strcpy(savedProgram, programFolder);
+    strcpy(savedInstalled, installedFolder);
+    snprintf(programFolder, sizeof programFolder, "%s/", exe.c_str());
+    snprintf(installedFolder, sizeof installedFolder, "%s/", data.c_str());
+
+    struct Case {
+        bool inCwd, inExe, inData;
+        std::string expected;
+    };
+    const Case CASES[] = {
+        {true, true, true, "sounds/start.wav"},
+        {false, true, true, exe + "/sounds/start.wav"},
+        {false, false, true, data + "/sounds/start.wav"},
+        {true, false, true, "sounds/start.wav"},
+        {false, false, false, ""},
+    };
+    for (const Case &c : CASES) {
+        ASSERT_EQ(system(("rm -rf '" + path("cwd/sounds") + "' '" + exe + "/sounds' '" + data +
+                          "/sounds'").c_str()),
+                  0);
+        const std::string places[3] = {path("cwd"), exe, data};
+        const bool present[3] = {c.inCwd, c.inExe, c.inData};
+        for (int i = 0; i < 3; i++) {
+            if (!present[i])
+                continue;
+            ASSERT_EQ(mkdir((places[i] + "/sounds").c_str(), 0755), 0);
+            write(places[i] + "/sounds/start.wav", "RIFF");
+        }
+        char out[SOUND_PATH_CAPACITY];
+        EXPECT_EQ(findSoundFile("start.wav", out, sizeof out), !c.expected.empty());
+        EXPECT_EQ(std::string(out), c.expected);
+    }
+    // An empty sound file does not count: the search goes on to the next folder.
+    ASSERT_EQ(mkdir(path("cwd/sounds").c_str(), 0755), 0);
+    write(path("cwd/sounds/start.wav"), "");
+    char out[SOUND_PATH_CAPACITY];
+    EXPECT_FALSE(findSoundFile("start.wav", out, sizeof out));
+    ASSERT_EQ(mkdir((data + "/sounds").c_str(), 0755), 0);
+    write(data + "/sounds/start.wav", "RIFF");
+    EXPECT_TRUE(findSoundFile("start.wav", out, sizeof out));
+    EXPECT_EQ(std::string(out), data + "/sounds/start.wav");
+
+    strcpy(programFolder, savedProgram);
+    strcpy(installedFolder, savedInstalled);
+    ASSERT_EQ(chdir(saved), 0);
+}
+
+TEST(InstalledFolder, IsTheConfiguredDataFolder)
+{
+    EXPECT_EQ(std::string(installedFolder), std::string(ORBELS_INSTALLED_DATA_DIR) + "/");
+}
+
+TEST_F(SettingsPlace, CurrentFolderWhenWritableElseConfigFolder)
+{
+    std::string config = path("config/orbels");
+    char out[PATH_CAPACITY];
+    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", true, config.c_str(), true, out, sizeof out));
+    EXPECT_STREQ(out, "Orbels.cfg");
+    struct stat info;
+    EXPECT_NE(stat(config.c_str(), &info), 0) << "a writable current folder leaves the config folder alone";
+
+    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", false, config.c_str(), false, out, sizeof out));
+    EXPECT_EQ(std::string(out), config + "/Orbels.cfg");
+    EXPECT_NE(stat(config.c_str(), &info), 0) << "reading creates nothing";
+    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", false, config.c_str(), true, out, sizeof out));
+    EXPECT_EQ(std::string(out), config + "/Orbels.cfg");
+    EXPECT_EQ(stat(config.c_str(), &info), 0) << "writing creates the folder";
+
+    // No configuration folder at all: the current folder, whatever becomes of it.
+    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", false, nullptr, true, out, sizeof out));
+    EXPECT_STREQ(out, "Orbels.cfg");
+}
+
+TEST_F(SettingsPlace, ReadOnlyCurrentFolderSendsTheFileToXdg)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+    ASSERT_EQ(mkdir(path("readonly").c_str(), 0555), 0);
+    setenv("XDG_CONFIG_HOME", path("xdg").c_str(), 1);
+    char saved[PATH_CAPACITY];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(path("readonly").c_str()), 0);
+    char out[PATH_CAPACITY];
+    bool ok = settingsFilePath("Orbels.cfg", true, out, sizeof out);
+    ASSERT_EQ(chdir(saved), 0);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(std::string(out), path("xdg") + "/orbels/Orbels.cfg");
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// genicons: writes the game's icon as orbels-16.png, orbels-32.png and
+// orbels-48.png (RGBA) into the folder given; the build runs it for the install.
+#include "platform/sdl/sdl_icon.h"
+
+#include <cstdio>
+#include <png.h>
+
+static bool writeRgbaPng(const char *path, const uint32_t *argb, int size)
+{
+    FILE *file = fopen(path, "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_byte row[ICON_MAX_SIZE * 4];
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            uint32_t pixel = argb[y * size + x];
+            row[x * 4 + 0] = (png_byte)(pixel >> 16);
+            row[x * 4 + 1] = (png_byte)(pixel >> 8);
+            row[x * 4 + 2] = (png_byte)pixel;
+            row[x * 4 + 3] = (png_byte)(pixel >> 24);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return fclose(file) == 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: genicons FOLDER\n");
+        return 2;
+    }
+    static const int SIZES[] = {16, 32, 48};
+    static uint32_t pixels[ICON_MAX_SIZE * ICON_MAX_SIZE];
+    for (int size : SIZES) {
+        char path[4096];
+        snprintf(path, sizeof path, "%s/orbels-%d.png", argv[1], size);
+        drawIcon(size, pixels);
+        if (!writeRgbaPng(path, pixels, size)) {
+            fprintf(stderr, "genicons: cannot write %s\n", path);
+            return 1;
+        }
+    }
+    return 0;
+}
