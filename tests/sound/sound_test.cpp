@@ -3,7 +3,10 @@
 // looked for, and the shutdown. Each test works in its own temporary folder.
 #include <gtest/gtest.h>
 
+#include "flow/menu.h"
 #include "platform/headless/headless.h"
+#include "shell/controls.h"
+#include "shell/frame_loop.h"
 #include "shell/settings.h"
 #include "shell/sound.h"
 #include "shell/window.h"
@@ -232,6 +235,78 @@ TEST_F(soundSwitch, CtrlSFlipsOncePerPress)
         checkSoundHotkey();
         EXPECT_EQ(soundOn, frames[i].soundOnAfter) << "frame " << i;
     }
+}
+
+// The same keys as the player presses them: messages through the frame's input step.
+class soundHotkey : public SoundFixture {
+protected:
+    static const int CTRL = 29, S = 31, P = 25;
+
+    void SetUp() override
+    {
+        SoundFixture::SetUp();
+        setDefaultSettings();
+        soundOn = 1;
+        appMode = MODE_MENU;
+        helpKeyHeld = escapeHeld = shiftHeld = enterHeld = false;
+        writeSounds(work, 0x90);
+        loadSounds();
+    }
+
+    void send(int type, int code, int repeat = 0)
+    {
+        PlatformMessage message{type, code, repeat, 0, 0};
+        platform->postMessage(&message);
+    }
+};
+
+TEST_F(soundHotkey, HeldCtrlSFlipsOnceAndBringsBackTheMainPage)
+{
+    buildControlsMenu();
+    send(PMSG_KEY_DOWN, CTRL);
+    send(PMSG_KEY_DOWN, S);
+    pollPlayerInput();
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_EQ(menuItemCount, 9);
+    EXPECT_STREQ(menuItems[6].text, "SOUND OFF (CTRL+S)");
+    // Held: the auto-repeats and further frames change nothing.
+    for (int frame = 0; frame < 5; frame++) {
+        send(PMSG_KEY_DOWN, S, 1);
+        pollPlayerInput();
+        EXPECT_EQ(soundOn, 0) << "frame " << frame;
+    }
+    send(PMSG_KEY_UP, S);
+    pollPlayerInput();
+    send(PMSG_KEY_DOWN, S);
+    pollPlayerInput();
+    EXPECT_EQ(soundOn, 1);
+    EXPECT_STREQ(menuItems[6].text, "SOUND ON (CTRL+S)");
+}
+
+TEST_F(soundHotkey, IgnoredWhilePausedAndPausingKeepsSoundsPlaying)
+{
+    appMode = MODE_GAME;
+    playerCount = 1;
+    playSound(SND_DESTROY2);
+    int base = headlessVoiceEventCount();
+    send(PMSG_KEY_DOWN, P);
+    send(PMSG_KEY_UP, P);
+    pollPlayerInput();
+    ASSERT_TRUE(paused);
+    EXPECT_TRUE(voices[0].busy);
+    send(PMSG_KEY_DOWN, CTRL);
+    send(PMSG_KEY_DOWN, S);
+    pollPlayerInput();
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(soundOn, 1);
+    EXPECT_EQ(headlessVoiceEventCount(), base);  // nothing reset
+    // Still held when the pause ends: now it counts, once.
+    send(PMSG_KEY_DOWN, P);
+    send(PMSG_KEY_UP, P);
+    pollPlayerInput();
+    EXPECT_FALSE(paused);
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_FALSE(voices[0].busy);
 }
 
 TEST_F(soundFiles, AMissingFileSilencesOnlyItsId)
