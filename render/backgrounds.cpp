@@ -57,11 +57,20 @@ void makeWaves()
     }
 }
 
+// Blocks of eight with a fixed count become vector stores.
+void fillPixels(uint32_t *__restrict p, int count, uint32_t colour)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int k = 0; k < 8; k++)
+            p[i + k] = colour;
+    for (; i < count; i++)
+        p[i] = colour;
+}
+
 void fillField(uint32_t colour)
 {
-    uint32_t *p = frameBuffer.pixels;
-    for (int i = 0; i < FIELD_PIXELS; i++)
-        p[i] = colour;
+    fillPixels(frameBuffer.pixels, FIELD_PIXELS, colour);
 }
 
 // Plain colour index for background 0 outside the story screens.
@@ -116,11 +125,9 @@ void convertLogoArt()
 void fillPlayfield()
 {
     fillBackground(plainIndex());
-    for (int y = 462; y < SCREEN_HEIGHT; y++) {
-        uint32_t *row = frameBuffer.pixels + y * SCREEN_WIDTH;
-        for (int x = 0; x < 589; x++)
-            row[x] = palette[2];
-    }
+    const uint32_t grey = palette[2];
+    for (int y = 462; y < SCREEN_HEIGHT; y++)
+        fillPixels(frameBuffer.pixels + y * SCREEN_WIDTH, 589, grey);
 }
 
 void fillStoryPlayfield()
