@@ -31,7 +31,7 @@ constexpr GlyphRowMasks makeGlyphRowMasks()
 
 constexpr GlyphRowMasks glyphRowMasks = makeGlyphRowMasks();
 
-// One row of a sprite over the buffer. The sprite never overlaps the buffer,
+// One row of a sprite over the buffer. The sprite tables never alias the buffer,
 // and blocks of eight with a fixed count become vector operations.
 void blendRow(uint32_t *__restrict dst, const uint32_t *__restrict keep, const uint32_t *__restrict colour,
               int count)
