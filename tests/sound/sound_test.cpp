@@ -41,11 +41,13 @@ void writeFile(const fs::path &path, int size, unsigned char fill)
 }
 
 // A fresh process's sound state in an empty temporary tree: work/ is the
-// current directory, bin/ stands for the executable's folder.
+// current directory, bin/ stands for the executable's folder and share/ for
+// the installed data folder, so an installed game never leaks into a test.
 class SoundFixture : public ::testing::Test {
 protected:
-    fs::path root, work, bin;
+    fs::path root, work, bin, share;
     fs::path previous;
+    char savedInstalled[SOUND_PATH_CAPACITY];
 
     void SetUp() override
     {
@@ -58,10 +60,14 @@ protected:
         fs::remove_all(root);
         work = root / "work";
         bin = root / "bin";
+        share = root / "share";
         fs::create_directories(work);
         fs::create_directories(bin);
+        fs::create_directories(share);
         fs::current_path(work);
         std::snprintf(programFolder, sizeof programFolder, "%s/", bin.c_str());
+        std::memcpy(savedInstalled, installedFolder, sizeof savedInstalled);
+        std::snprintf(installedFolder, sizeof installedFolder, "%s/", share.c_str());
         clearSoundState();
         std::memset(keyState, 0, sizeof keyState);
         ctrlHeld = false;
@@ -74,6 +80,7 @@ protected:
         closeSounds();
         clearSoundState();
         programFolder[0] = 0;
+        std::memcpy(installedFolder, savedInstalled, sizeof savedInstalled);
         fs::current_path(previous);
         fs::remove_all(root);
     }
