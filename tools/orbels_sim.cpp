@@ -43,6 +43,8 @@ const char *inputPath = nullptr;
 bool bench = false;
 char recordPath[PATH_CAPACITY];
 char replayPath[PATH_CAPACITY];
+char hashPath[PATH_CAPACITY];
+FILE *hashFile;
 bool limitsGiven = false;
 
 int passCount;
@@ -66,6 +68,8 @@ const char USAGE[] =
     "  --shot-at MS:FILE.png  save the picture on screen at virtual time MS (repeatable)\n"
     "  --dump N:FILE.json save the game's state at the end of pass N (repeatable)\n"
     "  --bench            print the frames per second the run achieved in real time\n"
+    "  --hashes FILE      write the hash of the picture on screen at the end of every\n"
+    "                     pass to FILE, one \"PASS HASH\" line each, and \"end HASH\" at exit\n"
     "  --record FILE      record the run: every answer the program gets from outside\n"
     "  --replay FILE      play a recording (of orbels-sim or orbels --record) instead\n"
     "                     of a script; it ends where the recorded game ended, and stops\n"
@@ -155,6 +159,20 @@ void addCapture(int kind, const char *option, const char *value)
     captureCount++;
 }
 
+// FNV-1a over the picture's pixels: equal pictures, equal lines in --hashes.
+unsigned long long screenHash()
+{
+    const uint32_t *pixels = headlessScreen();
+    unsigned long long hash = 14695981039346656037ull;
+    for (int i = 0; i < PLATFORM_WIDTH * PLATFORM_HEIGHT; i++) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (pixels[i] >> shift) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
 // During a replay the game's time is the recorded clock, not the backend's.
 uint32_t runClock()
 {
@@ -186,6 +204,8 @@ void postClose()
 void onFrame()
 {
     passCount++;
+    if (hashFile)
+        std::fprintf(hashFile, "%d %016llx\n", passCount, screenHash());
     for (int i = 0; i < captureCount; i++) {
         Capture &c = captures[i];
         if (!c.done && c.kind != SHOT_AT_TIME && c.at == (unsigned long)passCount)
@@ -218,6 +238,11 @@ void onClock(uint32_t now)
 
 void onExit(int code)
 {
+    if (hashFile) {
+        std::fprintf(hashFile, "end %016llx\n", screenHash());
+        std::fclose(hashFile);
+        hashFile = nullptr;
+    }
     for (int i = 0; i < captureCount; i++) {
         const Capture &c = captures[i];
         if (c.done)
@@ -285,6 +310,8 @@ void parseOptions(int argc, char **argv)
             addCapture(DUMP_AT_PASS, option, optionValue(argc, argv, &i));
         } else if (std::strcmp(option, "--bench") == 0) {
             bench = true;
+        } else if (std::strcmp(option, "--hashes") == 0) {
+            absolutePath(optionValue(argc, argv, &i), hashPath, option);
         } else if (std::strcmp(option, "--record") == 0) {
             absolutePath(optionValue(argc, argv, &i), recordPath, option);
         } else if (std::strcmp(option, "--replay") == 0) {
@@ -304,6 +331,10 @@ int main(int argc, char **argv)
 {
     parseOptions(argc, argv);
 
+    if (hashPath[0] && (hashFile = std::fopen(hashPath, "w")) == nullptr) {
+        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", hashPath, std::strerror(errno));
+        return 2;
+    }
     headlessReset();
     headlessSetSeedTime(seedSeconds);
     if (inputPath != nullptr) {
