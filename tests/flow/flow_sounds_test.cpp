@@ -92,4 +92,16 @@ TEST_F(FlowSoundTest, MenuClicksOnReleaseAndOnTheFirstFiveValueSteps) {
     EXPECT_EQ(headlessVoiceEventCount(), from);
 }
 
+// The click comes before the toggle, so switching sound off is still heard.
+TEST_F(FlowSoundTest, SwitchingSoundOffFromTheMenuClicksOnce) {
+    initMenu();
+    menuSelected = 6;
+    rightHeld = true;
+    menuInput();
+    menuInput();
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_EQ(played(SND_CREATOR2), 1);
+    EXPECT_EQ(menuSelected, 0);
+}
+
 }  // namespace
