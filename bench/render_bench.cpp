@@ -124,6 +124,22 @@ void BM_RenderFrameWavesNoLabels(benchmark::State &state)
 }
 BENCHMARK(BM_RenderFrameWavesNoLabels);
 
+// Only the help labels of the heavy scene, as the composition draws them.
+void BM_LabelsOnly(benchmark::State &state)
+{
+    buildHeavyScene(2, false);
+    const char *names[] = {"Orbels", "Acceleration", "Black hole", "BBALL!", "Inspector",
+                           "Magnetic hole", "Lunatic", "APPLEPOLISHER", "Player 1"};
+    for (auto _ : state) {
+        for (int i = 0; i < MAX_OBJECTS; i++) {
+            const GameObject &o = objects[i];
+            drawLabel((int)o.x, (int)o.y, o.radius, names[i % 9], -1);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LabelsOnly);
+
 // Only the background and status bar area, the first step of every frame.
 void BM_FillPlayfieldWaves(benchmark::State &state)
 {
