@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/headless/headless.h"
+#include "platform/replay/replay.h"
 #include "shell/frame_loop.h"
 #include "tools/lib/input_script.h"
 #include "tools/lib/png_writer.h"
@@ -40,6 +41,11 @@ long long seedSeconds = 1;
 const char *directory = nullptr;
 const char *inputPath = nullptr;
 bool bench = false;
+char recordPath[PATH_CAPACITY];
+char replayPath[PATH_CAPACITY];
+char hashPath[PATH_CAPACITY];
+FILE *hashFile;
+bool limitsGiven = false;
 
 int passCount;
 bool closePosted;
@@ -62,11 +68,19 @@ const char USAGE[] =
     "  --shot-at MS:FILE.png  save the picture on screen at virtual time MS (repeatable)\n"
     "  --dump N:FILE.json save the game's state at the end of pass N (repeatable)\n"
     "  --bench            print the frames per second the run achieved in real time\n"
+    "  --hashes FILE      write the hash of the picture on screen at the end of every\n"
+    "                     pass to FILE, one \"PASS HASH\" line each, and \"end HASH\" at exit\n"
+    "  --record FILE      record the run: every answer the program gets from outside\n"
+    "  --replay FILE      play a recording (of orbels-sim or orbels --record) instead\n"
+    "                     of a script; it ends where the recorded game ended, and stops\n"
+    "                     with exit code 3 if the program asks for anything else;\n"
+    "                     --shot-at and dumps then go by the recorded clock\n"
     "  --help             show this help\n"
     "\n"
     "A pass cut short by the pause does not count. When the program waits for\n"
     "input and the script holds nothing more, the window is closed at once.\n"
-    "The exit code is the program's own; 2 means a bad option or script line.\n"
+    "The exit code is the program's own; 2 means a bad option or script line,\n"
+    "3 a recording that cannot be read or that the program departs from.\n"
     "\n"
     "The script holds one event per line, \"MS EVENT ...\", MS in virtual\n"
     "milliseconds from start-up, in time order; '#' starts a comment:\n"
@@ -145,6 +159,26 @@ void addCapture(int kind, const char *option, const char *value)
     captureCount++;
 }
 
+// FNV-1a over the picture's pixels: equal pictures, equal lines in --hashes.
+unsigned long long screenHash()
+{
+    const uint32_t *pixels = headlessScreen();
+    unsigned long long hash = 14695981039346656037ull;
+    for (int i = 0; i < PLATFORM_WIDTH * PLATFORM_HEIGHT; i++) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (pixels[i] >> shift) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+// During a replay the game's time is the recorded clock, not the backend's.
+uint32_t runClock()
+{
+    return replayRunning() ? replayClockMs() : headlessTime();
+}
+
 void takeCapture(Capture &c, int pass, uint32_t now)
 {
     c.done = true;
@@ -162,17 +196,24 @@ void postClose()
     closePosted = true;
     passAtClose = passCount;
     PlatformMessage close = {PMSG_CLOSE, 0, 0, 0, 0};
-    platform->postMessage(&close);
+    // Straight into the backend's queue: the runner is not the game, and a
+    // recording must hold only what the game itself did.
+    headlessPlatform.postMessage(&close);
 }
 
 void onFrame()
 {
     passCount++;
+    if (hashFile)
+        std::fprintf(hashFile, "%d %016llx\n", passCount, screenHash());
     for (int i = 0; i < captureCount; i++) {
         Capture &c = captures[i];
         if (!c.done && c.kind != SHOT_AT_TIME && c.at == (unsigned long)passCount)
-            takeCapture(c, passCount, headlessTime());
+            takeCapture(c, passCount, runClock());
     }
+    // A replay ends where the recorded game ended.
+    if (replayPath[0])
+        return;
     if (!closePosted && (unsigned long)passCount >= frameLimit)
         postClose();
     else if (closePosted && passCount - passAtClose >= CLOSE_GRACE_PASSES) {
@@ -184,23 +225,30 @@ void onFrame()
 
 void onClock(uint32_t now)
 {
+    if (replayPath[0])
+        now = replayClockMs();
     for (int i = 0; i < captureCount; i++) {
         Capture &c = captures[i];
         if (!c.done && c.kind == SHOT_AT_TIME && c.at <= now)
             takeCapture(c, passCount, now);
     }
-    if (!closePosted && now >= timeLimit)
+    if (!closePosted && !replayPath[0] && now >= timeLimit)
         postClose();
 }
 
 void onExit(int code)
 {
+    if (hashFile) {
+        std::fprintf(hashFile, "end %016llx\n", screenHash());
+        std::fclose(hashFile);
+        hashFile = nullptr;
+    }
     for (int i = 0; i < captureCount; i++) {
         const Capture &c = captures[i];
         if (c.done)
             continue;
         std::fprintf(stderr, "orbels-sim: %s was not written: the run ended after %d passes at %u ms, "
-                     "before %s %lu\n", c.path, passCount, (unsigned)headlessTime(),
+                     "before %s %lu\n", c.path, passCount, (unsigned)runClock(),
                      c.kind == SHOT_AT_TIME ? "time" : "pass", c.at);
     }
     if (bench) {
@@ -210,7 +258,7 @@ void onExit(int code)
         double rate = seconds > 0 ? passCount / seconds : 0;
         std::printf("orbels-sim: %d frames in %.3f s of real time, %.1f frames per second "
                     "(%u ms of virtual time, exit code %d)\n",
-                    passCount, seconds, rate, (unsigned)headlessTime(), code);
+                    passCount, seconds, rate, (unsigned)runClock(), code);
     }
     std::fflush(stdout);
 }
@@ -247,11 +295,13 @@ void parseOptions(int argc, char **argv)
             if (!parseUnsigned(value, INT_MAX, &number))
                 usageError("--frames wants a number of passes, not '%s'", value);
             frameLimit = number;
+            limitsGiven = true;
         } else if (std::strcmp(option, "--until") == 0) {
             const char *value = optionValue(argc, argv, &i);
             if (!parseUnsigned(value, 0xFFFFFFFFul, &number))
                 usageError("--until wants virtual milliseconds, not '%s'", value);
             timeLimit = number;
+            limitsGiven = true;
         } else if (std::strcmp(option, "--shot") == 0) {
             addCapture(SHOT_AT_PASS, option, optionValue(argc, argv, &i));
         } else if (std::strcmp(option, "--shot-at") == 0) {
@@ -260,10 +310,19 @@ void parseOptions(int argc, char **argv)
             addCapture(DUMP_AT_PASS, option, optionValue(argc, argv, &i));
         } else if (std::strcmp(option, "--bench") == 0) {
             bench = true;
+        } else if (std::strcmp(option, "--hashes") == 0) {
+            absolutePath(optionValue(argc, argv, &i), hashPath, option);
+        } else if (std::strcmp(option, "--record") == 0) {
+            absolutePath(optionValue(argc, argv, &i), recordPath, option);
+        } else if (std::strcmp(option, "--replay") == 0) {
+            absolutePath(optionValue(argc, argv, &i), replayPath, option);
         } else {
             usageError("unknown option '%s'", option);
         }
     }
+    if (replayPath[0] && (recordPath[0] || inputPath || limitsGiven || seedSeconds != 1))
+        usageError("%s: a replay takes its input, seed and end from the recording; "
+                   "--input, --seed, --frames, --until and --record do not go with it", "--replay");
 }
 
 } // namespace
@@ -272,6 +331,10 @@ int main(int argc, char **argv)
 {
     parseOptions(argc, argv);
 
+    if (hashPath[0] && (hashFile = std::fopen(hashPath, "w")) == nullptr) {
+        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", hashPath, std::strerror(errno));
+        return 2;
+    }
     headlessReset();
     headlessSetSeedTime(seedSeconds);
     if (inputPath != nullptr) {
@@ -292,6 +355,26 @@ int main(int argc, char **argv)
     headlessSetClockHook(onClock);
     headlessSetExitHook(onExit);
     platform = &headlessPlatform;
+    if (recordPath[0]) {
+        platform = startRecording(&headlessPlatform, recordPath);
+        if (platform == nullptr) {
+            std::fprintf(stderr, "orbels-sim: %s\n", replayError());
+            return 2;
+        }
+    }
+    if (replayPath[0]) {
+        platform = startReplay(&headlessPlatform, replayPath, REPLAY_OUTPUTS_ONLY);
+        if (platform == nullptr || !replayInstallSettings()) {
+            std::fprintf(stderr, "orbels-sim: %s\n",
+                         platform ? "cannot put the recorded Orbels.cfg in place" : replayError());
+            return REPLAY_EXIT_CODE;
+        }
+        if (replayWarning()[0])
+            std::fprintf(stderr, "orbels-sim: warning: %s\n", replayWarning());
+        clock_gettime(CLOCK_MONOTONIC, &startedAt);
+        startProgram();
+        return 0;
+    }
 
     if (frameLimit == 0 || timeLimit == 0)
         postClose();

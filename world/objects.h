@@ -2,6 +2,8 @@
 // properties (radius, mass, census counter), free-spot search, spawning and census.
 #pragma once
 
+#include <climits>
+
 enum ObjectType {
     OBJ_NONE = 0,
     OBJ_SHIP = 1,
@@ -63,6 +65,23 @@ extern DifficultyParams difficultyParams;
 
 extern int shipCount, ballCount, blackHoleCount, magnetHoleCount;
 extern int bballCount, applepolisherCount, inspectorCount, lunaticCount;
+
+// objectCount as a loop bound: whatever a caller stored there, a pass never
+// leaves the table.
+inline int objectLimit()
+{
+    return objectCount < 0 ? 0 : objectCount > MAX_OBJECTS ? MAX_OBJECTS : objectCount;
+}
+
+// Float to int, truncating towards zero. A value no int can hold (or NaN)
+// gives INT_MIN, what the x86 conversion instruction answers, instead of
+// the undefined behaviour of a plain cast.
+inline int truncateToInt(double v)
+{
+    if (v > -2147483649.0 && v < 2147483648.0)
+        return (int)v;
+    return INT_MIN;
+}
 
 int objectRadius(int type);
 float objectMass(int type);

@@ -1,13 +1,136 @@
-// Placeholder definitions until the module is written.
+// The particle ring: implosions of objects being created, explosion rings of
+// destroyed objects and ship exhaust. Emitters live in the world; the frame
+// composition calls updateParticles once per drawn frame.
 #include "world/particles.h"
 
+#include <cmath>
+
+#include "render/framebuffer.h"
+#include "shell/random.h"
+#include "world/objects.h"
+
 Particle particles[PARTICLE_CAPACITY]{};
-int particleWriteIndex{};
-const int playerParticleColours[5] = {};
-void emitParticle(int x, int y, int vx, int vy, int colour, int life) {}
-void updateParticles() {}
-void spawnImplosion(int radius, int x, int y, int colour) {}
-void spawnExplosion(int x, int y, int type, char letter, int slot) {}
-int particleColour(int type, int slot, char letter) { return {}; }
-void clearParticles() {}
-int countLiveParticles() { return {}; }
+int particleWriteIndex = 0;
+const int playerParticleColours[5] = {96, 160, 64, 32, 128};
+
+static const double PI = 3.14159265358979323846;
+
+void emitParticle(int x, int y, int vx, int vy, int colour, int life)
+{
+    // The oldest particle is overwritten without looking: an effect larger
+    // than the ring simply replaces what came before it.
+    Particle &p = particles[particleWriteIndex];
+    p.x = x;
+    p.y = y;
+    p.vx = vx;
+    p.vy = vy;
+    p.life = life;
+    p.colour = colour;
+    particleWriteIndex++;
+    if (particleWriteIndex >= PARTICLE_CAPACITY)
+        particleWriteIndex = 0;
+}
+
+// Two's-complement addition: an extreme exhaust velocity wraps the way the
+// hardware does instead of overflowing a signed int.
+static int wrapAdd(int a, int b)
+{
+    return (int)((unsigned int)a + (unsigned int)b);
+}
+
+void updateParticles()
+{
+    for (int k = 0; k < PARTICLE_CAPACITY; k++) {
+        Particle &p = particles[k];
+        if (p.life <= 0)
+            continue;
+        p.life--;
+        p.x = wrapAdd(p.x, p.vx);
+        p.y = wrapAdd(p.y, p.vy);
+        if (p.x < 0 || (p.x >> 8) >= SCREEN_WIDTH || p.y < 0 || (p.y >> 8) >= FIELD_HEIGHT) {
+            p.life = 0;
+            continue;
+        }
+        if (p.colour >= 0 && p.colour < PALETTE_SIZE)
+            frameBuffer.pixels[(p.y >> 8) * SCREEN_WIDTH + (p.x >> 8)] = palette[p.colour];
+    }
+}
+
+void spawnImplosion(int radius, int x, int y, int colour)
+{
+    int n = (int)(PI * radius * radius);
+    double shrink = 0.9 * radius / 230;
+    for (int k = 0; k < n; k++) {
+        int sx, sy;
+        do {
+            sx = gameRandom() % 640;
+            sy = gameRandom() % 460;
+        } while ((sx - 320) * (sx - 320) + (sy - 230) * (sy - 230) > 52900);
+        int c = gameRandom() % 16;
+        int dx = sx - 320, dy = sy - 230;
+        int tx = (int)(dx * shrink + x);
+        int ty = (int)(dy * shrink + y);
+        // 50 frames, the length of a creator's countdown: the disc lands on
+        // the object just as it materialises.
+        int vx = ((tx - sx) * 256) / 50;
+        int vy = ((ty - sy) * 256) / 50;
+        emitParticle(sx * 256, sy * 256, vx, vy, colour + c, 50);
+    }
+}
+
+void spawnExplosion(int x, int y, int type, char letter, int slot)
+{
+    int r = objectRadius(type);
+    // A radius-0 type gets an infinite step, hence a single particle.
+    float step = r != 0 ? (float)((2.0 * PI / r / r) * (1.0 / PI)) : INFINITY;
+    int base = particleColour(type, slot, letter);
+    for (float a = 0.0f; a < 2.0 * PI; a = a + step) {
+        int speed = gameRandom() % 3096 + 10;
+        int colour = base + gameRandom() % 16;
+        int life = gameRandom() % 100 + 10;
+        emitParticle(x * 256, y * 256, (int)(std::sin((double)a) * speed),
+                     (int)(std::cos((double)a) * speed),
+                     colour, life);
+    }
+}
+
+int particleColour(int type, int slot, char letter)
+{
+    switch (type) {
+    case OBJ_SHIP:
+        // A ship only ever lives in a player's slot; anything else gets the
+        // neutral base instead of reading past the table.
+        return slot >= 0 && slot < 5 ? playerParticleColours[slot] : 0;
+    case OBJ_BALL:
+    case OBJ_BLACKHOLE:
+    case OBJ_APPLEPOLISHER: return 64;
+    case OBJ_LETTER:
+        switch (letter) {
+        case 'A': return 128;
+        case 'G':
+        case 'S': return 96;
+        case 'T': return 192;
+        default: return 160;
+        }
+    case OBJ_BBALL:
+    case OBJ_MAGNETHOLE: return 128;
+    case OBJ_INSPECTOR: return 160;
+    case OBJ_LUNATIC: return 96;
+    default: return 0;
+    }
+}
+
+void clearParticles()
+{
+    for (int k = 0; k < PARTICLE_CAPACITY; k++)
+        particles[k].life = 0;
+}
+
+int countLiveParticles()
+{
+    int n = 0;
+    for (int k = 0; k < PARTICLE_CAPACITY; k++)
+        if (particles[k].life > 0)
+            n++;
+    return n;
+}

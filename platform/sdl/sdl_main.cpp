@@ -1,13 +1,88 @@
-// orbels: the game on the SDL2 backend. Points the platform table at SDL,
-// starts the sound device and hands over to the start-up, which never returns.
+// orbels: the game on the SDL2 backend. Points the platform table at SDL (or
+// at a recording or replay layer around it), starts the sound device and hands
+// over to the start-up, which never returns.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
+
 #include "platform/platform.h"
+#include "platform/replay/replay.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/frame_loop.h"
 
-int main()
+namespace {
+
+const char USAGE[] =
+    "Usage: orbels [--record FILE | --replay FILE]\n"
+    "  --record FILE  play as usual and record the game into FILE\n"
+    "  --replay FILE  play a recorded game again in the window, at its own pace;\n"
+    "                 closing the window ends it, exit code 3 if the game departs from it\n";
+
+// A replay runs in a folder of its own, so the game reads the recorded
+// settings and writes its settings at exit there, never over the player's.
+char replayFolder[] = "/tmp/orbels-replay-XXXXXX";
+
+void removeReplayFolder()
+{
+    if (DIR *folder = opendir(replayFolder)) {
+        while (dirent *entry = readdir(folder)) {
+            if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+                continue;
+            char path[sizeof replayFolder + 256];
+            snprintf(path, sizeof path, "%s/%s", replayFolder, entry->d_name);
+            unlink(path);
+        }
+        closedir(folder);
+    }
+    rmdir(replayFolder);
+}
+
+[[noreturn]] void usage(const char *problem)
+{
+    fprintf(stderr, "orbels: %s\n%s", problem, USAGE);
+    exit(2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
 {
     platform = &sdlPlatform;
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc != 1 && argc != 3)
+        usage("one option with its file, or none");
+    if (argc == 3 && strcmp(argv[1], "--record") == 0) {
+        platform = startRecording(&sdlPlatform, argv[2]);
+        if (!platform) {
+            fprintf(stderr, "orbels: %s\n", replayError());
+            return 2;
+        }
+    } else if (argc == 3 && strcmp(argv[1], "--replay") == 0) {
+        platform = startReplay(&sdlPlatform, argv[2], REPLAY_PUMP_OUTPUTS);
+        if (!platform) {
+            fprintf(stderr, "orbels: %s\n", replayError());
+            return REPLAY_EXIT_CODE;
+        }
+        if (replayWarning()[0])
+            fprintf(stderr, "orbels: warning: %s\n", replayWarning());
+        if (!mkdtemp(replayFolder) || chdir(replayFolder) != 0) {
+            fprintf(stderr, "orbels: cannot make a folder for the replay in /tmp\n");
+            return REPLAY_EXIT_CODE;
+        }
+        atexit(removeReplayFolder);
+        if (!replayInstallSettings()) {
+            fprintf(stderr, "orbels: cannot put the recorded settings in %s\n", replayFolder);
+            return REPLAY_EXIT_CODE;
+        }
+    } else if (argc == 3) {
+        usage("unknown option");
+    }
     sdlAudioStart();
     startProgram();
     return 0;

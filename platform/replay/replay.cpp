@@ -1,0 +1,775 @@
+// The recording layer (forwards every call and writes what the game was told)
+// and the replay layer (tells the game what the file says and checks that it
+// asks the same things in the same order). Programs' mains start them.
+#include "platform/replay/replay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/paths.h"
+#include "platform/replay/replay_format.h"
+
+static const char SETTINGS_FILE_NAME[] = "Orbels.cfg";
+
+#ifndef ORBELS_VERSION
+#define ORBELS_VERSION "unknown"
+#endif
+
+static char errorText[512];
+static char warningText[256];
+
+const char *replayError() { return errorText; }
+const char *replayWarning() { return warningText; }
+
+// ---------------------------------------------------------------- recording
+
+static const PlatformApi *inner;
+static FILE *recordFile;
+static bool recordFailed;
+static uint32_t recordCrc;
+static uint64_t recordEvents;
+static uint32_t recordFrames;
+static ReplayStreamState recordState;
+// The previous block stays in front of the current one, so a block may copy
+// from the frames just before it.
+static uint8_t recordWindow[2 * REPLAY_BLOCK];
+static size_t recordPrevious;
+static size_t recordCurrent;
+static uint8_t recordPacked[2 * REPLAY_BLOCK + 64];
+static bool recording;
+
+static void writeBytes(const uint8_t *bytes, size_t length)
+{
+    if (!recordFile || recordFailed)
+        return;
+    if (fwrite(bytes, 1, length, recordFile) != length) {
+        recordFailed = true;
+        fprintf(stderr, "orbels: the recording could not be written; it stops here\n");
+        return;
+    }
+    recordCrc = replayCrc32(recordCrc, bytes, length);
+}
+
+static void writeVarint(uint64_t value)
+{
+    uint8_t bytes[10];
+    size_t n = 0;
+    while (value >= 0x80) {
+        bytes[n++] = uint8_t(value | 0x80);
+        value >>= 7;
+    }
+    bytes[n++] = uint8_t(value);
+    writeBytes(bytes, n);
+}
+
+static void flushBlock()
+{
+    if (recordCurrent == 0)
+        return;
+    size_t end = recordPrevious + recordCurrent;
+    size_t packed = replayCompress(recordWindow, recordPrevious, end, recordPacked);
+    uint8_t kind = 'D';
+    writeBytes(&kind, 1);
+    writeVarint(recordCurrent);
+    writeVarint(packed);
+    writeBytes(recordPacked, packed);
+    if (recordFile && !recordFailed)
+        fflush(recordFile);
+    memmove(recordWindow, recordWindow + recordPrevious, recordCurrent);
+    recordPrevious = recordCurrent;
+    recordCurrent = 0;
+}
+
+static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0,
+                   int64_t e = 0)
+{
+    if (!recording)
+        return;
+    ReplayEvent event = {call, {a, b, c, d, e, 0}};
+    if (recordPrevious + recordCurrent + REPLAY_MAX_EVENT > sizeof recordWindow ||
+        recordCurrent + REPLAY_MAX_EVENT > REPLAY_BLOCK)
+        flushBlock();
+    recordCurrent += replayEncodeEvent(&event, &recordState,
+                                       recordWindow + recordPrevious + recordCurrent);
+    recordEvents++;
+    if (call == RCALL_END_FRAME)
+        recordFrames++;
+}
+
+bool stopRecording()
+{
+    if (!recording)
+        return false;
+    flushBlock();
+    uint8_t kind = 'E';
+    writeBytes(&kind, 1);
+    writeVarint(recordEvents);
+    writeVarint(recordFrames);
+    uint32_t crc = recordCrc;
+    uint8_t tail[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24)};
+    writeBytes(tail, 4);
+    bool good = !recordFailed;
+    if (fclose(recordFile) != 0)
+        good = false;
+    recordFile = nullptr;
+    recording = false;
+    return good;
+}
+
+namespace recorder {
+
+bool registerWindowClass()
+{
+    bool result = inner->registerWindowClass();
+    record(RCALL_REGISTER_WINDOW_CLASS, result);
+    return result;
+}
+
+bool createWindow(const char *title, int width, int height)
+{
+    bool result = inner->createWindow(title, width, height);
+    record(RCALL_CREATE_WINDOW, width, height, result);
+    return result;
+}
+
+void showWindow(bool shown)
+{
+    record(RCALL_SHOW_WINDOW, shown);
+    inner->showWindow(shown);
+}
+
+void activateWindow()
+{
+    record(RCALL_ACTIVATE_WINDOW);
+    inner->activateWindow();
+}
+
+void destroyWindow()
+{
+    record(RCALL_DESTROY_WINDOW);
+    inner->destroyWindow();
+}
+
+void defaultWindowProc(const PlatformMessage *message)
+{
+    record(RCALL_DEFAULT_WINDOW_PROC, message->type, message->code);
+    inner->defaultWindowProc(message);
+}
+
+void messageBox(const char *text, const char *caption)
+{
+    record(RCALL_MESSAGE_BOX);
+    inner->messageBox(text, caption);
+}
+
+bool peekMessage(PlatformMessage *message)
+{
+    bool result = inner->peekMessage(message);
+    if (result)
+        record(RCALL_PEEK_MESSAGE, message->type, message->code, message->repeat, message->x,
+               message->y);
+    else
+        record(RCALL_PEEK_EMPTY);
+    return result;
+}
+
+void waitMessage()
+{
+    inner->waitMessage();
+    record(RCALL_WAIT_MESSAGE);
+}
+
+void postMessage(const PlatformMessage *message)
+{
+    record(RCALL_POST_MESSAGE, message->type, message->code);
+    inner->postMessage(message);
+}
+
+void present(const uint32_t *pixels)
+{
+    record(RCALL_PRESENT);
+    inner->present(pixels);
+}
+
+uint32_t timeMs()
+{
+    uint32_t result = inner->timeMs();
+    record(RCALL_TIME_MS, result);
+    return result;
+}
+
+void sleepMs(uint32_t ms)
+{
+    record(RCALL_SLEEP_MS, ms);
+    inner->sleepMs(ms);
+}
+
+int64_t timeSeconds()
+{
+    int64_t result = inner->timeSeconds();
+    record(RCALL_TIME_SECONDS, result);
+    return result;
+}
+
+void showCursor(bool shown)
+{
+    record(RCALL_SHOW_CURSOR, shown);
+    inner->showCursor(shown);
+}
+
+void clipCursor(int left, int top, int right, int bottom)
+{
+    record(RCALL_CLIP_CURSOR, left, top, right, bottom);
+    inner->clipCursor(left, top, right, bottom);
+}
+
+void releaseCursor()
+{
+    record(RCALL_RELEASE_CURSOR);
+    inner->releaseCursor();
+}
+
+void cursorPosition(int *x, int *y)
+{
+    inner->cursorPosition(x, y);
+    record(RCALL_CURSOR_POSITION, *x, *y);
+}
+
+bool screenSaverEnabled()
+{
+    bool result = inner->screenSaverEnabled();
+    record(RCALL_SCREEN_SAVER_ENABLED, result);
+    return result;
+}
+
+void setScreenSaver(bool enabled)
+{
+    record(RCALL_SET_SCREEN_SAVER, enabled);
+    inner->setScreenSaver(enabled);
+}
+
+void addTrayIcon(const char *tip)
+{
+    record(RCALL_ADD_TRAY_ICON);
+    inner->addTrayIcon(tip);
+}
+
+void removeTrayIcon()
+{
+    record(RCALL_REMOVE_TRAY_ICON);
+    inner->removeTrayIcon();
+}
+
+void trayMenu(int uniconifyCommand, int exitCommand)
+{
+    record(RCALL_TRAY_MENU, uniconifyCommand, exitCommand);
+    inner->trayMenu(uniconifyCommand, exitCommand);
+}
+
+int joystickDeviceCount()
+{
+    int result = inner->joystickDeviceCount();
+    record(RCALL_JOYSTICK_DEVICE_COUNT, result);
+    return result;
+}
+
+bool readJoystick(int id, PlatformJoystick *reading)
+{
+    bool result = inner->readJoystick(id, reading);
+    if (result)
+        record(RCALL_READ_JOYSTICK, id, reading->x, reading->y, reading->buttons);
+    else
+        record(RCALL_JOYSTICK_ABSENT, id);
+    return result;
+}
+
+int openVoice()
+{
+    int result = inner->openVoice();
+    record(RCALL_OPEN_VOICE, result);
+    return result;
+}
+
+void playVoice(int voice, const uint8_t *samples, uint32_t length)
+{
+    record(RCALL_PLAY_VOICE, voice, length);
+    inner->playVoice(voice, samples, length);
+}
+
+void resetVoice(int voice)
+{
+    record(RCALL_RESET_VOICE, voice);
+    inner->resetVoice(voice);
+}
+
+void closeVoice(int voice)
+{
+    record(RCALL_CLOSE_VOICE, voice);
+    inner->closeVoice(voice);
+}
+
+void endFrame()
+{
+    record(RCALL_END_FRAME);
+    inner->endFrame();
+}
+
+void exitProcess(int code)
+{
+    record(RCALL_EXIT_PROCESS, code);
+    if (recording && !stopRecording())
+        fprintf(stderr, "orbels: the recording is incomplete\n");
+    inner->exitProcess(code);
+}
+
+} // namespace recorder
+
+static const PlatformApi recordingPlatform = {
+    recorder::registerWindowClass, recorder::createWindow, recorder::showWindow,
+    recorder::activateWindow, recorder::destroyWindow, recorder::defaultWindowProc,
+    recorder::messageBox,
+    recorder::peekMessage, recorder::waitMessage, recorder::postMessage,
+    recorder::present,
+    recorder::timeMs, recorder::sleepMs, recorder::timeSeconds,
+    recorder::showCursor, recorder::clipCursor, recorder::releaseCursor, recorder::cursorPosition,
+    recorder::screenSaverEnabled, recorder::setScreenSaver,
+    recorder::addTrayIcon, recorder::removeTrayIcon, recorder::trayMenu,
+    recorder::joystickDeviceCount, recorder::readJoystick,
+    recorder::openVoice, recorder::playVoice, recorder::resetVoice, recorder::closeVoice,
+    recorder::endFrame,
+    recorder::exitProcess,
+};
+
+const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *path)
+{
+    if (recording)
+        stopRecording();
+    errorText[0] = 0;
+    recordFile = fopen(path, "wb");
+    if (!recordFile) {
+        snprintf(errorText, sizeof errorText, "cannot create the recording %s", path);
+        return nullptr;
+    }
+    inner = innerPlatform;
+    recordFailed = false;
+    recordCrc = 0;
+    recordEvents = 0;
+    recordFrames = 0;
+    recordState = ReplayStreamState{};
+    recordPrevious = 0;
+    recordCurrent = 0;
+    recording = true;
+
+    size_t versionLength = strlen(ORBELS_VERSION);
+    if (versionLength > size_t(REPLAY_MAX_GAME_VERSION))
+        versionLength = REPLAY_MAX_GAME_VERSION;
+    uint8_t header[11] = {};
+    memcpy(header, REPLAY_MAGIC, 8);
+    header[8] = uint8_t(REPLAY_FORMAT_VERSION);
+    header[9] = uint8_t(REPLAY_FORMAT_VERSION >> 8);
+    header[10] = uint8_t(versionLength);
+    writeBytes(header, sizeof header);
+    writeBytes(reinterpret_cast<const uint8_t *>(ORBELS_VERSION), versionLength);
+
+    // The settings file as the game is about to read it.
+    uint8_t settings[REPLAY_MAX_SETTINGS + 1];
+    uint8_t settingsLength = 0xFF;
+    char settingsPath[PATH_CAPACITY];
+    if (settingsFilePath(SETTINGS_FILE_NAME, false, settingsPath, sizeof settingsPath)) {
+        if (FILE *file = fopen(settingsPath, "rb")) {
+            settingsLength = uint8_t(fread(settings + 1, 1, REPLAY_MAX_SETTINGS, file));
+            fclose(file);
+        }
+    }
+    settings[0] = settingsLength;
+    writeBytes(settings, settingsLength == 0xFF ? 1 : 1 + size_t(settingsLength));
+    return &recordingPlatform;
+}
+
+// ------------------------------------------------------------------- replay
+
+static const PlatformApi *outputs;
+static int replayOptions;
+static ReplayData replayData;
+static size_t replayPos;
+static ReplayStreamState replayState;
+static uint32_t replayCallCount;
+static uint32_t replayFrames;
+static uint32_t replayClock;
+static bool replaying;
+// Voice handles as the recording knows them, and the output backend's own.
+const int REPLAY_VOICE_MAP = 64;
+static int voiceMap[REPLAY_VOICE_MAP];
+
+uint32_t replayFrameCount() { return replaying ? replayFrames : recordFrames; }
+uint32_t replayClockMs() { return replayClock; }
+bool replayRunning() { return replaying; }
+
+[[noreturn]] static void stopReplay()
+{
+    fprintf(stderr, "orbels: %s\n", errorText);
+    replaying = false;
+    outputs->exitProcess(REPLAY_EXIT_CODE);
+    // A backend's exit routine does not return; should one do so, end here.
+    exit(REPLAY_EXIT_CODE);
+}
+
+// The next recorded event, which must be a call of the routine asked for with
+// the same arguments; anything else stops the replay naming frame and call.
+static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c = 0,
+                          int64_t d = 0)
+{
+    ReplayEvent asked = {function, {a, b, c, d, 0, 0}};
+    char askedText[160];
+    replayDescribeEvent(&asked, false, askedText, sizeof askedText);
+    ReplayEvent event;
+    if (replayPos >= replayData.rawSize ||
+        !replayDecodeEvent(replayData.raw, replayData.rawSize, &replayPos, &replayState, &event)) {
+        snprintf(errorText, sizeof errorText,
+                 "replay ran out in frame %u (after %u calls): the program asked for %s",
+                 replayFrames + 1, replayCallCount, askedText);
+        stopReplay();
+    }
+    replayCallCount++;
+    bool same = replayCalls[event.call].function == function;
+    for (int i = 0; same && i < replayCalls[function].argumentCount; i++)
+        same = event.field[i] == asked.field[i];
+    if (!same) {
+        char recordedText[160];
+        replayDescribeEvent(&event, false, recordedText, sizeof recordedText);
+        snprintf(errorText, sizeof errorText,
+                 "replay diverged in frame %u (call %u): the program asked for %s, "
+                 "the recording has %s",
+                 replayFrames + 1, replayCallCount, askedText, recordedText);
+        stopReplay();
+    }
+    return event;
+}
+
+namespace player {
+
+bool registerWindowClass()
+{
+    ReplayEvent event = expect(RCALL_REGISTER_WINDOW_CLASS);
+    // The output backend still needs its window; its own answer is not the game's.
+    outputs->registerWindowClass();
+    return event.field[0] != 0;
+}
+
+bool createWindow(const char *title, int width, int height)
+{
+    ReplayEvent event = expect(RCALL_CREATE_WINDOW, width, height);
+    if (event.field[2])
+        outputs->createWindow(title, width, height);
+    return event.field[2] != 0;
+}
+
+void showWindow(bool shown)
+{
+    expect(RCALL_SHOW_WINDOW, shown);
+    outputs->showWindow(shown);
+}
+
+void activateWindow()
+{
+    expect(RCALL_ACTIVATE_WINDOW);
+    outputs->activateWindow();
+}
+
+void destroyWindow()
+{
+    expect(RCALL_DESTROY_WINDOW);
+    outputs->destroyWindow();
+}
+
+// What the desktop did with an unhandled message belongs to the recorded
+// session; doing it again could only post into a queue nobody reads.
+void defaultWindowProc(const PlatformMessage *message)
+{
+    expect(RCALL_DEFAULT_WINDOW_PROC, message->type, message->code);
+}
+
+void messageBox(const char *text, const char *caption)
+{
+    expect(RCALL_MESSAGE_BOX);
+    outputs->messageBox(text, caption);
+}
+
+// Keeps a real window alive during the replay; closing it stops the replay.
+static void pumpOutputs()
+{
+    if (!(replayOptions & REPLAY_PUMP_OUTPUTS))
+        return;
+    PlatformMessage message;
+    while (outputs->peekMessage(&message)) {
+        if (message.type == PMSG_CLOSE || message.type == PMSG_QUIT) {
+            fprintf(stderr, "orbels: replay closed by the user in frame %u\n", replayFrames + 1);
+            replaying = false;
+            outputs->exitProcess(0);
+            exit(0);
+        }
+    }
+}
+
+bool peekMessage(PlatformMessage *message)
+{
+    pumpOutputs();
+    ReplayEvent event = expect(RCALL_PEEK_MESSAGE);
+    if (event.call == RCALL_PEEK_EMPTY)
+        return false;
+    message->type = int32_t(event.field[0]);
+    message->code = int32_t(event.field[1]);
+    message->repeat = int32_t(event.field[2]);
+    message->x = int32_t(event.field[3]);
+    message->y = int32_t(event.field[4]);
+    return true;
+}
+
+// The recorded wait already ended; the message that ended it comes next.
+void waitMessage()
+{
+    pumpOutputs();
+    expect(RCALL_WAIT_MESSAGE);
+}
+
+void postMessage(const PlatformMessage *message)
+{
+    expect(RCALL_POST_MESSAGE, message->type, message->code);
+}
+
+void present(const uint32_t *pixels)
+{
+    expect(RCALL_PRESENT);
+    outputs->present(pixels);
+}
+
+uint32_t timeMs()
+{
+    ReplayEvent event = expect(RCALL_TIME_MS);
+    replayClock = uint32_t(event.field[0]);
+    return replayClock;
+}
+
+// Sleeping for real on a real backend is what plays the game at its pace.
+void sleepMs(uint32_t ms)
+{
+    expect(RCALL_SLEEP_MS, ms);
+    outputs->sleepMs(ms);
+}
+
+int64_t timeSeconds()
+{
+    return expect(RCALL_TIME_SECONDS).field[0];
+}
+
+void showCursor(bool shown)
+{
+    expect(RCALL_SHOW_CURSOR, shown);
+    outputs->showCursor(shown);
+}
+
+void clipCursor(int left, int top, int right, int bottom)
+{
+    expect(RCALL_CLIP_CURSOR, left, top, right, bottom);
+    outputs->clipCursor(left, top, right, bottom);
+}
+
+void releaseCursor()
+{
+    expect(RCALL_RELEASE_CURSOR);
+    outputs->releaseCursor();
+}
+
+void cursorPosition(int *x, int *y)
+{
+    ReplayEvent event = expect(RCALL_CURSOR_POSITION);
+    *x = int(event.field[0]);
+    *y = int(event.field[1]);
+}
+
+bool screenSaverEnabled()
+{
+    return expect(RCALL_SCREEN_SAVER_ENABLED).field[0] != 0;
+}
+
+void setScreenSaver(bool enabled)
+{
+    expect(RCALL_SET_SCREEN_SAVER, enabled);
+    outputs->setScreenSaver(enabled);
+}
+
+void addTrayIcon(const char *tip)
+{
+    expect(RCALL_ADD_TRAY_ICON);
+    outputs->addTrayIcon(tip);
+}
+
+void removeTrayIcon()
+{
+    expect(RCALL_REMOVE_TRAY_ICON);
+    outputs->removeTrayIcon();
+}
+
+// The menu is input: the recorded choice comes back through the queue.
+void trayMenu(int uniconifyCommand, int exitCommand)
+{
+    expect(RCALL_TRAY_MENU, uniconifyCommand, exitCommand);
+}
+
+int joystickDeviceCount()
+{
+    return int(expect(RCALL_JOYSTICK_DEVICE_COUNT).field[0]);
+}
+
+bool readJoystick(int id, PlatformJoystick *reading)
+{
+    ReplayEvent event = expect(RCALL_READ_JOYSTICK, id);
+    if (event.call == RCALL_JOYSTICK_ABSENT)
+        return false;
+    reading->x = uint32_t(event.field[1]);
+    reading->y = uint32_t(event.field[2]);
+    reading->buttons = uint32_t(event.field[3]);
+    return true;
+}
+
+int openVoice()
+{
+    int voice = int(expect(RCALL_OPEN_VOICE).field[0]);
+    if (voice >= 0 && voice < REPLAY_VOICE_MAP)
+        voiceMap[voice] = outputs->openVoice();
+    return voice;
+}
+
+static int outputVoice(int voice)
+{
+    return voice >= 0 && voice < REPLAY_VOICE_MAP ? voiceMap[voice] : -1;
+}
+
+void playVoice(int voice, const uint8_t *samples, uint32_t length)
+{
+    expect(RCALL_PLAY_VOICE, voice, length);
+    if (outputVoice(voice) >= 0)
+        outputs->playVoice(outputVoice(voice), samples, length);
+}
+
+void resetVoice(int voice)
+{
+    expect(RCALL_RESET_VOICE, voice);
+    if (outputVoice(voice) >= 0)
+        outputs->resetVoice(outputVoice(voice));
+}
+
+void closeVoice(int voice)
+{
+    expect(RCALL_CLOSE_VOICE, voice);
+    if (outputVoice(voice) >= 0) {
+        outputs->closeVoice(outputVoice(voice));
+        voiceMap[voice] = -1;
+    }
+}
+
+void endFrame()
+{
+    expect(RCALL_END_FRAME);
+    replayFrames++;
+    outputs->endFrame();
+}
+
+void exitProcess(int code)
+{
+    expect(RCALL_EXIT_PROCESS, code);
+    if (replayPos != replayData.rawSize) {
+        snprintf(errorText, sizeof errorText,
+                 "replay diverged in frame %u (call %u): the program ended with code %d, "
+                 "the recording goes on",
+                 replayFrames + 1, replayCallCount, code);
+        stopReplay();
+    }
+    replaying = false;
+    outputs->exitProcess(code);
+}
+
+} // namespace player
+
+static const PlatformApi replayPlatform = {
+    player::registerWindowClass, player::createWindow, player::showWindow,
+    player::activateWindow, player::destroyWindow, player::defaultWindowProc,
+    player::messageBox,
+    player::peekMessage, player::waitMessage, player::postMessage,
+    player::present,
+    player::timeMs, player::sleepMs, player::timeSeconds,
+    player::showCursor, player::clipCursor, player::releaseCursor, player::cursorPosition,
+    player::screenSaverEnabled, player::setScreenSaver,
+    player::addTrayIcon, player::removeTrayIcon, player::trayMenu,
+    player::joystickDeviceCount, player::readJoystick,
+    player::openVoice, player::playVoice, player::resetVoice, player::closeVoice,
+    player::endFrame,
+    player::exitProcess,
+};
+
+const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *path, int options)
+{
+    errorText[0] = 0;
+    warningText[0] = 0;
+    replayFreeData(&replayData);
+    replaying = false;
+    FILE *file = fopen(path, "rb");
+    if (!file) {
+        snprintf(errorText, sizeof errorText, "cannot open the recording %s", path);
+        return nullptr;
+    }
+    // One read of at most the limit plus a byte tells an oversized file apart.
+    uint8_t *bytes = static_cast<uint8_t *>(malloc(REPLAY_MAX_FILE + 1));
+    if (!bytes) {
+        fclose(file);
+        snprintf(errorText, sizeof errorText, "out of memory reading %s", path);
+        return nullptr;
+    }
+    size_t size = fread(bytes, 1, REPLAY_MAX_FILE + 1, file);
+    bool readError = ferror(file) != 0;
+    fclose(file);
+    char reason[384];
+    bool good = !readError && replayDecodeFile(bytes, size, &replayData, reason, sizeof reason);
+    free(bytes);
+    if (!good) {
+        snprintf(errorText, sizeof errorText, "the recording %s is refused: %s", path,
+                 readError ? "it cannot be read" : reason);
+        return nullptr;
+    }
+    if (strcmp(replayData.gameVersion, ORBELS_VERSION) != 0)
+        snprintf(warningText, sizeof warningText,
+                 "the recording %s was made by Orbels %s, this is %s", path,
+                 replayData.gameVersion, ORBELS_VERSION);
+    outputs = outputPlatform;
+    replayOptions = options;
+    replayPos = 0;
+    replayState = ReplayStreamState{};
+    replayCallCount = 0;
+    replayFrames = 0;
+    replayClock = 0;
+    for (int &voice : voiceMap)
+        voice = -1;
+    replaying = true;
+    return &replayPlatform;
+}
+
+bool replayInstallSettings()
+{
+    char path[PATH_CAPACITY];
+    if (!replaying || !settingsFilePath(SETTINGS_FILE_NAME, true, path, sizeof path))
+        return false;
+    if (!replayData.hasSettings) {
+        FILE *existing = fopen(path, "rb");
+        if (!existing)
+            return true;
+        fclose(existing);
+        return remove(path) == 0;
+    }
+    FILE *file = fopen(path, "wb");
+    if (!file)
+        return false;
+    bool good = fwrite(replayData.settings, 1, replayData.settingsLength, file) ==
+                replayData.settingsLength;
+    return fclose(file) == 0 && good;
+}

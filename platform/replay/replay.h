@@ -1,0 +1,48 @@
+// Recording and replay of a whole game at the platform boundary. A program's
+// main puts one of these layers between the game and its backend; the game
+// never knows. orbels (--record, --replay) and orbels-sim use them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Exit code of a replay that diverged, ran out or could not be read.
+const int REPLAY_EXIT_CODE = 3;
+
+// A table that forwards every call to inner and writes every answer to path.
+// Null (and the reason in replayError) when the file cannot be created.
+const PlatformApi *startRecording(const PlatformApi *inner, const char *path);
+// Writes the end record and closes the file; exitProcess does this by itself.
+// False when the file could not be written completely.
+bool stopRecording();
+
+// How a replay treats the backend that receives its outputs.
+enum ReplayOptions {
+    REPLAY_OUTPUTS_ONLY = 0,
+    // Also drain the backend's own queue each time the game polls, so a real
+    // window stays responsive; a close request from it ends the replay.
+    REPLAY_PUMP_OUTPUTS = 1
+};
+
+// A table that answers every input call from the recording at path and
+// passes the outputs (window, picture, sleep, cursor, tray, voices, frames,
+// exit) to outputs. Null (and the reason in replayError) when the file is
+// missing, damaged or of another format version.
+const PlatformApi *startReplay(const PlatformApi *outputs, const char *path, int options);
+
+// The settings file does not pass through the platform table, so the
+// recording carries the one the game read. This puts it (or its absence) where
+// the game will look, in place of whatever is there; call it before start-up.
+bool replayInstallSettings();
+
+// Why the last start failed, or why the replay stopped.
+const char *replayError();
+// Completed frames (endFrame calls) of the running recording or replay.
+uint32_t replayFrameCount();
+// The timer reading the replay handed out last: the recorded game's clock.
+uint32_t replayClockMs();
+bool replayRunning();
+// Warnings worth showing, such as a recording made by another game version.
+const char *replayWarning();

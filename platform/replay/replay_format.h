@@ -1,0 +1,123 @@
+// The recording file format: one event per platform call, packed into bytes,
+// compressed in blocks and closed by a checksummed end record. The recording
+// and replay layers (replay.cpp), the tests and the fuzz target call these.
+// docs/replay-format.md describes the bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+const char REPLAY_MAGIC[9] = "ORBELSRP";
+const int REPLAY_FORMAT_VERSION = 1;
+const int REPLAY_MAX_GAME_VERSION = 32;
+// The settings file the game read at start-up travels in the header: it is
+// the one input that does not pass through the platform table.
+const int REPLAY_MAX_SETTINGS = 64;
+
+// Hard limits: a file bigger than this is refused before it is read, and the
+// decompressed events may not grow past the second (about 20 hours of play).
+const size_t REPLAY_MAX_FILE = 16u << 20;
+const size_t REPLAY_MAX_RAW = 64u << 20;
+// Raw event bytes per compressed block; the writer flushes the file at each block.
+const size_t REPLAY_BLOCK = 32u << 10;
+// The longest encoding of one event (an opcode and six ten-byte varints).
+const size_t REPLAY_MAX_EVENT = 64;
+
+// One value per platform call that reaches the recording. Calls with two
+// shapes of answer (a message or none, a joystick reading or none) have two
+// events that share the function of the first.
+enum ReplayCall {
+    RCALL_REGISTER_WINDOW_CLASS,
+    RCALL_CREATE_WINDOW,
+    RCALL_SHOW_WINDOW,
+    RCALL_ACTIVATE_WINDOW,
+    RCALL_DESTROY_WINDOW,
+    RCALL_DEFAULT_WINDOW_PROC,
+    RCALL_MESSAGE_BOX,
+    RCALL_PEEK_MESSAGE,
+    RCALL_PEEK_EMPTY,
+    RCALL_WAIT_MESSAGE,
+    RCALL_POST_MESSAGE,
+    RCALL_PRESENT,
+    RCALL_TIME_MS,
+    RCALL_SLEEP_MS,
+    RCALL_TIME_SECONDS,
+    RCALL_SHOW_CURSOR,
+    RCALL_CLIP_CURSOR,
+    RCALL_RELEASE_CURSOR,
+    RCALL_CURSOR_POSITION,
+    RCALL_SCREEN_SAVER_ENABLED,
+    RCALL_SET_SCREEN_SAVER,
+    RCALL_ADD_TRAY_ICON,
+    RCALL_REMOVE_TRAY_ICON,
+    RCALL_TRAY_MENU,
+    RCALL_JOYSTICK_DEVICE_COUNT,
+    RCALL_READ_JOYSTICK,
+    RCALL_JOYSTICK_ABSENT,
+    RCALL_OPEN_VOICE,
+    RCALL_PLAY_VOICE,
+    RCALL_RESET_VOICE,
+    RCALL_CLOSE_VOICE,
+    RCALL_END_FRAME,
+    RCALL_EXIT_PROCESS,
+    RCALL_COUNT
+};
+
+const int REPLAY_MAX_FIELDS = 6;
+
+struct ReplayCallInfo {
+    const char *name;   // the PlatformApi routine, as messages show it
+    int function;       // the event whose routine this is (itself, or its twin)
+    int fieldCount;
+    int argumentCount;  // the first fields are the program's arguments, the rest its answer
+};
+
+extern const ReplayCallInfo replayCalls[RCALL_COUNT];
+
+struct ReplayEvent {
+    int call;
+    int64_t field[REPLAY_MAX_FIELDS];
+};
+
+// The state an event stream carries from one event to the next: timer
+// readings are stored as the difference to the previous one.
+struct ReplayStreamState {
+    uint32_t lastTime;
+};
+
+// Writes one event; returns its length (at most REPLAY_MAX_EVENT), 0 for an unknown call.
+size_t replayEncodeEvent(const ReplayEvent *event, ReplayStreamState *state, uint8_t *out);
+// Reads the event at *pos of raw[0..size); false (and *pos unchanged) on bad bytes.
+bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStreamState *state,
+                       ReplayEvent *event);
+
+// Compresses window[start..end), which may copy from anywhere in window[0..end).
+// out needs room for replayCompressBound(end - start) bytes. Returns the length.
+size_t replayCompressBound(size_t length);
+size_t replayCompress(const uint8_t *window, size_t start, size_t end, uint8_t *out);
+// Decompresses in[0..inLength) into out[start..end) exactly, copying from out[0..].
+bool replayDecompress(const uint8_t *in, size_t inLength, uint8_t *out, size_t start, size_t end);
+
+uint32_t replayCrc32(uint32_t crc, const uint8_t *bytes, size_t length);
+
+// A whole recording, checked and decompressed.
+struct ReplayData {
+    uint8_t *raw;           // the event bytes, malloc'd; replayFreeData releases them
+    size_t rawSize;
+    uint32_t eventCount;
+    uint32_t frameCount;
+    int formatVersion;
+    char gameVersion[REPLAY_MAX_GAME_VERSION + 1];
+    bool hasSettings;       // false: there was no settings file
+    uint8_t settings[REPLAY_MAX_SETTINGS];
+    size_t settingsLength;
+};
+
+// Checks every byte of a file image: header, blocks, end record, checksum,
+// then every event. On failure data holds nothing and error says why.
+bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *error,
+                      size_t errorSize);
+void replayFreeData(ReplayData *data);
+
+// Writes "name(arg, arg)" of an event into text, for messages.
+void replayDescribeEvent(const ReplayEvent *event, bool withAnswer, char *text, size_t size);

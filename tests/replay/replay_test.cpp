@@ -1,0 +1,512 @@
+// The recording and replay layers against a fake backend of our own: the
+// round trip of every kind of answer, the refusal of damaged files, divergence
+// detection with its frame and call, and the size of long recordings.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/replay/replay.h"
+#include "platform/replay/replay_format.h"
+
+namespace {
+
+// ------------------------------------------------------------ fake backend
+// Answers come from a small generator, so two fakes with the same seed agree
+// and a recording of one has something to say in every field.
+struct Fake {
+    uint32_t random;
+    uint32_t clock;
+    int presents, sleeps, frames, voicesPlayed, shownCursor, clipped;
+    uint64_t sleptMs;
+    int lastExit;
+};
+
+Fake fake;
+jmp_buf exitJump;
+
+uint32_t nextRandom()
+{
+    fake.random = fake.random * 1103515245u + 12345u;
+    return fake.random >> 16;
+}
+
+bool fRegister() { return true; }
+bool fCreate(const char *, int, int) { return true; }
+void fShow(bool) {}
+void fNothing() {}
+void fMessage(const PlatformMessage *) {}
+void fBox(const char *, const char *) {}
+bool fPeek(PlatformMessage *m)
+{
+    fake.clock += 1;
+    if (nextRandom() % 4 != 0)
+        return false;
+    m->type = int32_t(1 + nextRandom() % (PMSG_TYPE_COUNT - 1));
+    m->code = int32_t(nextRandom() % 512) - 100;
+    m->repeat = int32_t(nextRandom() % 2);
+    m->x = int32_t(nextRandom() % 640);
+    m->y = int32_t(nextRandom() % 512);
+    return true;
+}
+void fPresent(const uint32_t *) { fake.presents++; }
+uint32_t fTime()
+{
+    // Sometimes a big jump, sometimes backwards across the 32-bit wrap.
+    uint32_t r = nextRandom() % 16;
+    fake.clock += r == 0 ? 70000 : r == 1 ? uint32_t(-5) : r;
+    return fake.clock;
+}
+void fSleep(uint32_t ms)
+{
+    fake.sleeps++;
+    fake.sleptMs += ms;
+}
+int64_t fSeconds() { return 1766370000LL + 5000000000LL; }
+void fShowCursor(bool) { fake.shownCursor++; }
+void fClip(int, int, int, int) { fake.clipped++; }
+void fCursor(int *x, int *y)
+{
+    *x = int(nextRandom() % 640);
+    *y = -int(nextRandom() % 10);
+}
+bool fSaver() { return nextRandom() % 2; }
+void fSetSaver(bool) {}
+void fTip(const char *) {}
+void fTray(int, int) {}
+int fJoyCount() { return 16; }
+bool fReadJoy(int, PlatformJoystick *j)
+{
+    if (nextRandom() % 3 == 0)
+        return false;
+    j->x = nextRandom() * 2;
+    j->y = 65535;
+    j->buttons = 0xFFFFFFFFu;
+    return true;
+}
+int fOpenVoice() { return int(nextRandom() % 3) - 1; }
+void fPlay(int, const uint8_t *, uint32_t) { fake.voicesPlayed++; }
+void fVoice(int) {}
+void fEndFrame() { fake.frames++; }
+void fExit(int code)
+{
+    fake.lastExit = code;
+    longjmp(exitJump, 1);
+}
+
+const PlatformApi fakePlatform = {
+    fRegister, fCreate, fShow, fNothing, fNothing, fMessage, fBox,
+    fPeek, fNothing, fMessage,
+    fPresent,
+    fTime, fSleep, fSeconds,
+    fShowCursor, fClip, fNothing, fCursor,
+    fSaver, fSetSaver,
+    fTip, fNothing, fTray,
+    fJoyCount, fReadJoy,
+    fOpenVoice, fPlay, fVoice, fVoice,
+    fEndFrame,
+    fExit,
+};
+
+void resetFake(uint32_t seed)
+{
+    memset(&fake, 0, sizeof fake);
+    fake.random = seed;
+    fake.lastExit = -1;
+}
+
+// ------------------------------------------------------- a program to record
+// Every routine of the table, in the shape of start-up and the frame loop.
+// What the program is told goes into a log, so runs can be compared.
+struct Variant {
+    int frames;
+    int divergeFrame;   // the frame in which this run asks for something else
+    int divergeKind;    // 0 sleeps another time, 1 calls another routine, 2 exits early
+    int exitCode;
+};
+
+std::vector<int64_t> told;
+
+void runProgram(const PlatformApi *api, const Variant &variant)
+{
+    told.clear();
+    told.push_back(api->timeSeconds());
+    told.push_back(api->registerWindowClass());
+    told.push_back(api->createWindow("Orbels", 640, 512));
+    api->showWindow(true);
+    api->activateWindow();
+    told.push_back(api->screenSaverEnabled());
+    api->setScreenSaver(false);
+    int joysticks = api->joystickDeviceCount();
+    told.push_back(joysticks);
+    for (int i = 0; i < 3; i++)
+        told.push_back(api->openVoice());
+    static uint32_t pixels[PLATFORM_WIDTH * PLATFORM_HEIGHT];
+    for (int frame = 1; frame <= variant.frames; frame++) {
+        bool diverge = frame == variant.divergeFrame;
+        PlatformMessage m;
+        while (api->peekMessage(&m)) {
+            told.insert(told.end(), {m.type, m.code, m.repeat, m.x, m.y});
+            if (m.type == PMSG_SYSKEY_DOWN)
+                api->defaultWindowProc(&m);
+        }
+        for (int id = 0; id < 2; id++) {
+            PlatformJoystick j = {1, 2, 3};
+            bool ok = api->readJoystick(id, &j);
+            told.insert(told.end(), {ok, j.x, j.y, j.buttons});
+        }
+        if (frame % 7 == 0) {
+            int x = -1, y = -1;
+            api->cursorPosition(&x, &y);
+            told.insert(told.end(), {x, y});
+            api->showCursor(frame % 2);
+            api->clipCursor(0, 0, 640, 460);
+            api->releaseCursor();
+            api->addTrayIcon("Orbels");
+            api->trayMenu(40002, 40003);
+            api->removeTrayIcon();
+            PlatformMessage wake = {PMSG_NULL, 0, 0, 0, 0};
+            api->postMessage(&wake);
+            api->waitMessage();
+        }
+        if (frame % 5 == 0) {
+            static const uint8_t samples[4] = {128, 0, 255, 128};
+            api->playVoice(frame % 3, samples, 4);
+            api->resetVoice(1);
+        }
+        if (diverge && variant.divergeKind == 1)
+            api->present(pixels);
+        uint32_t now = api->timeMs();
+        told.push_back(now);
+        if (diverge && variant.divergeKind == 2)
+            api->exitProcess(variant.exitCode);
+        api->present(pixels);
+        api->sleepMs(diverge && variant.divergeKind == 0 ? 999 : now % 40);
+        api->endFrame();
+    }
+    api->closeVoice(0);
+    api->destroyWindow();
+    api->exitProcess(variant.exitCode);
+}
+
+std::string tempPath(const char *name)
+{
+    return std::string(::testing::TempDir()) + "orbels_replay_" + name;
+}
+
+std::vector<uint8_t> readFile(const std::string &path)
+{
+    std::vector<uint8_t> bytes;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        bytes.push_back(uint8_t(c));
+    fclose(f);
+    return bytes;
+}
+
+void writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+// Records the program on the fake; returns what the program was told.
+std::vector<int64_t> recordProgram(const std::string &path, const Variant &variant)
+{
+    resetFake(7);
+    const PlatformApi *api = startRecording(&fakePlatform, path.c_str());
+    EXPECT_NE(api, nullptr) << replayError();
+    if (!api)
+        return {};
+    if (setjmp(exitJump) == 0)
+        runProgram(api, variant);
+    return told;
+}
+
+// Replays the program; returns the exit code it ended with.
+int replayProgram(const std::string &path, const Variant &variant)
+{
+    resetFake(99);
+    const PlatformApi *api = startReplay(&fakePlatform, path.c_str(), REPLAY_OUTPUTS_ONLY);
+    EXPECT_NE(api, nullptr) << replayError();
+    if (!api)
+        return -1;
+    if (setjmp(exitJump) == 0)
+        runProgram(api, variant);
+    return fake.lastExit;
+}
+
+// -------------------------------------------------------------------- tests
+
+TEST(replayLayers, RoundTripTellsTheProgramTheSameThings)
+{
+    std::string path = tempPath("roundtrip.orr");
+    Variant variant = {3000, 0, 0, 42};
+    std::vector<int64_t> recorded = recordProgram(path, variant);
+    ASSERT_EQ(fake.lastExit, 42);
+    ASSERT_GT(recorded.size(), 3000u);
+    int recordedPresents = fake.presents;
+    uint64_t recordedSleep = fake.sleptMs;
+
+    EXPECT_EQ(replayProgram(path, variant), 42) << replayError();
+    EXPECT_EQ(told, recorded);
+    // The outputs still reach the backend: pictures, sleeps and frames.
+    EXPECT_EQ(fake.presents, recordedPresents);
+    EXPECT_EQ(fake.sleptMs, recordedSleep);
+    EXPECT_EQ(fake.frames, 3000);
+    EXPECT_EQ(replayFrameCount(), 3000u);
+    EXPECT_STREQ(replayWarning(), "");
+}
+
+TEST(replayLayers, ReplayStopsAtTheFirstDivergenceNamingFrameAndCall)
+{
+    std::string path = tempPath("diverge.orr");
+    recordProgram(path, {60, 0, 0, 0});
+    struct Case {
+        Variant variant;
+        const char *expected[3];
+    };
+    const Case cases[] = {
+        {{60, 17, 0, 0}, {"diverged in frame 17", "asked for sleepMs(999)", "has sleepMs("}},
+        {{60, 5, 1, 0}, {"diverged in frame 5", "asked for present()", "has timeMs()"}},
+        {{60, 30, 2, 0}, {"diverged in frame 30", "asked for exitProcess(0)", "has present()"}},
+        {{60, 0, 0, 9}, {"diverged in frame 61", "exitProcess(9)", "exitProcess(0)"}},
+        {{80, 0, 0, 0}, {"diverged in frame 61", "asked for peekMessage()", "closeVoice(0)"}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(replayProgram(path, c.variant), REPLAY_EXIT_CODE);
+        for (const char *part : c.expected)
+            EXPECT_NE(strstr(replayError(), part), nullptr)
+                << "expected \"" << part << "\" in: " << replayError();
+    }
+}
+
+TEST(replayLayers, ReplayThatRunsOutStopsWithItsFrame)
+{
+    // A recording stopped by hand has no exit: the program asks past its end.
+    std::string path = tempPath("short.orr");
+    resetFake(3);
+    const PlatformApi *api = startRecording(&fakePlatform, path.c_str());
+    ASSERT_NE(api, nullptr);
+    api->timeSeconds();
+    api->registerWindowClass();
+    ASSERT_TRUE(stopRecording());
+    EXPECT_EQ(replayProgram(path, {10, 0, 0, 0}), REPLAY_EXIT_CODE);
+    EXPECT_NE(strstr(replayError(), "ran out in frame 1"), nullptr) << replayError();
+    EXPECT_NE(strstr(replayError(), "createWindow(640, 512)"), nullptr) << replayError();
+}
+
+// A small but complete recording for the file-level cases.
+std::vector<uint8_t> smallRecording()
+{
+    std::string path = tempPath("small.orr");
+    recordProgram(path, {12, 0, 0, 0});
+    return readFile(path);
+}
+
+TEST(replayFormat, EveryTruncationAndEveryFlippedByteIsRefused)
+{
+    std::vector<uint8_t> file = smallRecording();
+    ASSERT_GT(file.size(), 40u);
+    ReplayData data;
+    char error[256];
+    ASSERT_TRUE(replayDecodeFile(file.data(), file.size(), &data, error, sizeof error)) << error;
+    EXPECT_EQ(data.frameCount, 12u);
+    replayFreeData(&data);
+    for (size_t length = 0; length < file.size(); length++) {
+        error[0] = 0;
+        EXPECT_FALSE(replayDecodeFile(file.data(), length, &data, error, sizeof error))
+            << "accepted a file cut to " << length << " bytes";
+        EXPECT_NE(error[0], 0);
+        EXPECT_EQ(data.raw, nullptr);
+    }
+    for (size_t at = 0; at < file.size(); at++) {
+        for (uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+            std::vector<uint8_t> bad = file;
+            bad[at] ^= flip;
+            error[0] = 0;
+            EXPECT_FALSE(replayDecodeFile(bad.data(), bad.size(), &data, error, sizeof error))
+                << "accepted a flip of byte " << at;
+            EXPECT_NE(error[0], 0);
+        }
+    }
+    std::vector<uint8_t> longer = file;
+    longer.push_back(0);
+    EXPECT_FALSE(replayDecodeFile(longer.data(), longer.size(), &data, error, sizeof error));
+}
+
+TEST(replayFormat, BadFilesAreRefusedByTheReplayLayerWithAClearReason)
+{
+    std::vector<uint8_t> file = smallRecording();
+    std::vector<uint8_t> wrongMagic = file;
+    wrongMagic[0] = 'X';
+    std::vector<uint8_t> wrongVersion = file;
+    wrongVersion[8] = 2;
+    std::vector<uint8_t> truncated(file.begin(), file.end() - 3);
+    std::vector<uint8_t> damaged = file;
+    damaged[file.size() / 2] ^= 0x10;
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"magic", wrongMagic, "not an Orbels recording"},
+        {"version", wrongVersion, "format version 2; this build reads version 1"},
+        {"truncated", truncated, "truncated"},
+        {"damaged", damaged, "damaged"},
+        {"empty", {}, "not an Orbels recording"},
+    };
+    for (const Case &c : cases) {
+        std::string path = tempPath(c.name);
+        writeFile(path, c.bytes);
+        EXPECT_EQ(startReplay(&fakePlatform, path.c_str(), 0), nullptr) << c.name;
+        EXPECT_NE(strstr(replayError(), c.reason), nullptr) << c.name << ": " << replayError();
+        EXPECT_NE(strstr(replayError(), path.c_str()), nullptr) << replayError();
+    }
+    EXPECT_EQ(startReplay(&fakePlatform, tempPath("missing").c_str(), 0), nullptr);
+    EXPECT_NE(strstr(replayError(), "cannot open"), nullptr);
+}
+
+TEST(replayFormat, EventsAndCompressionRoundTrip)
+{
+    // Every call with extreme field values, through packing and the compressor.
+    std::vector<ReplayEvent> events;
+    const int64_t extremes[] = {0, 1, -1, 63, 64, 2147483647LL, -2147483647LL - 1, 4294967295LL};
+    for (int call = 0; call < RCALL_COUNT; call++) {
+        for (int64_t value : extremes) {
+            ReplayEvent e = {call, {}};
+            for (int i = 0; i < replayCalls[call].fieldCount; i++)
+                e.field[i] = value;
+            if (call == RCALL_TIME_MS)
+                e.field[0] = uint32_t(value);
+            if (call == RCALL_TIME_SECONDS)
+                e.field[0] = value * 1000000007LL;
+            events.push_back(e);
+        }
+    }
+    std::vector<uint8_t> raw(events.size() * REPLAY_MAX_EVENT);
+    ReplayStreamState state = {};
+    size_t n = 0;
+    for (const ReplayEvent &e : events) {
+        size_t length = replayEncodeEvent(&e, &state, raw.data() + n);
+        ASSERT_GT(length, 0u);
+        ASSERT_LE(length, REPLAY_MAX_EVENT);
+        n += length;
+    }
+    std::vector<uint8_t> packed(replayCompressBound(n));
+    size_t packedLength = replayCompress(raw.data(), 0, n, packed.data());
+    std::vector<uint8_t> unpacked(n);
+    ASSERT_TRUE(replayDecompress(packed.data(), packedLength, unpacked.data(), 0, n));
+    ASSERT_EQ(memcmp(unpacked.data(), raw.data(), n), 0);
+    EXPECT_FALSE(replayDecompress(packed.data(), packedLength, unpacked.data(), 0, n - 1));
+    state = {};
+    size_t pos = 0;
+    for (const ReplayEvent &e : events) {
+        ReplayEvent back;
+        ASSERT_TRUE(replayDecodeEvent(unpacked.data(), n, &pos, &state, &back));
+        EXPECT_EQ(back.call, e.call);
+        for (int i = 0; i < replayCalls[e.call].fieldCount; i++)
+            EXPECT_EQ(back.field[i], e.field[i]) << replayCalls[e.call].name;
+    }
+    EXPECT_EQ(pos, n);
+}
+
+// ---------------------------------------------------------------- sizes
+// The frame loop's calls on a desktop: a poll or two, the picture, then the
+// pacing loop of sleeps and timer readings, with a real clock's jitter.
+struct DesktopClock {
+    uint32_t now;
+    uint32_t random;
+    uint32_t next(uint32_t range)
+    {
+        random = random * 1103515245u + 12345u;
+        return (random >> 16) % range;
+    }
+};
+
+DesktopClock desk;
+int deskMessagesPending;
+
+bool dPeek(PlatformMessage *m)
+{
+    if (deskMessagesPending == 0)
+        return false;
+    deskMessagesPending--;
+    memset(m, 0, sizeof *m);
+    if (desk.next(3) == 0) {
+        m->type = PMSG_MOUSE_MOVE;
+        m->x = int32_t(desk.next(640));
+        m->y = int32_t(desk.next(512));
+    } else {
+        m->type = desk.next(2) ? PMSG_KEY_DOWN : PMSG_KEY_UP;
+        m->code = int32_t(0x48 + 256 * desk.next(2));
+    }
+    return true;
+}
+uint32_t dTime() { return desk.now; }
+void dSleep(uint32_t ms) { desk.now += ms + desk.next(ms ? 3 : 2); }
+
+size_t recordDesktopSession(const char *name, int frames, bool jitter)
+{
+    PlatformApi deskPlatform = fakePlatform;
+    deskPlatform.peekMessage = dPeek;
+    deskPlatform.timeMs = dTime;
+    deskPlatform.sleepMs = dSleep;
+    if (!jitter)
+        deskPlatform.sleepMs = [](uint32_t ms) { desk.now += ms ? ms : 1; };
+    desk = {1000, 5};
+    std::string path = tempPath(name);
+    const PlatformApi *api = startRecording(&deskPlatform, path.c_str());
+    EXPECT_NE(api, nullptr);
+    uint32_t deadline = 0;
+    for (int frame = 0; frame < frames; frame++) {
+        // A few keys and mouse moves a second, as a player makes them.
+        if (desk.next(4) == 0)
+            deskMessagesPending = 1 + int(desk.next(2));
+        PlatformMessage m;
+        while (api->peekMessage(&m)) {
+        }
+        desk.now += jitter ? 2 + desk.next(6) : 3;
+        api->present(nullptr);
+        deadline += 40;
+        if (api->timeMs() > deadline)
+            deadline = api->timeMs();
+        for (;;) {
+            uint32_t now = api->timeMs();
+            if (now >= deadline)
+                break;
+            uint32_t remaining = deadline - now;
+            api->sleepMs(remaining > 1 ? remaining - 1 : 0);
+        }
+        api->endFrame();
+    }
+    EXPECT_TRUE(stopRecording());
+    size_t size = readFile(path).size();
+    std::remove(path.c_str());
+    return size;
+}
+
+TEST(replaySize, AnHourOnTheDesktopStaysUnderOneMegabyte)
+{
+    size_t size = recordDesktopSession("hour.orr", 25 * 3600, true);
+    printf("an hour of 25 frames a second with timer jitter: %zu bytes\n", size);
+    EXPECT_LT(size, 1000000u);
+}
+
+TEST(replaySize, TenScriptedMinutesStayUnder200Kilobytes)
+{
+    size_t size = recordDesktopSession("ten.orr", 25 * 600, false);
+    printf("ten minutes on a virtual clock: %zu bytes\n", size);
+    EXPECT_LT(size, 200000u);
+}
+
+} // namespace
