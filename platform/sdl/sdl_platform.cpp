@@ -282,6 +282,12 @@ bool registerWindowClass()
     // Joysticks are read even while another window has the keyboard.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // A 640x512 picture 25 times a second is a couple of memory copies for
+    // the software renderer into the window's shared-memory image; a GL
+    // renderer without a GPU (Mesa's llvmpipe) costs several times that on
+    // threads of its own. The environment's SDL_RENDER_DRIVER still wins.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "orbels: SDL_Init: %s\n", SDL_GetError());
