@@ -44,24 +44,41 @@ void makeWaves()
         cy[k] = gameRandom() % 460;
         w[k] = gameRandom() % 30 + 25 + 10 * k;
     }
+    // A wave's value depends only on the distance |x - cx| along a row, so
+    // each row works out one cosine per distance and reads it from both
+    // sides of the centre; the sum is then formed in the same order as ever.
+    static double rowWave[3][SCREEN_WIDTH];
     for (int y = 0; y < FIELD_HEIGHT; y++) {
+        for (int k = 0; k < 3; k++) {
+            const int dy = y - cy[k];
+            const int reach = cx[k] > SCREEN_WIDTH - 1 - cx[k] ? cx[k] : SCREEN_WIDTH - 1 - cx[k];
+            for (int a = 0; a <= reach; a++)
+                rowWave[k][a] = std::cos(std::sqrt((double)(a * a + dy * dy)) / w[k]);
+        }
         for (int x = 0; x < SCREEN_WIDTH; x++) {
-            double d[3];
-            for (int k = 0; k < 3; k++)
-                d[k] = std::sqrt((double)((x - cx[k]) * (x - cx[k]) + (y - cy[k]) * (y - cy[k])));
-            const double s = 128.0 * std::cos(d[0] / w[0]) + 128.0 * std::cos(d[1] / w[1]) +
-                             128.0 * std::cos(d[2] / w[2]) + 384.0;
+            const double c0 = rowWave[0][x < cx[0] ? cx[0] - x : x - cx[0]];
+            const double c1 = rowWave[1][x < cx[1] ? cx[1] - x : x - cx[1]];
+            const double c2 = rowWave[2][x < cx[2] ? cx[2] - x : x - cx[2]];
+            const double s = 128.0 * c0 + 128.0 * c1 + 128.0 * c2 + 384.0;
             const int v = ((int)s / 3) % 256;
             wavesPicture[y * 640 + x] = (uint32_t)(v * 65536 + v);
         }
     }
 }
 
+void fillPixels(uint32_t *__restrict p, int count, uint32_t colour)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (int k = 0; k < 8; k++)
+            p[i + k] = colour;
+    for (; i < count; i++)
+        p[i] = colour;
+}
+
 void fillField(uint32_t colour)
 {
-    uint32_t *p = frameBuffer.pixels;
-    for (int i = 0; i < FIELD_PIXELS; i++)
-        p[i] = colour;
+    fillPixels(frameBuffer.pixels, FIELD_PIXELS, colour);
 }
 
 // Plain colour index for background 0 outside the story screens.
@@ -116,11 +133,9 @@ void convertLogoArt()
 void fillPlayfield()
 {
     fillBackground(plainIndex());
-    for (int y = 462; y < SCREEN_HEIGHT; y++) {
-        uint32_t *row = frameBuffer.pixels + y * SCREEN_WIDTH;
-        for (int x = 0; x < 589; x++)
-            row[x] = palette[2];
-    }
+    const uint32_t grey = palette[2];
+    for (int y = 462; y < SCREEN_HEIGHT; y++)
+        fillPixels(frameBuffer.pixels + y * SCREEN_WIDTH, 589, grey);
 }
 
 void fillStoryPlayfield()

@@ -22,7 +22,7 @@
 namespace {
 
 char letterText[2];
-char shipLabel[16];
+char shipLabel[24];
 char figureText[32];
 
 // pi/6 either side of the heading.

@@ -124,7 +124,73 @@ void makeApple(uint32_t *sprite)
     }
 }
 
+struct TableInfo {
+    const uint32_t *pixels;
+    int n;
+    int count;
+};
+
+const TableInfo tableInfo[SPRITE_TABLE_COUNT] = {
+    {eyeSprites, 10, 5},    {lunaticSprite, 10, 1},   {ballSprite, 16, 1},
+    {letterSprites, 16, 5}, {holeSprites, 24, 2},     {shipSprites, 28, 5},
+    {inspectorSprite, 28, 1}, {bballSprite, 32, 1}, {applepolisherSprite, 64, 1},
+};
+
+const int ALL_SPRITE_PIXELS = 13112;
+const int ALL_SPRITE_ROWS = 5 * 10 + 10 + 16 + 5 * 16 + 2 * 24 + 5 * 28 + 28 + 32 + 64;
+const int ALL_SPRITES = 22;
+
+uint32_t rowColour[ALL_SPRITE_PIXELS];
+uint32_t rowKeep[ALL_SPRITE_PIXELS];
+unsigned char rowFirst[ALL_SPRITE_ROWS];
+unsigned char rowEnd[ALL_SPRITE_ROWS];
+unsigned char rowSolid[ALL_SPRITE_ROWS];
+BlitSprite blitSprites[ALL_SPRITES];
+int firstSpriteOfTable[SPRITE_TABLE_COUNT];
+
+void makeBlitSprites()
+{
+    int pixel = 0, row = 0, sprite = 0;
+    for (int t = 0; t < SPRITE_TABLE_COUNT; t++) {
+        const TableInfo &info = tableInfo[t];
+        const int n = info.n;
+        firstSpriteOfTable[t] = sprite;
+        for (int s = 0; s < info.count; s++) {
+            const uint32_t *src = info.pixels + s * n * n;
+            BlitSprite &b = blitSprites[sprite++];
+            b = BlitSprite{n, rowColour + pixel, rowKeep + pixel, rowFirst + row, rowEnd + row, rowSolid + row};
+            for (int y = 0; y < n; y++) {
+                int first = n, end = 0;
+                for (int x = 0; x < n; x++) {
+                    const uint32_t p = src[x * n + y];
+                    const bool opaque = p != TRANSPARENT_PIXEL;
+                    rowColour[pixel + y * n + x] = opaque ? p : 0;
+                    rowKeep[pixel + y * n + x] = opaque ? 0 : 0xFFFFFFFFu;
+                    if (opaque) {
+                        if (x < first)
+                            first = x;
+                        end = x + 1;
+                    }
+                }
+                rowFirst[row + y] = (unsigned char)(first < end ? first : 0);
+                rowEnd[row + y] = (unsigned char)end;
+                bool solid = true;
+                for (int x = first; x < end; x++)
+                    solid = solid && src[x * n + y] != TRANSPARENT_PIXEL;
+                rowSolid[row + y] = solid;
+            }
+            pixel += n * n;
+            row += n;
+        }
+    }
+}
+
 } // namespace
+
+const BlitSprite &blitSprite(int table, int s)
+{
+    return blitSprites[firstSpriteOfTable[table] + s];
+}
 
 void generateSprites()
 {
@@ -144,4 +210,5 @@ void generateSprites()
     makeHole(holeSprites, COLOUR_RED);
     makeHole(holeSprites + 576, COLOUR_GREEN);
     makeApple(applepolisherSprite);
+    makeBlitSprites();
 }

@@ -15,3 +15,34 @@ extern uint32_t bballSprite[32 * 32];
 extern uint32_t applepolisherSprite[64 * 64];
 
 void generateSprites();
+
+// The same sprites row-major for the blitters, made by generateSprites along
+// with the tables: pixel (x, y) is element y * n + x of colour and keep.
+// colour is 0 and keep all ones where the sprite is transparent, 0 where it
+// is opaque, so a row is drawn as dst = (dst & keep) | colour with no
+// branch; the opaque pixels of row y lie in columns first[y]..end[y] - 1,
+// and solid[y] says that every pixel between them is opaque (a plain copy).
+struct BlitSprite {
+    int n;
+    const uint32_t *colour;
+    const uint32_t *keep;
+    const unsigned char *first;
+    const unsigned char *end;
+    const unsigned char *solid;
+};
+
+enum SpriteTable {
+    TABLE_EYES,
+    TABLE_LUNATIC,
+    TABLE_BALL,
+    TABLE_LETTERS,
+    TABLE_HOLES,
+    TABLE_SHIPS,
+    TABLE_INSPECTOR,
+    TABLE_BBALL,
+    TABLE_APPLEPOLISHER,
+    SPRITE_TABLE_COUNT
+};
+
+// Sprite s of a table; s must be one the table holds.
+const BlitSprite &blitSprite(int table, int s);

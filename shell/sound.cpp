@@ -23,6 +23,9 @@ char programFolder[SOUND_PATH_CAPACITY];
 #ifndef ORBELS_DATA_DIR
 #define ORBELS_DATA_DIR "/usr/local/share/orbels"
 #endif
+#ifndef ORBELS_DATA_RELATIVE
+#define ORBELS_DATA_RELATIVE "share/orbels"
+#endif
 char installedFolder[SOUND_PATH_CAPACITY] = ORBELS_DATA_DIR "/";
 
 static const char *const soundFileNames[SOUND_COUNT] = {
@@ -87,7 +90,16 @@ bool findSoundFile(const char *name, char *path, int capacity)
     // The current directory comes first, so a sounds/ folder there overrides the
     // one the build puts beside the executable; the installed game's data folder
     // serves whoever starts it from anywhere else.
-    const char *const folders[] = {"", programFolder, installedFolder};
+    // An install copied to another prefix finds its own data folder from the
+    // executable's, <prefix>/bin/../share/orbels/, before the configured one.
+    char relocatedFolder[SOUND_PATH_CAPACITY] = "";
+    if (programFolder[0] != 0) {
+        int length = std::snprintf(relocatedFolder, sizeof relocatedFolder, "%s../%s/",
+                                   programFolder, ORBELS_DATA_RELATIVE);
+        if (length <= 0 || length >= (int)sizeof relocatedFolder)
+            relocatedFolder[0] = 0;
+    }
+    const char *const folders[] = {"", programFolder, relocatedFolder, installedFolder};
     for (const char *folder : folders) {
         if (folder != folders[0] && folder[0] == 0)
             continue;

@@ -44,7 +44,8 @@ void clearSoundState();
 void loadSounds();
 // Writes into path the first place where the sound file `name` (e.g. "start.wav")
 // can be opened: sounds/ under the current directory, then sounds/ beside the
-// executable, then under installedFolder. False, with path empty, when none has it.
+// executable, then under <executable's folder>/../share/orbels/, then under
+// installedFolder. False, with path empty, when none has it.
 bool findSoundFile(const char *name, char *path, int capacity);
 uint32_t fileSizeOrZero(const char *name);
 void playSound(int id);

@@ -4,6 +4,8 @@
 #include "world/collisions.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "flow/levels.h"
 #include "render/framebuffer.h"
@@ -176,30 +178,85 @@ static void contact(int i, int j, float dx, float dy)
     }
 }
 
+// A packed copy of what the overlap test reads, so the pair scan walks four
+// small arrays instead of whole records. A contact changes only its own two
+// slots (destroyObject and respawnShip touch no other position, radius or
+// live), so refreshing those two keeps the copy exact.
+// The scan works in blocks of SCAN_BLOCK slots; the tail past the table's
+// end stays dead, so a block may run over it.
+const int SCAN_BLOCK = 16;
+static float packX[MAX_OBJECTS + SCAN_BLOCK], packY[MAX_OBJECTS + SCAN_BLOCK];
+static float packRadius[MAX_OBJECTS + SCAN_BLOCK];
+static unsigned char packLive[MAX_OBJECTS + SCAN_BLOCK];
+
+static void pack(int s)
+{
+    packX[s] = objects[s].x;
+    packY[s] = objects[s].y;
+    packRadius[s] = (float)objects[s].radius;
+    packLive[s] = objects[s].live != 0;
+}
+
+// Radii up to this size make the float reach (ri + rj) and its square exact,
+// which the early reject relies on.
+const int EXACT_RADIUS = 2048;
+
 void collideObjects()
 {
     bool touched = false;
+    int end = objectLimit();
+    bool exactSquares = true;
+    for (int s = 0; s < end; s++) {
+        pack(s);
+        if (objects[s].radius > EXACT_RADIUS || objects[s].radius < -EXACT_RADIUS)
+            exactSquares = false;
+    }
+    for (int s = end; s < MAX_OBJECTS + SCAN_BLOCK; s++)
+        packLive[s] = 0;
     for (int i = 0; i < objectLimit(); i++) {
         if (objects[i].live == 0)
             continue;
         for (int j = i + 1; j < objectLimit(); j++) {
-            const GameObject &b = objects[j];
-            if (b.live == 0)
-                continue;
-            // Re-read every pair: a hole may just have pushed i back from a wall.
+            end = objectLimit();
+            // Skip to the next live partner that may overlap. d2 >= reach^2
+            // already means sqrtf(d2) >= reach (sqrtf rounds monotonically and
+            // reach is exact), so only near pairs pay for the square root.
+            float ax = packX[i], ay = packY[i], ar = packRadius[i];
+            if (exactSquares) {
+                for (; j < end; j += SCAN_BLOCK) {
+                    unsigned char near[SCAN_BLOCK];
+                    for (int k = 0; k < SCAN_BLOCK; k++) {
+                        float ex = packX[j + k] - ax, ey = packY[j + k] - ay;
+                        float reach = ar + packRadius[j + k];
+                        near[k] = packLive[j + k] & (ex * ex + ey * ey < reach * reach);
+                    }
+                    uint64_t w0, w1;
+                    memcpy(&w0, near, 8);
+                    memcpy(&w1, near + 8, 8);
+                    if ((w0 | w1) == 0)
+                        continue;
+                    int k = 0;
+                    while (!near[k])
+                        k++;
+                    j += k;
+                    break;
+                }
+            } else {
+                while (j < end && !packLive[j])
+                    j++;
+            }
+            if (j >= end)
+                break;
             const GameObject &a = objects[i];
+            const GameObject &b = objects[j];
             float dx = b.x - a.x, dy = b.y - a.y;
-            float d2 = dx * dx + dy * dy;
             float reach = (float)(a.radius + b.radius);
-            // Exact early reject: the float reach squared is exact in double,
-            // and sqrtf rounds monotonically, so d2 >= reach^2 already means
-            // sqrtf(d2) >= reach. Only near pairs pay for the square root.
-            if ((double)d2 >= (double)reach * (double)reach)
-                continue;
-            if (!(reach > std::sqrt(d2)))
+            if (!(reach > std::sqrt(dx * dx + dy * dy)))
                 continue;
             touched = true;
             contact(i, j, dx, dy);
+            pack(i);
+            pack(j);
         }
     }
     if (touched && collisionSoundHold == 0) {

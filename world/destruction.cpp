@@ -44,6 +44,11 @@ void destroyObject(int slot)
     pushBack(o);
     switch (o.type) {
     case OBJ_SHIP:
+        // A ship that went out of the game earlier in this collision pass
+        // (two holes at once) is still met as i; losing another life would
+        // bring it back with -1 lives, for ever.
+        if (o.live == 0)
+            break;
         playSound(SND_DESTROY2);
         // Under the menu the world keeps running, but nobody loses anything.
         if (appMode == MODE_GAME) {

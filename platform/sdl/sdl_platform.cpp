@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace {
@@ -19,6 +20,10 @@ namespace {
 const int QUEUE_CAPACITY = 4096;
 const int MAX_JOYSTICKS = 16;
 const int KEY_F4 = 62;
+const int KEY_ENTER = 28;
+const int KEY_KEYPAD_ENTER = 284;
+// While the tray icon is up, a wait wakes this often to answer the desktop's bus.
+const int TRAY_POLL_MS = 50;
 // A click this soon after the window got the keyboard is the click that gave it.
 const uint32_t ACTIVATING_CLICK_MS = 250;
 
@@ -27,6 +32,11 @@ SDL_Renderer *renderer;
 SDL_Texture *texture;
 int windowWidth = PLATFORM_WIDTH;
 int windowHeight = PLATFORM_HEIGHT;
+// Window coordinates to game pixels: the window is the picture scaled, or letterboxed.
+Letterbox mouseBox = {1, 0, 0};
+// The confinement in game pixels, kept to map it again when the window changes size.
+bool cursorClipped;
+int clipLeft, clipTop, clipRight, clipBottom;
 
 PlatformMessage queue[QUEUE_CAPACITY];
 int queueHead;
@@ -85,6 +95,53 @@ int clampInt(int value, int low, int high)
     return value < low ? low : value > high ? high : value;
 }
 
+void applyCursorClip()
+{
+    if (!window || !cursorClipped)
+        return;
+    int left, top, right, bottom;
+    gameRectToWindow(&mouseBox, clipLeft, clipTop, clipRight, clipBottom, &left, &top, &right, &bottom);
+    SDL_Rect rect = {left, top, right - left, bottom - top};
+    SDL_SetWindowMouseRect(window, &rect);
+    SDL_SetWindowMouseGrab(window, SDL_TRUE);
+}
+
+// After the window changed size (fullscreen on or off): the new mapping, and
+// the confinement moved with the picture.
+void windowResized()
+{
+    mouseBox = desktopMouseBox(window);
+    applyCursorClip();
+}
+
+void toGame(int windowX, int windowY, int *x, int *y)
+{
+    windowToGame(&mouseBox, windowX, windowY, x, y);
+}
+
+// SDL's confinement on X11 can be lost when a window manager switches the window
+// to fullscreen and back, so a pointer found outside the field is put back on
+// its edge: the cursor rule holds whatever the desktop made of the rectangle.
+void keepPointerInClip(int *windowX, int *windowY)
+{
+    if (!cursorClipped || !focused)
+        return;
+    int left, top, right, bottom;
+    gameRectToWindow(&mouseBox, clipLeft, clipTop, clipRight, clipBottom, &left, &top, &right, &bottom);
+    int x = clampInt(*windowX, left, right - 1);
+    int y = clampInt(*windowY, top, bottom - 1);
+    if (x != *windowX || y != *windowY) {
+        SDL_WarpMouseInWindow(window, x, y);
+        *windowX = x;
+        *windowY = y;
+    }
+}
+
+void postFromTray(int type, int code)
+{
+    post(type, code);
+}
+
 bool windowMinimised()
 {
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
@@ -135,6 +192,11 @@ void translateWindowEvent(const SDL_WindowEvent *event)
         post(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
+        desktopWindowPlace(window);
+        post(PMSG_PAINT, 0);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        windowResized();
         post(PMSG_PAINT, 0);
         break;
     case SDL_WINDOWEVENT_CLOSE:
@@ -157,15 +219,19 @@ void translate(const SDL_Event *event)
     case SDL_KEYUP:
         translateKey(&event->key);
         break;
-    case SDL_MOUSEMOTION:
-        post(PMSG_MOUSE_MOVE, 0, 0, clampInt(event->motion.x, 0, PLATFORM_WIDTH - 1),
-             clampInt(event->motion.y, 0, PLATFORM_HEIGHT - 1));
+    case SDL_MOUSEMOTION: {
+        int x, y;
+        int windowX = event->motion.x, windowY = event->motion.y;
+        keepPointerInClip(&windowX, &windowY);
+        toGame(windowX, windowY, &x, &y);
+        post(PMSG_MOUSE_MOVE, 0, 0, x, y);
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
         restoreIfShownAgain();
         if (event->button.button == SDL_BUTTON_LEFT) {
-            int x = clampInt(event->button.x, 0, PLATFORM_WIDTH - 1);
-            int y = clampInt(event->button.y, 0, PLATFORM_HEIGHT - 1);
+            int x, y;
+            toGame(event->button.x, event->button.y, &x, &y);
             bool activating = !focused ||
                               (clickMayActivate && SDL_GetTicks() - focusGainedAt < ACTIVATING_CLICK_MS);
             if (activating)
@@ -175,9 +241,11 @@ void translate(const SDL_Event *event)
         clickMayActivate = false;
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event->button.button == SDL_BUTTON_LEFT)
-            post(PMSG_LBUTTON_UP, 0, 0, clampInt(event->button.x, 0, PLATFORM_WIDTH - 1),
-                 clampInt(event->button.y, 0, PLATFORM_HEIGHT - 1));
+        if (event->button.button == SDL_BUTTON_LEFT) {
+            int x, y;
+            toGame(event->button.x, event->button.y, &x, &y);
+            post(PMSG_LBUTTON_UP, 0, 0, x, y);
+        }
         break;
     case SDL_MOUSEWHEEL: {
         int notches = event->wheel.y;
@@ -205,6 +273,7 @@ void pumpSdlEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         translate(&event);
+    desktopTrayPoll(postFromTray);
 }
 
 bool registerWindowClass()
@@ -213,6 +282,12 @@ bool registerWindowClass()
     // Joysticks are read even while another window has the keyboard.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // A 640x512 picture 25 times a second is a couple of memory copies for
+    // the software renderer into the window's shared-memory image; a GL
+    // renderer without a GPU (Mesa's llvmpipe) costs several times that on
+    // threads of its own. The environment's SDL_RENDER_DRIVER still wins.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "orbels: SDL_Init: %s\n", SDL_GetError());
@@ -227,6 +302,7 @@ bool registerWindowClass()
         for (int id = 0; id < joystickTotal; id++)
             joysticks[id] = SDL_JoystickOpen(id);
     }
+    desktopTrayStart();
     return true;
 }
 
@@ -234,9 +310,12 @@ bool createWindow(const char *title, int width, int height)
 {
     windowWidth = width;
     windowHeight = height;
+    // The picture stays width x height; the window shows it at a whole scale.
+    int screenWidth, screenHeight;
+    desktopWindowSize(&screenWidth, &screenHeight);
     // Hidden until the start-up shows it; fixed size, centred on the screen.
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth,
+                              screenHeight, SDL_WINDOW_HIDDEN);
     if (!window) {
         std::fprintf(stderr, "orbels: SDL_CreateWindow: %s\n", SDL_GetError());
         return false;
@@ -257,6 +336,8 @@ bool createWindow(const char *title, int width, int height)
         window = nullptr;
         return false;
     }
+    desktopWindowCreated(window);
+    windowResized();
     return true;
 }
 
@@ -269,8 +350,13 @@ void showWindow(bool shown)
         SDL_ShowWindow(window);
         if (windowMinimised())
             SDL_RestoreWindow(window);
+        desktopWindowPlace(window);
+    } else if (desktopTrayShown()) {
+        // The tray icon is up: the window goes, and the icon brings it back.
+        minimisedByGame = false;
+        SDL_HideWindow(window);
     } else {
-        // No tray everywhere on Linux: iconified means minimised, and the
+        // No tray on this desktop: iconified means minimised, and the
         // restore through the taskbar or window manager is the way back.
         minimisedByGame = true;
         SDL_MinimizeWindow(window);
@@ -287,6 +373,7 @@ void destroyWindow()
 {
     if (!window)
         return;
+    desktopWindowClosing(window);
     SDL_SetWindowMouseRect(window, nullptr);
     SDL_SetWindowMouseGrab(window, SDL_FALSE);
     if (texture)
@@ -305,6 +392,13 @@ void defaultWindowProc(const PlatformMessage *message)
     // Alt+F4 closes, as every desktop's default handling does.
     if (message->type == PMSG_SYSKEY_DOWN && message->code == KEY_F4 && !message->repeat)
         post(PMSG_CLOSE, 0);
+    // Alt+Enter, which the game never uses, switches fullscreen.
+    if (message->type == PMSG_SYSKEY_DOWN && !message->repeat && window &&
+        (message->code == KEY_ENTER || message->code == KEY_KEYPAD_ENTER)) {
+        desktopToggleFullscreen(window);
+        windowResized();
+        post(PMSG_PAINT, 0);
+    }
 }
 
 void messageBox(const char *text, const char *caption)
@@ -332,6 +426,17 @@ void waitMessage()
     if (queueLength > 0)
         return;
     SDL_Event event;
+    // SDL cannot wait on the bus too: while the icon is up, the wait is cut into
+    // short ones, so a click on the icon reaches a game paused in the tray.
+    while (desktopTrayShown()) {
+        if (SDL_WaitEventTimeout(&event, TRAY_POLL_MS)) {
+            translate(&event);
+            return;
+        }
+        desktopTrayPoll(postFromTray);
+        if (queueLength > 0)
+            return;
+    }
     if (SDL_WaitEvent(&event))
         translate(&event);
 }
@@ -352,7 +457,10 @@ void present(const uint32_t *pixels)
     for (int row = 0; row < windowHeight; row++)
         std::memcpy((uint8_t *)target + row * pitch, pixels + row * windowWidth, windowWidth * sizeof(uint32_t));
     SDL_UnlockTexture(texture);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_Rect picture = desktopPictureRect(renderer);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &picture);
     SDL_RenderPresent(renderer);
 }
 
@@ -380,15 +488,17 @@ void showCursor(bool shown)
 // grab keeps the pointer in the window, the rectangle in the play field.
 void clipCursor(int left, int top, int right, int bottom)
 {
-    if (!window)
-        return;
-    SDL_Rect rect = {left, top, right - left, bottom - top};
-    SDL_SetWindowMouseRect(window, &rect);
-    SDL_SetWindowMouseGrab(window, SDL_TRUE);
+    cursorClipped = true;
+    clipLeft = left;
+    clipTop = top;
+    clipRight = right;
+    clipBottom = bottom;
+    applyCursorClip();
 }
 
 void releaseCursor()
 {
+    cursorClipped = false;
     if (!window)
         return;
     SDL_SetWindowMouseRect(window, nullptr);
@@ -397,7 +507,9 @@ void releaseCursor()
 
 void cursorPosition(int *x, int *y)
 {
-    SDL_GetMouseState(x, y);
+    int windowX = 0, windowY = 0;
+    SDL_GetMouseState(&windowX, &windowY);
+    toGame(windowX, windowY, x, y);
 }
 
 bool screenSaverEnabled()
@@ -413,9 +525,18 @@ void setScreenSaver(bool enabled)
         SDL_DisableScreenSaver();
 }
 
-// No tray icon yet: iconifying minimises, and the tray calls have nothing to do.
-void addTrayIcon(const char *) {}
-void removeTrayIcon() {}
+// The icon's menu is drawn by the desktop's panel from the bus, so trayMenu has
+// nothing to pop up; without a panel, iconifying minimises instead.
+void addTrayIcon(const char *tip)
+{
+    desktopTrayShow(tip);
+}
+
+void removeTrayIcon()
+{
+    desktopTrayHide();
+}
+
 void trayMenu(int, int) {}
 
 int joystickDeviceCount()

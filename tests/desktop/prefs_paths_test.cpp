@@ -186,14 +186,16 @@ TEST_F(WindowPrefsFile, AFailedWriteLeavesTheOldFile)
 
 TEST_F(DataFileSearch, SoundsFromCurrentThenProgramThenInstalledFolder)
 {
-    // Three places that may each hold sounds/start.wav.
-    ASSERT_EQ(mkdir(path("cwd").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(path("bin").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(path("share").c_str(), 0755), 0);
+    // Four places that may each hold sounds/start.wav: the current folder, the
+    // program's, the data folder of the prefix the program sits in, the configured one.
+    static const char *const FOLDERS[] = {"cwd", "prefix", "prefix/bin", "prefix/share",
+                                          "prefix/share/orbels", "configured"};
+    for (const char *folder : FOLDERS)
+        ASSERT_EQ(mkdir(path(folder).c_str(), 0755), 0) << folder;
     char saved[PATH_CAPACITY];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(chdir(path("cwd").c_str()), 0);
-    std::string exe = path("bin"), data = path("share");
+    std::string exe = path("prefix/bin"), relocated = path("prefix/share/orbels"), data = path("configured");
     char savedProgram[SOUND_PATH_CAPACITY], savedInstalled[SOUND_PATH_CAPACITY];
     strcpy(savedProgram, programFolder);
     strcpy(savedInstalled, installedFolder);
@@ -201,23 +203,22 @@ TEST_F(DataFileSearch, SoundsFromCurrentThenProgramThenInstalledFolder)
     snprintf(installedFolder, sizeof installedFolder, "%s/", data.c_str());
 
     struct Case {
-        bool inCwd, inExe, inData;
+        bool inCwd, inExe, inRelocated, inData;
         std::string expected;
     };
     const Case CASES[] = {
-        {true, true, true, "sounds/start.wav"},
-        {false, true, true, exe + "/sounds/start.wav"},
-        {false, false, true, data + "/sounds/start.wav"},
-        {true, false, true, "sounds/start.wav"},
-        {false, false, false, ""},
+        {true, true, true, true, "sounds/start.wav"},
+        {false, true, true, true, exe + "/sounds/start.wav"},
+        {false, false, true, true, exe + "/../share/orbels/sounds/start.wav"},
+        {false, false, false, true, data + "/sounds/start.wav"},
+        {true, false, false, true, "sounds/start.wav"},
+        {false, false, false, false, ""},
     };
+    const std::string places[4] = {path("cwd"), exe, relocated, data};
     for (const Case &c : CASES) {
-        ASSERT_EQ(system(("rm -rf '" + path("cwd/sounds") + "' '" + exe + "/sounds' '" + data +
-                          "/sounds'").c_str()),
-                  0);
-        const std::string places[3] = {path("cwd"), exe, data};
-        const bool present[3] = {c.inCwd, c.inExe, c.inData};
-        for (int i = 0; i < 3; i++) {
+        const bool present[4] = {c.inCwd, c.inExe, c.inRelocated, c.inData};
+        for (int i = 0; i < 4; i++) {
+            ASSERT_EQ(system(("rm -rf '" + places[i] + "/sounds'").c_str()), 0);
             if (!present[i])
                 continue;
             ASSERT_EQ(mkdir((places[i] + "/sounds").c_str(), 0755), 0);

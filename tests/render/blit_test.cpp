@@ -250,4 +250,45 @@ TEST_F(blit, ShadowedTextVariants)
     EXPECT_EQ(pixelAt(17, 18), MARK);
 }
 
+// The shadowed variants must equal the plain two passes (black string one
+// pixel down and right, then the coloured one) everywhere, also where
+// glyphs touch column 7, where codes are blank or past the font, and at
+// every edge of the buffer.
+TEST_F(blit, ShadowedTextEqualsTwoPasses)
+{
+    static char every[97];
+    for (int c = 32; c < 128; c++)
+        every[c - 32] = (char)c;
+    every[96] = 0;
+    const char *strings[] = {"A", "*+*+", "++", "Level: 100", "HELP - PRESS 'H' TO DISABLE", "\x01\x80*\xFF+",
+                             "", every, "%%%", "Mass:"};
+    const int positions[][2] = {{0, 0}, {10, 10}, {631, 100}, {632, 100}, {200, 503}, {200, 504},
+                                {-1, 50}, {50, -1}, {-7, -7}, {639, 511}, {300, 460}, {0, 462}};
+    static Snapshot reference;
+    for (const char *text : strings) {
+        for (const auto &p : positions) {
+            for (int variant = 0; variant < 3; variant++) {
+                const uint32_t colour = variant == 0 ? 0xFFFFFF : variant == 1 ? 0xFF0000 : 0x4040E0;
+                fillBuffer(MARK);
+                textColour = 0;
+                drawText(p[0] + 1, p[1] + 1, text);
+                textColour = colour;
+                drawText(p[0], p[1], text);
+                reference.take();
+                fillBuffer(MARK);
+                if (variant == 0)
+                    drawTextWhite(p[0], p[1], text);
+                else if (variant == 1)
+                    drawTextRed(p[0], p[1], text);
+                else
+                    drawTextPlayer(p[0], p[1], text, 1);
+                int x = -1, y = -1;
+                EXPECT_EQ(countDifferences(reference, &x, &y), 0)
+                    << "\"" << text << "\" at (" << p[0] << ", " << p[1] << ") first (" << x << ", " << y << ")";
+                EXPECT_EQ(textColour, colour);
+            }
+        }
+    }
+}
+
 } // namespace

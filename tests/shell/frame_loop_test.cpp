@@ -122,6 +122,31 @@ TEST_F(frameLoopFlush, EmptiesTheQueue) {
     EXPECT_FALSE(platform->peekMessage(&left));
 }
 
+bool keyBitSet(int code)
+{
+    return (keyState[code >> 3] >> (code & 7)) & 1;
+}
+
+// A key released while the flush runs must not stay held: its key-up is
+// thrown away, but its bookkeeping is done. Keys pressed meanwhile are lost.
+TEST_F(frameLoopFlush, DiscardedKeyUpsStillReleaseTheirKeys) {
+    const PlatformMessage downs[] = {{PMSG_KEY_DOWN, 57, 0, 0, 0}, {PMSG_KEY_DOWN, 42, 0, 0, 0}};
+    for (const PlatformMessage &m : downs)
+        platform->postMessage(&m);
+    pumpMessages();
+    ASSERT_TRUE(keyBitSet(57));
+    ASSERT_TRUE(shiftHeld);
+    const PlatformMessage during[] = {
+        {PMSG_KEY_UP, 57, 0, 0, 0}, {PMSG_KEY_UP, 42, 0, 0, 0}, {PMSG_KEY_DOWN, 30, 0, 0, 0},
+    };
+    for (const PlatformMessage &m : during)
+        platform->postMessage(&m);
+    flushMessages();
+    EXPECT_FALSE(keyBitSet(57));
+    EXPECT_FALSE(shiftHeld);
+    EXPECT_FALSE(keyBitSet(30)) << "a key-down thrown away never reaches the key state";
+}
+
 class frameLoopShutdown : public ShellTest {};
 
 // The exit code is the code's low byte read as a signed 8-bit value.

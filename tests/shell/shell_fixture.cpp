@@ -1,6 +1,9 @@
 // The fixture behind every shell test: fresh backend, defaults, scratch directory.
 #include "shell_fixture.h"
 
+#include "shell/window.h"
+
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +26,9 @@ void ShellTest::SetUp()
     frameDeadline = 0;
     windowCreated = false;
     appMode = MODE_MENU;
+    std::memset(keyState, 0, sizeof keyState);
+    shiftHeld = ctrlHeld = false;
+    paused = iconified = false;
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     char pattern[] = "/tmp/orbels-shell-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

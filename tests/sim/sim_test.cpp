@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -148,6 +149,42 @@ TEST_F(sim, UntilStopsTheRun) {
     EXPECT_TRUE(read("run/late.json").empty());
     EXPECT_NE(run.output.find("late.json was not written"), std::string::npos) << run.output;
     EXPECT_EQ(read("run/Orbels.cfg").size(), 14u);
+}
+
+// How each way of ending reaches the exit: a scripted close, Esc in the
+// menu, and a pause with nothing more in the script (the blocked wait gets
+// its close at once instead of waiting for the ten-minute limit).
+TEST_F(sim, EveryRunEnds) {
+    struct Case {
+        const char *script;
+        int fewestPasses;
+        int mostPasses;
+        unsigned latestEnd;   // virtual ms
+    };
+    const Case cases[] = {
+        {"", 30, 30, 1300},
+        {"500 close\n", 10, 14, 600},
+        {"400 key down esc\n", 8, 12, 500},
+        {"1000 key down p\n1040 key up p\n", 23, 27, 1100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        write("case.txt", c.script);
+        SimRun run = runSim("--input ../case.txt --frames 30 --bench", "run");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        int passes = -1;
+        unsigned end = 0;
+        const char *report = std::strstr(run.output.c_str(), "orbels-sim: ");
+        ASSERT_NE(report, nullptr) << run.output;
+        ASSERT_EQ(std::sscanf(report, "orbels-sim: %d frames", &passes), 1) << run.output;
+        const char *virtualPart = std::strstr(report, "s of real time");
+        ASSERT_NE(virtualPart, nullptr);
+        ASSERT_EQ(std::sscanf(std::strchr(virtualPart, '(') + 1, "%u ms", &end), 1) << run.output;
+        EXPECT_GE(passes, c.fewestPasses);
+        EXPECT_LE(passes, c.mostPasses);
+        EXPECT_LE(end, c.latestEnd);
+        EXPECT_EQ(read("run/Orbels.cfg").size(), 14u);
+    }
 }
 
 TEST_F(sim, BenchReportsTheFrameRate) {

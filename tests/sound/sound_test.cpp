@@ -3,7 +3,10 @@
 // looked for, and the shutdown. Each test works in its own temporary folder.
 #include <gtest/gtest.h>
 
+#include "flow/menu.h"
 #include "platform/headless/headless.h"
+#include "shell/controls.h"
+#include "shell/frame_loop.h"
 #include "shell/settings.h"
 #include "shell/sound.h"
 #include "shell/window.h"
@@ -38,11 +41,13 @@ void writeFile(const fs::path &path, int size, unsigned char fill)
 }
 
 // A fresh process's sound state in an empty temporary tree: work/ is the
-// current directory, bin/ stands for the executable's folder.
+// current directory, bin/ stands for the executable's folder and share/ for
+// the installed data folder, so an installed game never leaks into a test.
 class SoundFixture : public ::testing::Test {
 protected:
-    fs::path root, work, bin;
+    fs::path root, work, bin, share;
     fs::path previous;
+    char savedInstalled[SOUND_PATH_CAPACITY];
 
     void SetUp() override
     {
@@ -55,10 +60,14 @@ protected:
         fs::remove_all(root);
         work = root / "work";
         bin = root / "bin";
+        share = root / "share";
         fs::create_directories(work);
         fs::create_directories(bin);
+        fs::create_directories(share);
         fs::current_path(work);
         std::snprintf(programFolder, sizeof programFolder, "%s/", bin.c_str());
+        std::memcpy(savedInstalled, installedFolder, sizeof savedInstalled);
+        std::snprintf(installedFolder, sizeof installedFolder, "%s/", share.c_str());
         clearSoundState();
         std::memset(keyState, 0, sizeof keyState);
         ctrlHeld = false;
@@ -71,6 +80,7 @@ protected:
         closeSounds();
         clearSoundState();
         programFolder[0] = 0;
+        std::memcpy(installedFolder, savedInstalled, sizeof savedInstalled);
         fs::current_path(previous);
         fs::remove_all(root);
     }
@@ -232,6 +242,78 @@ TEST_F(soundSwitch, CtrlSFlipsOncePerPress)
         checkSoundHotkey();
         EXPECT_EQ(soundOn, frames[i].soundOnAfter) << "frame " << i;
     }
+}
+
+// The same keys as the player presses them: messages through the frame's input step.
+class soundHotkey : public SoundFixture {
+protected:
+    static const int CTRL = 29, S = 31, P = 25;
+
+    void SetUp() override
+    {
+        SoundFixture::SetUp();
+        setDefaultSettings();
+        soundOn = 1;
+        appMode = MODE_MENU;
+        helpKeyHeld = escapeHeld = shiftHeld = enterHeld = false;
+        writeSounds(work, 0x90);
+        loadSounds();
+    }
+
+    void send(int type, int code, int repeat = 0)
+    {
+        PlatformMessage message{type, code, repeat, 0, 0};
+        platform->postMessage(&message);
+    }
+};
+
+TEST_F(soundHotkey, HeldCtrlSFlipsOnceAndBringsBackTheMainPage)
+{
+    buildControlsMenu();
+    send(PMSG_KEY_DOWN, CTRL);
+    send(PMSG_KEY_DOWN, S);
+    pollPlayerInput();
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_EQ(menuItemCount, 9);
+    EXPECT_STREQ(menuItems[6].text, "SOUND OFF (CTRL+S)");
+    // Held: the auto-repeats and further frames change nothing.
+    for (int frame = 0; frame < 5; frame++) {
+        send(PMSG_KEY_DOWN, S, 1);
+        pollPlayerInput();
+        EXPECT_EQ(soundOn, 0) << "frame " << frame;
+    }
+    send(PMSG_KEY_UP, S);
+    pollPlayerInput();
+    send(PMSG_KEY_DOWN, S);
+    pollPlayerInput();
+    EXPECT_EQ(soundOn, 1);
+    EXPECT_STREQ(menuItems[6].text, "SOUND ON (CTRL+S)");
+}
+
+TEST_F(soundHotkey, IgnoredWhilePausedAndPausingKeepsSoundsPlaying)
+{
+    appMode = MODE_GAME;
+    playerCount = 1;
+    playSound(SND_DESTROY2);
+    int base = headlessVoiceEventCount();
+    send(PMSG_KEY_DOWN, P);
+    send(PMSG_KEY_UP, P);
+    pollPlayerInput();
+    ASSERT_TRUE(paused);
+    EXPECT_TRUE(voices[0].busy);
+    send(PMSG_KEY_DOWN, CTRL);
+    send(PMSG_KEY_DOWN, S);
+    pollPlayerInput();
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(soundOn, 1);
+    EXPECT_EQ(headlessVoiceEventCount(), base);  // nothing reset
+    // Still held when the pause ends: now it counts, once.
+    send(PMSG_KEY_DOWN, P);
+    send(PMSG_KEY_UP, P);
+    pollPlayerInput();
+    EXPECT_FALSE(paused);
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_FALSE(voices[0].busy);
 }
 
 TEST_F(soundFiles, AMissingFileSilencesOnlyItsId)

@@ -59,6 +59,22 @@ TEST_F(Collisions, ContactDecisionMatchesTheSquareRoot)
     EXPECT_LT(contacts, 19000);
 }
 
+// Radii too large for the squared shortcut take the plain test.
+TEST_F(Collisions, HugeRadiiStillTouchWithoutContact)
+{
+    const struct { float gap; bool contact; } cases[] = {{6000.0f, false}, {5999.5f, true}};
+    for (auto c : cases) {
+        resetWorld();
+        place(3, OBJ_INSPECTOR, 100, 100).radius = 3000;
+        place(4, OBJ_INSPECTOR, 100 + c.gap, 100).radius = 3000;
+        place(5, OBJ_INSPECTOR, 100, 300);   // and ordinary neighbours still meet
+        place(6, OBJ_INSPECTOR, 110, 300);
+        collideObjects();
+        EXPECT_EQ(objects[4].vx != 0.0f, c.contact) << c.gap;
+        EXPECT_NE(objects[6].vx, 0.0f);
+    }
+}
+
 struct HoleCase {
     const char *name;
     int lower, higher;            // types of slots 3 and 4

@@ -151,6 +151,25 @@ TEST_F(Destruction, Ships)
     }
 }
 
+// A ship on its last life touching two holes in one pass is destroyed once:
+// it must not come back with -1 lives.
+TEST_F(Destruction, ALostShipIsNotDestroyedAgainInTheSamePass)
+{
+    appMode = MODE_GAME;
+    GameObject &s = place(0, OBJ_SHIP, 200, 200);
+    s.live = s.lives = 1;
+    place(1, OBJ_BLACKHOLE, 190, 200);
+    place(2, OBJ_BLACKHOLE, 212, 200);
+    collideObjects();
+    EXPECT_EQ(s.live, 0);
+    EXPECT_EQ(s.lives, 0);
+    EXPECT_EQ(s.type, OBJ_SHIP);
+    EXPECT_EQ(particleWriteIndex, 616);   // one explosion
+    for (int k = 0; k < 60; k++)
+        advanceObjects();
+    EXPECT_EQ(s.live, 0);
+}
+
 TEST_F(Destruction, OutOfRangeSlotsAreIgnored)
 {
     unsigned int before = randomState;

@@ -1,0 +1,175 @@
+// Cost of one composed frame on a crowded field against the floor of a plain
+// copy of the play field, and of making the sprites and backgrounds at start-up.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "flow/levels.h"
+#include "platform/headless/headless.h"
+#include "render/backgrounds.h"
+#include "render/frame.h"
+#include "render/framebuffer.h"
+#include "render/sprites.h"
+#include "shell/controls.h"
+#include "shell/frame_loop.h"
+#include "shell/random.h"
+#include "shell/settings.h"
+#include "shell/window.h"
+#include "world/objects.h"
+#include "world/particles.h"
+
+namespace {
+
+void noPresent(const uint32_t *) {}
+
+PlatformApi quietPlatform;
+
+// A full table: five ships, then every other type in turn, spread over the
+// field on a grid, some bound by spit lines, help labels on, and a full ring
+// of particles that stand still and never expire.
+void buildHeavyScene(int backgroundChoice, bool presentToHeadless)
+{
+    quietPlatform = headlessPlatform;
+    quietPlatform.present = noPresent;
+    platform = presentToHeadless ? &headlessPlatform : &quietPlatform;
+    headlessReset();
+    seedRandom(1);
+    generateBackgrounds();
+    generateSprites();
+    convertLogoArt();
+    background = backgroundChoice;
+    appMode = MODE_GAME;
+    gameMode = 1;
+    level = 12;
+    playerCount = 5;
+    helpMode = 1;
+    paused = false;
+    fillPlayfield();
+    drawStatusPanel();
+
+    const int types[] = {OBJ_BALL, OBJ_LETTER, OBJ_BLACKHOLE, OBJ_BBALL, OBJ_INSPECTOR,
+                         OBJ_MAGNETHOLE, OBJ_LUNATIC, OBJ_APPLEPOLISHER, OBJ_CREATOR};
+    const int radii[] = {8, 8, 12, 16, 14, 12, 5, 32, 0};
+    const char letters[] = {'A', 'M', 'T', 'G', 'S'};
+    std::memset(objects, 0, sizeof objects);
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        GameObject &o = objects[i];
+        const int k = i < 5 ? -1 : (i - 5) % 9;
+        o.type = k < 0 ? OBJ_SHIP : types[k];
+        o.radius = k < 0 ? 14 : radii[k];
+        o.live = i < 5 ? 3 : 1;
+        o.x = 20.5f + (float)(i % 17) * 37.3f;
+        o.y = 15.5f + (float)(i / 17) * 29.1f;
+        o.angle = 0.37f * (float)i;
+        o.letter = o.type == OBJ_LETTER ? letters[i % 5] : ' ';
+        o.target = i % 11 == 0 && i > 0 ? i - 7 : -1;
+        o.thiefToolkit = i == 3;
+        o.lives = 3;
+        o.score = 1000 * i;
+        o.accel = 1.2f;
+        o.mass = 4.0f;
+    }
+    objectCount = MAX_OBJECTS;
+    for (int i = 0; i < PARTICLE_CAPACITY; i++) {
+        Particle &p = particles[i];
+        p.x = (i * 37 % 640) * 256 + 128;
+        p.y = (i * 53 % 460) * 256 + 128;
+        p.vx = 0;
+        p.vy = 0;
+        p.life = 1 << 30;
+        p.colour = 32 + i % 176;
+    }
+}
+
+void BM_RenderFrameWaves(benchmark::State &state)
+{
+    buildHeavyScene(2, false);
+    for (auto _ : state) {
+        renderFrame();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RenderFrameWaves);
+
+void BM_RenderFramePlain(benchmark::State &state)
+{
+    buildHeavyScene(0, false);
+    for (auto _ : state) {
+        renderFrame();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RenderFramePlain);
+
+// The same frame handed to the headless backend, which keeps a copy of it.
+void BM_RenderFrameWavesHeadlessPresent(benchmark::State &state)
+{
+    buildHeavyScene(2, true);
+    for (auto _ : state) {
+        renderFrame();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RenderFrameWavesHeadlessPresent);
+
+// The same scene without help labels, to tell the text's share.
+void BM_RenderFrameWavesNoLabels(benchmark::State &state)
+{
+    buildHeavyScene(2, false);
+    helpMode = 0;
+    for (auto _ : state) {
+        renderFrame();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RenderFrameWavesNoLabels);
+
+// Only the help labels of the heavy scene, as the composition draws them.
+void BM_LabelsOnly(benchmark::State &state)
+{
+    buildHeavyScene(2, false);
+    const char *names[] = {"Orbels", "Acceleration", "Black hole", "BBALL!", "Inspector",
+                           "Magnetic hole", "Lunatic", "APPLEPOLISHER", "Player 1"};
+    for (auto _ : state) {
+        for (int i = 0; i < MAX_OBJECTS; i++) {
+            const GameObject &o = objects[i];
+            drawLabel((int)o.x, (int)o.y, o.radius, names[i % 9], -1);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LabelsOnly);
+
+// Only the background and status bar area, the first step of every frame.
+void BM_FillPlayfieldWaves(benchmark::State &state)
+{
+    buildHeavyScene(2, false);
+    for (auto _ : state) {
+        fillPlayfield();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FillPlayfieldWaves);
+
+// The floor: every frame must at least rewrite the 640x460 play field.
+void BM_PlayfieldMemcpy(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::memcpy(frameBuffer.pixels, wavesPicture, sizeof wavesPicture);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlayfieldMemcpy);
+
+void BM_StartupSpritesAndBackgrounds(benchmark::State &state)
+{
+    for (auto _ : state) {
+        seedRandom(1);
+        generateBackgrounds();
+        generateSprites();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_StartupSpritesAndBackgrounds)->Unit(benchmark::kMillisecond);
+
+} // namespace
