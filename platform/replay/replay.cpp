@@ -36,6 +36,7 @@ static ReplayStreamState recordState;
 static uint8_t recordWindow[2 * REPLAY_BLOCK];
 static size_t recordPrevious;
 static size_t recordCurrent;
+static int recordBlockFrames;
 static uint8_t recordPacked[2 * REPLAY_BLOCK + 64];
 static bool recording;
 
@@ -79,6 +80,7 @@ static void flushBlock()
     memmove(recordWindow, recordWindow + recordPrevious, recordCurrent);
     recordPrevious = recordCurrent;
     recordCurrent = 0;
+    recordBlockFrames = 0;
 }
 
 static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0,
@@ -95,8 +97,11 @@ static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_
     memcpy(recordWindow + recordPrevious + recordCurrent, bytes, length);
     recordCurrent += length;
     recordEvents++;
-    if (call == RCALL_END_FRAME)
+    if (call == RCALL_END_FRAME) {
         recordFrames++;
+        if (++recordBlockFrames == REPLAY_BLOCK_FRAMES)
+            flushBlock();
+    }
 }
 
 bool stopRecording()
@@ -361,6 +366,7 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
     recordState = ReplayStreamState{};
     recordPrevious = 0;
     recordCurrent = 0;
+    recordBlockFrames = 0;
     recording = true;
 
     size_t versionLength = strlen(ORBELS_VERSION);
