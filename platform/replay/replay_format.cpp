@@ -18,7 +18,7 @@ const ReplayCallInfo replayCalls[RCALL_COUNT] = {
     {"messageBox", RCALL_MESSAGE_BOX, 0, 0},
     {"peekMessage", RCALL_PEEK_MESSAGE, 5, 0},
     {"peekMessage", RCALL_PEEK_MESSAGE, 0, 0},
-    {"waitMessage", RCALL_WAIT_MESSAGE, 0, 0},
+    {"waitMessage", RCALL_WAIT_MESSAGE, 1, 0},
     {"postMessage", RCALL_POST_MESSAGE, 2, 2},
     {"present", RCALL_PRESENT, 0, 0},
     {"timeMs", RCALL_TIME_MS, 1, 0},
