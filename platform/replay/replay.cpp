@@ -87,11 +87,13 @@ static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_
     if (!recording)
         return;
     ReplayEvent event = {call, {a, b, c, d, e, 0}};
-    if (recordPrevious + recordCurrent + REPLAY_MAX_EVENT > sizeof recordWindow ||
-        recordCurrent + REPLAY_MAX_EVENT > REPLAY_BLOCK)
+    uint8_t bytes[REPLAY_MAX_EVENT];
+    size_t length = replayEncodeEvent(&event, &recordState, bytes);
+    // A block holds whole events, as many as fit.
+    if (recordCurrent + length > REPLAY_BLOCK)
         flushBlock();
-    recordCurrent += replayEncodeEvent(&event, &recordState,
-                                       recordWindow + recordPrevious + recordCurrent);
+    memcpy(recordWindow + recordPrevious + recordCurrent, bytes, length);
+    recordCurrent += length;
     recordEvents++;
     if (call == RCALL_END_FRAME)
         recordFrames++;

@@ -8,11 +8,19 @@
 #include "platform/sdl/sdl_prefs.h"
 #include "platform/sdl/sdl_tray.h"
 
+#ifdef ORBELS_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#endif
+
 namespace {
 
 WindowPrefs prefs = {0, 0};
 int windowScale = 1;
 bool fullscreen;
+// Fullscreen done by hand, a borderless window over the display: there is no
+// window manager to ask (a bare X server), and SDL would only pretend.
+bool bareFullscreen;
 bool placed;
 
 // The usable area of the display the window opens on: the desktop less its panels.
@@ -25,6 +33,35 @@ SDL_Rect usableBounds()
         area.h = PLATFORM_HEIGHT;
     }
     return area;
+}
+
+// Without a window manager SDL still reports the fullscreen size while the X
+// window keeps its old one, and the picture would be drawn off its edges.
+bool windowManagerPresent(SDL_Window *window)
+{
+#ifdef ORBELS_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display *display = info.info.x11.display;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                    &type, &format, &count, &after, &data);
+    bool present = status == Success && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return present;
+#else
+    (void)window;
+    return true;
+#endif
 }
 
 void usableArea(int *width, int *height)
@@ -105,14 +142,36 @@ void desktopWindowClosing(SDL_Window *)
     }
 }
 
+static void centreWindow(SDL_Window *window)
+{
+    SDL_Rect area = usableBounds();
+    SDL_SetWindowPosition(window, area.x + (area.w - PLATFORM_WIDTH * windowScale) / 2,
+                          area.y + (area.h - PLATFORM_HEIGHT * windowScale) / 2);
+}
+
 void desktopToggleFullscreen(SDL_Window *window)
 {
     bool wanted = !fullscreen;
-    if (SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        return;
+    if (bareFullscreen || (wanted && !windowManagerPresent(window))) {
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0)
+            return;
+        bareFullscreen = wanted;
+        SDL_SetWindowBordered(window, wanted ? SDL_FALSE : SDL_TRUE);
+        if (wanted) {
+            SDL_SetWindowPosition(window, display.x, display.y);
+            SDL_SetWindowSize(window, display.w, display.h);
+        } else {
+            SDL_SetWindowSize(window, PLATFORM_WIDTH * windowScale, PLATFORM_HEIGHT * windowScale);
+            centreWindow(window);
+        }
+    } else {
+        if (SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            return;
+        if (!wanted)
+            SDL_SetWindowSize(window, PLATFORM_WIDTH * windowScale, PLATFORM_HEIGHT * windowScale);
+    }
     fullscreen = wanted;
-    if (!fullscreen)
-        SDL_SetWindowSize(window, PLATFORM_WIDTH * windowScale, PLATFORM_HEIGHT * windowScale);
     // Written at once, so a game that is killed rather than closed still remembers.
     desktopWindowClosing(window);
 }

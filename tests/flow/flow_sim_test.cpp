@@ -202,4 +202,37 @@ TEST_F(FlowSim, RecordedGameClearsSectorOneAndReturnsToTheMenu) {
     EXPECT_GT(read("banner2.png").size(), 100u);
 }
 
+// Flying into the bottom wall until no life is left: the game-over countdown,
+// the "GAME OVER" screen that waits for a key, then the menu with the last
+// level's creatures still moving.
+TEST_F(FlowSim, LostGameShowsGameOverThenTheMenu) {
+    ASSERT_EQ(sim("--seed 5 --frames 700 --input '" + script("lose_sector_one.txt") + "'" +
+                  dumpsEvery(10, 700) + " --shot-at 31000:gameover.png"),
+              0)
+        << read("output.txt");
+
+    int overAt = 0, menuAt = 0;
+    for (int pass = 10; pass <= 700; pass += 10) {
+        DumpState d = dump(pass);
+        ASSERT_TRUE(d.read) << "no dump at pass " << pass;
+        std::string json = read("pass" + std::to_string(pass) + ".json");
+        if (d.appMode == 3 && valueOf(json, "endAction") == 4 && valueOf(json, "endCountdown") > 0 &&
+            !overAt) {
+            overAt = pass;
+            EXPECT_EQ(d.shipCount, 0);
+            EXPECT_LT(d.virtualTime, 30000) << "five lives should not last that long";
+        }
+        if (overAt && d.appMode == 1 && !menuAt) {
+            menuAt = pass;
+            // The screen waited for the key pressed at 32 s.
+            EXPECT_GT(d.virtualTime, 32000);
+            EXPECT_EQ(d.level, 0);
+            EXPECT_GT(d.objectCount, 0);
+        }
+    }
+    ASSERT_GT(overAt, 0);
+    EXPECT_GT(menuAt, overAt);
+    EXPECT_GT(read("gameover.png").size(), 100u);
+}
+
 }  // namespace
