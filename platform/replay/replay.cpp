@@ -411,7 +411,6 @@ bool replayRunning() { return replaying; }
 [[noreturn]] static void stopReplay()
 {
     fprintf(stderr, "orbels: %s\n", errorText);
-    replaying = false;
     outputs->exitProcess(REPLAY_EXIT_CODE);
     // A backend's exit routine does not return; should one do so, end here.
     exit(REPLAY_EXIT_CODE);
@@ -424,10 +423,10 @@ static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c 
 {
     ReplayEvent asked = {function, {a, b, c, d, 0, 0}};
     char askedText[160];
-    replayDescribeEvent(&asked, false, askedText, sizeof askedText);
     ReplayEvent event;
     if (replayPos >= replayData.rawSize ||
         !replayDecodeEvent(replayData.raw, replayData.rawSize, &replayPos, &replayState, &event)) {
+        replayDescribeEvent(&asked, false, askedText, sizeof askedText);
         snprintf(errorText, sizeof errorText,
                  "replay ran out in frame %u (after %u calls): the program asked for %s",
                  replayFrames + 1, replayCallCount, askedText);
@@ -438,6 +437,7 @@ static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c 
     for (int i = 0; same && i < replayCalls[function].argumentCount; i++)
         same = event.field[i] == asked.field[i];
     if (!same) {
+        replayDescribeEvent(&asked, false, askedText, sizeof askedText);
         char recordedText[160];
         replayDescribeEvent(&event, false, recordedText, sizeof recordedText);
         snprintf(errorText, sizeof errorText,
@@ -507,7 +507,6 @@ static void pumpOutputs()
     while (outputs->peekMessage(&message)) {
         if (message.type == PMSG_CLOSE || message.type == PMSG_QUIT) {
             fprintf(stderr, "orbels: replay closed by the user in frame %u\n", replayFrames + 1);
-            replaying = false;
             outputs->exitProcess(0);
             exit(0);
         }
@@ -688,7 +687,6 @@ void exitProcess(int code)
                  replayFrames + 1, replayCallCount, code);
         stopReplay();
     }
-    replaying = false;
     outputs->exitProcess(code);
 }
 
