@@ -87,11 +87,13 @@ static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_
     if (!recording)
         return;
     ReplayEvent event = {call, {a, b, c, d, e, 0}};
-    if (recordPrevious + recordCurrent + REPLAY_MAX_EVENT > sizeof recordWindow ||
-        recordCurrent + REPLAY_MAX_EVENT > REPLAY_BLOCK)
+    uint8_t bytes[REPLAY_MAX_EVENT];
+    size_t length = replayEncodeEvent(&event, &recordState, bytes);
+    // A block holds whole events, as many as fit.
+    if (recordCurrent + length > REPLAY_BLOCK)
         flushBlock();
-    recordCurrent += replayEncodeEvent(&event, &recordState,
-                                       recordWindow + recordPrevious + recordCurrent);
+    memcpy(recordWindow + recordPrevious + recordCurrent, bytes, length);
+    recordCurrent += length;
     recordEvents++;
     if (call == RCALL_END_FRAME)
         recordFrames++;
@@ -409,7 +411,6 @@ bool replayRunning() { return replaying; }
 [[noreturn]] static void stopReplay()
 {
     fprintf(stderr, "orbels: %s\n", errorText);
-    replaying = false;
     outputs->exitProcess(REPLAY_EXIT_CODE);
     // A backend's exit routine does not return; should one do so, end here.
     exit(REPLAY_EXIT_CODE);
@@ -422,10 +423,10 @@ static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c 
 {
     ReplayEvent asked = {function, {a, b, c, d, 0, 0}};
     char askedText[160];
-    replayDescribeEvent(&asked, false, askedText, sizeof askedText);
     ReplayEvent event;
     if (replayPos >= replayData.rawSize ||
         !replayDecodeEvent(replayData.raw, replayData.rawSize, &replayPos, &replayState, &event)) {
+        replayDescribeEvent(&asked, false, askedText, sizeof askedText);
         snprintf(errorText, sizeof errorText,
                  "replay ran out in frame %u (after %u calls): the program asked for %s",
                  replayFrames + 1, replayCallCount, askedText);
@@ -436,6 +437,7 @@ static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c 
     for (int i = 0; same && i < replayCalls[function].argumentCount; i++)
         same = event.field[i] == asked.field[i];
     if (!same) {
+        replayDescribeEvent(&asked, false, askedText, sizeof askedText);
         char recordedText[160];
         replayDescribeEvent(&event, false, recordedText, sizeof recordedText);
         snprintf(errorText, sizeof errorText,
@@ -505,7 +507,6 @@ static void pumpOutputs()
     while (outputs->peekMessage(&message)) {
         if (message.type == PMSG_CLOSE || message.type == PMSG_QUIT) {
             fprintf(stderr, "orbels: replay closed by the user in frame %u\n", replayFrames + 1);
-            replaying = false;
             outputs->exitProcess(0);
             exit(0);
         }
@@ -686,7 +687,6 @@ void exitProcess(int code)
                  replayFrames + 1, replayCallCount, code);
         stopReplay();
     }
-    replaying = false;
     outputs->exitProcess(code);
 }
 

@@ -119,5 +119,10 @@ bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *
                       size_t errorSize);
 void replayFreeData(ReplayData *data);
 
+// The file image of data (header, blocks, end record), as the recording layer
+// writes it: for tools and tests that edit recordings. Returns the length, 0
+// when out (of capacity bytes) is too small or the events do not read.
+size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity);
+
 // Writes "name(arg, arg)" of an event into text, for messages.
 void replayDescribeEvent(const ReplayEvent *event, bool withAnswer, char *text, size_t size);

@@ -814,6 +814,8 @@ int trayPoll(int *command)
         }
         while (dbus_connection_get_dispatch_status(connection) == DBUS_DISPATCH_DATA_REMAINS)
             dbus_connection_dispatch(connection);
+        // The answers just made go out now rather than with the next frame's poll.
+        dbus_connection_read_write(connection, 0);
     }
     if (eventCount == 0)
         return TRAY_EVENT_NONE;
