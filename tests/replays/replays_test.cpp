@@ -185,6 +185,36 @@ TEST_F(replays, TenMinutesOfPlayRecordInUnder200Kilobytes)
     EXPECT_LT(recording.size(), 200000u);
 }
 
+TEST_F(replays, TheSettingsFileTravelsWithTheRecording)
+{
+    // The menu game leaves changed settings behind (three players, other
+    // controls, deathmatch, very easy); a game recorded with them replays
+    // with them in a folder that has none, and a replay of a game recorded
+    // without a settings file ignores the one it finds.
+    ASSERT_EQ(sim("menu", "--replay '" + GOLDEN + "menu.orr'"), 0);
+    std::string settings = readText(dir + "/menu/Orbels.cfg");
+    ASSERT_EQ(settings.size(), 14u);
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/with' '" + dir + "/stale' && cp '" + dir +
+                           "/menu/Orbels.cfg' '" + dir + "/with/' && cp '" + dir +
+                           "/menu/Orbels.cfg' '" + dir + "/stale/'").c_str()),
+              0);
+    std::string recording = dir + "/with.orr";
+    ASSERT_EQ(sim("with", "--input '" + GOLDEN + "pause.script'" + readArgs("pause") +
+                              " --record '" + recording + "' --hashes '" + dir + "/with.h'"),
+              0);
+    std::string errors;
+    EXPECT_EQ(sim("fresh", "--replay '" + recording + "' --hashes '" + dir + "/fresh.h'", &errors), 0)
+        << errors;
+    Hashes recorded = readHashes(dir + "/with.h"), replayed = readHashes(dir + "/fresh.h");
+    EXPECT_TRUE(recorded.text == replayed.text);
+    EXPECT_NE(recorded.last, readExpected("pause").lastPicture) << "the settings made no difference";
+
+    EXPECT_EQ(sim("stale", "--replay '" + GOLDEN + "pause.orr' --hashes '" + dir + "/stale.h'", &errors),
+              0)
+        << errors;
+    EXPECT_EQ(readHashes(dir + "/stale.h").last, readExpected("pause").lastPicture);
+}
+
 // The coop recording, decoded, for the edits below.
 struct Decoded {
     ReplayData data;
