@@ -159,17 +159,14 @@ void addCapture(int kind, const char *option, const char *value)
     captureCount++;
 }
 
-// FNV-1a over the picture's pixels: equal pictures, equal lines in --hashes.
+// FNV-1a over the picture, a pixel (0x00RRGGBB) at a time rather than a byte
+// at a time, so hashing every pass stays cheap: equal pictures, equal lines.
 unsigned long long screenHash()
 {
     const uint32_t *pixels = headlessScreen();
     unsigned long long hash = 14695981039346656037ull;
-    for (int i = 0; i < PLATFORM_WIDTH * PLATFORM_HEIGHT; i++) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            hash ^= (pixels[i] >> shift) & 0xFF;
-            hash *= 1099511628211ull;
-        }
-    }
+    for (int i = 0; i < PLATFORM_WIDTH * PLATFORM_HEIGHT; i++)
+        hash = (hash ^ (pixels[i] & 0xFFFFFFu)) * 1099511628211ull;
     return hash;
 }
 

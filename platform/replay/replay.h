@@ -43,6 +43,7 @@ const char *replayError();
 uint32_t replayFrameCount();
 // The timer reading the replay handed out last: the recorded game's clock.
 uint32_t replayClockMs();
+// Whether a replay has been started; still true while its process ends.
 bool replayRunning();
 // Warnings worth showing, such as a recording made by another game version.
 const char *replayWarning();

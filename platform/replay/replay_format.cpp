@@ -18,7 +18,7 @@ const ReplayCallInfo replayCalls[RCALL_COUNT] = {
     {"messageBox", RCALL_MESSAGE_BOX, 0, 0},
     {"peekMessage", RCALL_PEEK_MESSAGE, 5, 0},
     {"peekMessage", RCALL_PEEK_MESSAGE, 0, 0},
-    {"waitMessage", RCALL_WAIT_MESSAGE, 0, 0},
+    {"waitMessage", RCALL_WAIT_MESSAGE, 1, 0},
     {"postMessage", RCALL_POST_MESSAGE, 2, 2},
     {"present", RCALL_PRESENT, 0, 0},
     {"timeMs", RCALL_TIME_MS, 1, 0},
@@ -480,4 +480,83 @@ void replayDescribeEvent(const ReplayEvent *event, bool withAnswer, char *text, 
     } else if (withAnswer && event->call == RCALL_JOYSTICK_ABSENT && n < size) {
         snprintf(text + n, size - n, " -> no answer");
     }
+}
+
+size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity)
+{
+    size_t versionLength = strlen(data->gameVersion);
+    size_t n = 0;
+    auto room = [&](size_t bytes) { return bytes <= capacity - n; };
+    if (versionLength > size_t(REPLAY_MAX_GAME_VERSION) || !room(12 + versionLength + REPLAY_MAX_SETTINGS))
+        return 0;
+    memcpy(out, REPLAY_MAGIC, 8);
+    out[8] = uint8_t(REPLAY_FORMAT_VERSION);
+    out[9] = uint8_t(REPLAY_FORMAT_VERSION >> 8);
+    out[10] = uint8_t(versionLength);
+    n = 11;
+    memcpy(out + n, data->gameVersion, versionLength);
+    n += versionLength;
+    if (data->hasSettings) {
+        if (data->settingsLength > size_t(REPLAY_MAX_SETTINGS))
+            return 0;
+        out[n++] = uint8_t(data->settingsLength);
+        memcpy(out + n, data->settings, data->settingsLength);
+        n += data->settingsLength;
+    } else {
+        out[n++] = 0xFF;
+    }
+    // Blocks end on event boundaries, as the recording layer cuts them.
+    ReplayStreamState state = {};
+    ReplayEvent event;
+    uint64_t events = 0, frames = 0;
+    size_t previousStart = 0, blockStart = 0, pos = 0;
+    while (blockStart < data->rawSize) {
+        size_t blockEnd = blockStart;
+        int blockFrames = 0;
+        while (blockEnd < data->rawSize && blockFrames < REPLAY_BLOCK_FRAMES) {
+            pos = blockEnd;
+            ReplayStreamState before = state;
+            if (!replayDecodeEvent(data->raw, data->rawSize, &pos, &state, &event))
+                return 0;
+            if (pos - blockStart > REPLAY_BLOCK) {
+                // This event opens the next block and is read again there.
+                state = before;
+                break;
+            }
+            blockEnd = pos;
+            events++;
+            if (event.call == RCALL_END_FRAME) {
+                frames++;
+                blockFrames++;
+            }
+        }
+        size_t length = blockEnd - blockStart;
+        uint8_t *packed = static_cast<uint8_t *>(malloc(replayCompressBound(length)));
+        if (!packed)
+            return 0;
+        // The same window as the recording layer's: this block and the one before.
+        size_t packedLength = replayCompress(data->raw + previousStart, blockStart - previousStart,
+                                             blockEnd - previousStart, packed);
+        if (!room(1 + 20 + packedLength)) {
+            free(packed);
+            return 0;
+        }
+        out[n++] = 'D';
+        n += putVarint(out + n, length);
+        n += putVarint(out + n, packedLength);
+        memcpy(out + n, packed, packedLength);
+        n += packedLength;
+        free(packed);
+        previousStart = blockStart;
+        blockStart = blockEnd;
+    }
+    if (!room(1 + 20 + 4))
+        return 0;
+    out[n++] = 'E';
+    n += putVarint(out + n, events);
+    n += putVarint(out + n, frames);
+    uint32_t crc = replayCrc32(0, out, n);
+    for (int i = 0; i < 4; i++)
+        out[n++] = uint8_t(crc >> (8 * i));
+    return n;
 }

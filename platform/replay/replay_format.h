@@ -18,8 +18,11 @@ const int REPLAY_MAX_SETTINGS = 64;
 // decompressed events may not grow past the second (about 20 hours of play).
 const size_t REPLAY_MAX_FILE = 16u << 20;
 const size_t REPLAY_MAX_RAW = 64u << 20;
-// Raw event bytes per compressed block; the writer flushes the file at each block.
+// Raw event bytes per compressed block; the writer flushes the file at each
+// block, and ends one after this many frames at the latest (ten seconds of
+// play), so a recording cut short by a crash loses little.
 const size_t REPLAY_BLOCK = 32u << 10;
+const int REPLAY_BLOCK_FRAMES = 250;
 // The longest encoding of one event (an opcode and six ten-byte varints).
 const size_t REPLAY_MAX_EVENT = 64;
 
@@ -118,6 +121,11 @@ struct ReplayData {
 bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *error,
                       size_t errorSize);
 void replayFreeData(ReplayData *data);
+
+// The file image of data (header, blocks, end record), as the recording layer
+// writes it: for tools and tests that edit recordings. Returns the length, 0
+// when out (of capacity bytes) is too small or the events do not read.
+size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity);
 
 // Writes "name(arg, arg)" of an event into text, for messages.
 void replayDescribeEvent(const ReplayEvent *event, bool withAnswer, char *text, size_t size);

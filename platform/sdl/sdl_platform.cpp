@@ -14,6 +14,8 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
+#include "shell/controls.h"
+#include "world/objects.h"
 
 namespace {
 
@@ -53,8 +55,11 @@ bool systemKey[SDL_NUM_SCANCODES];
 SDL_Joystick *joysticks[MAX_JOYSTICKS];
 int joystickTotal;
 
-// ORBELS_TRACE_KEYS=1 prints every message the game is handed, for the key checks.
+// ORBELS_TRACE_KEYS=1 prints every message the game is handed, for the key checks;
+// ORBELS_TRACE_SHIP=1 prints player 1's control record and ship after every frame.
 bool tracing;
+bool tracingShip;
+int framesTraced;
 
 const char *messageName(int type)
 {
@@ -276,9 +281,16 @@ void pumpSdlEvents()
     desktopTrayPoll(postFromTray);
 }
 
+bool switchedOn(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
 bool registerWindowClass()
 {
-    tracing = std::getenv("ORBELS_TRACE_KEYS") != nullptr && std::strcmp(std::getenv("ORBELS_TRACE_KEYS"), "0") != 0;
+    tracing = switchedOn("ORBELS_TRACE_KEYS");
+    tracingShip = switchedOn("ORBELS_TRACE_SHIP");
     // Joysticks are read even while another window has the keyboard.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -562,7 +574,16 @@ bool readJoystick(int id, PlatformJoystick *reading)
     return true;
 }
 
-void endFrame() {}
+// The steering checks follow a key from the desktop to the ship through this.
+void endFrame()
+{
+    if (!tracingShip)
+        return;
+    const GameObject &ship = objects[0];
+    std::fprintf(stderr, "orbels: frame %d command %d at %d %d ship %d x %.1f y %.1f angle %.3f\n", ++framesTraced,
+                 playerControls[0].command, playerControls[0].x, playerControls[0].y, ship.type, ship.x, ship.y,
+                 ship.angle);
+}
 
 [[noreturn]] void exitProcess(int code)
 {

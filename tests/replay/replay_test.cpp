@@ -214,7 +214,8 @@ void writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     FILE *f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+        fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
 }
 
@@ -264,6 +265,25 @@ TEST(replayLayers, RoundTripTellsTheProgramTheSameThings)
     EXPECT_EQ(fake.frames, 3000);
     EXPECT_EQ(replayFrameCount(), 3000u);
     EXPECT_STREQ(replayWarning(), "");
+}
+
+TEST(replayFormat, ABuiltFileIsByteForByteTheRecordedOne)
+{
+    // Several blocks, so block cuts and the window across blocks are covered.
+    std::string path = tempPath("rebuild.orr");
+    recordProgram(path, {20000, 0, 0, 0});
+    std::vector<uint8_t> file = readFile(path);
+    ReplayData data;
+    char error[256];
+    ASSERT_TRUE(replayDecodeFile(file.data(), file.size(), &data, error, sizeof error)) << error;
+    EXPECT_GT(data.rawSize, 3 * REPLAY_BLOCK);
+    std::vector<uint8_t> built(file.size() + 4096);
+    size_t length = replayBuildFile(&data, built.data(), built.size());
+    replayFreeData(&data);
+    ASSERT_EQ(length, file.size());
+    built.resize(length);
+    EXPECT_TRUE(built == file);
+    EXPECT_EQ(replayBuildFile(&data, built.data(), 10), 0u);
 }
 
 TEST(replayLayers, ReplayStopsAtTheFirstDivergenceNamingFrameAndCall)

@@ -1,0 +1,318 @@
+// The golden games: each recording under tests/replays replayed by orbels-sim
+// must end in the stored state dump and picture; each script recorded afresh
+// must replay to the same picture at every pass; and a replay of a changed game
+// or an edited recording must stop at its first divergence, naming the frame.
+// After a deliberate behaviour change: scripts/update-replays (docs/replay-format.md).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "platform/replay/replay_format.h"
+
+namespace {
+
+const char *const GAMES[] = {"coop", "deathmatch", "menu", "pause", "ten-minutes"};
+
+const std::string GOLDEN = std::string(ORBELS_SOURCE_DIR) + "/tests/replays/";
+const char UPDATE_HINT[] = "\n(after a deliberate change of behaviour: scripts/update-replays)";
+
+std::string readText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeBytes(const std::string &path, const void *bytes, size_t length)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(bytes, 1, length, f);
+    fclose(f);
+}
+
+// What NAME.hash holds: passes, exit code and the hash of the last picture.
+struct Expected {
+    int passes = -1;
+    int exitCode = -1;
+    std::string lastPicture;
+};
+
+Expected readExpected(const std::string &name)
+{
+    Expected e;
+    std::istringstream in(readText(GOLDEN + name + ".hash"));
+    std::string key, value;
+    while (in >> key >> value) {
+        if (key == "passes")
+            e.passes = atoi(value.c_str());
+        else if (key == "exit")
+            e.exitCode = atoi(value.c_str());
+        else if (key == "end")
+            e.lastPicture = value;
+    }
+    return e;
+}
+
+// The options of the recording run, without the comment lines.
+std::string readArgs(const std::string &name)
+{
+    std::istringstream in(readText(GOLDEN + name + ".args"));
+    std::string line, args;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#')
+            args += " " + line;
+    return args;
+}
+
+// The last "end HASH" of a --hashes file, and the number of pass lines before it.
+struct Hashes {
+    int passes = 0;
+    std::string last;
+    std::string text;
+};
+
+Hashes readHashes(const std::string &path)
+{
+    Hashes h;
+    h.text = readText(path);
+    std::istringstream in(h.text);
+    std::string key, value;
+    while (in >> key >> value) {
+        if (key == "end")
+            h.last = value;
+        else
+            h.passes++;
+    }
+    return h;
+}
+
+class replays : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orbels-replays-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    // Runs orbels-sim in a fresh folder `where` of the scratch directory;
+    // returns its exit code, with stderr in `errors`.
+    int sim(const std::string &where, const std::string &arguments, std::string *errors = nullptr)
+    {
+        std::string folder = dir + "/" + where;
+        std::string command = "mkdir -p '" + folder + "' && '" + std::string(ORBELS_SIM_PATH) +
+                              "' --dir '" + folder + "' " + arguments + " 2> '" + folder +
+                              ".err' > /dev/null";
+        int status = std::system(command.c_str());
+        if (errors)
+            *errors = readText(folder + ".err");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+// One golden game per test, so CTest runs them side by side.
+class golden : public replays, public ::testing::WithParamInterface<const char *> {
+};
+
+INSTANTIATE_TEST_SUITE_P(replays, golden, ::testing::ValuesIn(GAMES),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string name = info.param;
+                             return name == "ten-minutes" ? std::string("ten_minutes") : name;
+                         });
+
+TEST_P(golden, EndsInItsStoredStateAndPicture)
+{
+    const char *name = GetParam();
+    Expected expected = readExpected(name);
+    ASSERT_GT(expected.passes, 0) << "no " << name << ".hash" << UPDATE_HINT;
+    std::string errors;
+    int code = sim(name, "--replay '" + GOLDEN + name + ".orr' --hashes '" + dir + "/" + name +
+                             ".h' --dump " + std::to_string(expected.passes) + ":'" + dir +
+                             "/" + name + ".json'",
+                   &errors);
+    EXPECT_EQ(code, expected.exitCode) << errors << UPDATE_HINT;
+    Hashes hashes = readHashes(dir + "/" + std::string(name) + ".h");
+    EXPECT_EQ(hashes.passes, expected.passes) << UPDATE_HINT;
+    EXPECT_EQ(hashes.last, expected.lastPicture) << UPDATE_HINT;
+    std::string dump = readText(dir + "/" + std::string(name) + ".json");
+    EXPECT_FALSE(dump.empty());
+    EXPECT_TRUE(dump == readText(GOLDEN + name + ".dump.json"))
+        << "the state after pass " << expected.passes << " differs from " << name
+        << ".dump.json" << UPDATE_HINT;
+}
+
+TEST_P(golden, RecordedAgainReplaysToTheSamePictureAtEveryPass)
+{
+    const char *name = GetParam();
+    std::string base = dir + "/" + name;
+    std::string errors;
+    int recorded = sim(std::string(name) + "-record",
+                       "--input '" + GOLDEN + name + ".script'" + readArgs(name) +
+                           " --record '" + base + ".orr' --hashes '" + base + ".recorded'");
+    int replayed = sim(std::string(name) + "-replay",
+                       "--replay '" + base + ".orr' --hashes '" + base + ".replayed'", &errors);
+    EXPECT_EQ(replayed, recorded) << errors;
+    Hashes a = readHashes(base + ".recorded"), b = readHashes(base + ".replayed");
+    EXPECT_GT(a.passes, 100);
+    EXPECT_TRUE(a.text == b.text) << "pictures differ between the run and its replay";
+    // The script still plays the golden game.
+    EXPECT_EQ(a.last, readExpected(name).lastPicture) << UPDATE_HINT;
+}
+
+TEST_F(replays, TenMinutesOfPlayRecordInUnder200Kilobytes)
+{
+    std::string recording = readText(GOLDEN + "ten-minutes.orr");
+    std::string dump = readText(GOLDEN + "ten-minutes.dump.json");
+    size_t at = dump.find("\"virtualTime\":");
+    ASSERT_NE(at, std::string::npos);
+    long minutes = atol(dump.c_str() + at + 14) / 60000;
+    printf("a recording of %ld minutes of three players: %zu bytes\n", minutes, recording.size());
+    EXPECT_GE(minutes, 9);
+    EXPECT_LT(recording.size(), 200000u);
+}
+
+// The coop recording, decoded, for the edits below.
+struct Decoded {
+    ReplayData data;
+    std::vector<ReplayEvent> events;
+};
+
+bool decode(const std::string &path, Decoded *out)
+{
+    std::string bytes = readText(path);
+    char error[256];
+    if (!replayDecodeFile(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &out->data,
+                          error, sizeof error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    ReplayStreamState state = {};
+    size_t pos = 0;
+    ReplayEvent event;
+    while (replayDecodeEvent(out->data.raw, out->data.rawSize, &pos, &state, &event))
+        out->events.push_back(event);
+    return true;
+}
+
+// Writes the events back as a recording file.
+void encode(Decoded *d, const std::string &path)
+{
+    std::vector<uint8_t> raw(d->events.size() * REPLAY_MAX_EVENT);
+    ReplayStreamState state = {};
+    size_t n = 0;
+    for (const ReplayEvent &e : d->events)
+        n += replayEncodeEvent(&e, &state, raw.data() + n);
+    ReplayData edited = d->data;
+    edited.raw = raw.data();
+    edited.rawSize = n;
+    std::vector<uint8_t> file(n + (1 << 20));
+    size_t length = replayBuildFile(&edited, file.data(), file.size());
+    ASSERT_GT(length, 0u);
+    writeBytes(path, file.data(), length);
+}
+
+// The 1-based frame in which event `index` happens.
+int frameOf(const Decoded &d, size_t index)
+{
+    int frame = 1;
+    for (size_t i = 0; i < index; i++)
+        if (d.events[i].call == RCALL_END_FRAME)
+            frame++;
+    return frame;
+}
+
+TEST_F(replays, AnEditedRecordingStopsAtItsFirstDivergence)
+{
+    Decoded d;
+    ASSERT_TRUE(decode(GOLDEN + "coop.orr", &d));
+    // The first sleep of frame 300 asks for a millisecond more than the program will.
+    size_t target = 0;
+    for (size_t i = 0, frames = 0; i < d.events.size() && !target; i++) {
+        if (d.events[i].call == RCALL_END_FRAME)
+            frames++;
+        else if (frames == 299 && d.events[i].call == RCALL_SLEEP_MS)
+            target = i;
+    }
+    ASSERT_GT(target, 0u);
+    long long ms = d.events[target].field[0];
+    d.events[target].field[0] = ms + 1;
+    encode(&d, dir + "/edited.orr");
+    replayFreeData(&d.data);
+    std::string errors;
+    EXPECT_EQ(sim("edited", "--replay '" + dir + "/edited.orr'", &errors), 3);
+    std::string expected = "replay diverged in frame 300 (call " + std::to_string(target + 1) +
+                           "): the program asked for sleepMs(" + std::to_string(ms) +
+                           "), the recording has sleepMs(" + std::to_string(ms + 1) + ")";
+    EXPECT_NE(errors.find(expected), std::string::npos) << errors;
+}
+
+TEST_F(replays, AReplayWithOtherSoundsStopsAtTheFirstSound)
+{
+    // The sound files are the one input a recording does not carry: a game
+    // that finds other ones plays other lengths, which the replay notices.
+    Decoded d;
+    ASSERT_TRUE(decode(GOLDEN + "coop.orr", &d));
+    size_t firstPlay = 0;
+    while (firstPlay < d.events.size() && d.events[firstPlay].call != RCALL_PLAY_VOICE)
+        firstPlay++;
+    ASSERT_LT(firstPlay, d.events.size());
+    int frame = frameOf(d, firstPlay);
+    replayFreeData(&d.data);
+    std::string copy = "mkdir -p '" + dir + "/other/sounds' && for f in '" + ORBELS_BINARY_DIR +
+                       "'/sounds/*.wav; do head -c -100 \"$f\" > '" + dir +
+                       "/other/sounds/'$(basename \"$f\"); done";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    std::string errors;
+    EXPECT_EQ(sim("other", "--replay '" + GOLDEN + "coop.orr'", &errors), 3);
+    std::string expected = "replay diverged in frame " + std::to_string(frame) + " (call " +
+                           std::to_string(firstPlay + 1) + "): the program asked for playVoice(";
+    EXPECT_NE(errors.find(expected), std::string::npos) << errors;
+}
+
+TEST_F(replays, AnotherSeedIsADifferentGame)
+{
+    // The seed time is an answer like any other: a recording edited to give
+    // another one makes another game, and the replay stops where it shows.
+    Decoded d;
+    ASSERT_TRUE(decode(GOLDEN + "deathmatch.orr", &d));
+    bool edited = false;
+    for (ReplayEvent &e : d.events) {
+        if (e.call == RCALL_TIME_SECONDS && !edited) {
+            e.field[0] += 1;
+            edited = true;
+        }
+    }
+    ASSERT_TRUE(edited);
+    encode(&d, dir + "/seed.orr");
+    replayFreeData(&d.data);
+    std::string errors;
+    EXPECT_EQ(sim("seed", "--replay '" + dir + "/seed.orr'", &errors), 3);
+    EXPECT_NE(errors.find("replay diverged in frame "), std::string::npos) << errors;
+}
+
+TEST_F(replays, ABadRecordingIsRefusedBeforeTheGameStarts)
+{
+    std::string bytes = readText(GOLDEN + "menu.orr");
+    writeBytes(dir + "/cut.orr", bytes.data(), bytes.size() / 2);
+    std::string errors;
+    EXPECT_EQ(sim("cut", "--replay '" + dir + "/cut.orr' --hashes '" + dir + "/cut.h'", &errors), 3);
+    EXPECT_NE(errors.find("is refused: truncated"), std::string::npos) << errors;
+    EXPECT_TRUE(readText(dir + "/cut.h").empty()) << "the game ran";
+    EXPECT_EQ(sim("both", "--replay '" + GOLDEN + "menu.orr' --seed 4", &errors), 2);
+}
+
+} // namespace
