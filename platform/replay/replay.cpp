@@ -36,6 +36,7 @@ static ReplayStreamState recordState;
 static uint8_t recordWindow[2 * REPLAY_BLOCK];
 static size_t recordPrevious;
 static size_t recordCurrent;
+static int recordBlockFrames;
 static uint8_t recordPacked[2 * REPLAY_BLOCK + 64];
 static bool recording;
 
@@ -79,6 +80,7 @@ static void flushBlock()
     memmove(recordWindow, recordWindow + recordPrevious, recordCurrent);
     recordPrevious = recordCurrent;
     recordCurrent = 0;
+    recordBlockFrames = 0;
 }
 
 static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0,
@@ -95,8 +97,11 @@ static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_
     memcpy(recordWindow + recordPrevious + recordCurrent, bytes, length);
     recordCurrent += length;
     recordEvents++;
-    if (call == RCALL_END_FRAME)
+    if (call == RCALL_END_FRAME) {
         recordFrames++;
+        if (++recordBlockFrames == REPLAY_BLOCK_FRAMES)
+            flushBlock();
+    }
 }
 
 bool stopRecording()
@@ -176,10 +181,13 @@ bool peekMessage(PlatformMessage *message)
     return result;
 }
 
+// How long the wait took goes along, so a replay in a window can wait as
+// long; the game itself never sees it.
 void waitMessage()
 {
+    uint32_t before = inner->timeMs();
     inner->waitMessage();
-    record(RCALL_WAIT_MESSAGE);
+    record(RCALL_WAIT_MESSAGE, inner->timeMs() - before);
 }
 
 void postMessage(const PlatformMessage *message)
@@ -361,6 +369,7 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
     recordState = ReplayStreamState{};
     recordPrevious = 0;
     recordCurrent = 0;
+    recordBlockFrames = 0;
     recording = true;
 
     size_t versionLength = strlen(ORBELS_VERSION);
@@ -527,11 +536,20 @@ bool peekMessage(PlatformMessage *message)
     return true;
 }
 
-// The recorded wait already ended; the message that ended it comes next.
+// The recorded wait already ended; the message that ended it comes next. A
+// window waits as long as the recorded one did (a pause, a story screen),
+// staying responsive meanwhile.
 void waitMessage()
 {
     pumpOutputs();
-    expect(RCALL_WAIT_MESSAGE);
+    uint32_t waited = uint32_t(expect(RCALL_WAIT_MESSAGE).field[0]);
+    if (!(replayOptions & REPLAY_PUMP_OUTPUTS))
+        return;
+    const uint32_t slice = 20;
+    for (uint32_t slept = 0; slept < waited; slept += slice) {
+        outputs->sleepMs(waited - slept < slice ? waited - slept : slice);
+        pumpOutputs();
+    }
 }
 
 void postMessage(const PlatformMessage *message)
@@ -545,18 +563,50 @@ void present(const uint32_t *pixels)
     outputs->present(pixels);
 }
 
+// In a window the replay keeps the recorded pace: each timer reading is
+// handed out no earlier than it was read in the recorded session, measured
+// from the first one. Waiting here rather than in the sleeps keeps the pace
+// free of the drift that sleeps overrunning would add up to.
+static bool paceStarted;
+static uint32_t paceRecordedStart, paceRealStart;
+
+static void followRecordedClock(uint32_t recorded)
+{
+    if (!(replayOptions & REPLAY_PUMP_OUTPUTS))
+        return;
+    uint32_t now = outputs->timeMs();
+    uint32_t target = paceRealStart + (recorded - paceRecordedStart);
+    // A jump of the recorded clock (the machine slept) starts the count afresh.
+    const int32_t LONGEST_WAIT = 5000;
+    if (!paceStarted || int32_t(target - now) > LONGEST_WAIT) {
+        paceStarted = true;
+        paceRecordedStart = recorded;
+        paceRealStart = now;
+        return;
+    }
+    while (int32_t(target - now) > 0) {
+        uint32_t left = target - now;
+        outputs->sleepMs(left < 20 ? left : 20);
+        pumpOutputs();
+        now = outputs->timeMs();
+    }
+}
+
 uint32_t timeMs()
 {
     ReplayEvent event = expect(RCALL_TIME_MS);
     replayClock = uint32_t(event.field[0]);
+    followRecordedClock(replayClock);
     return replayClock;
 }
 
-// Sleeping for real on a real backend is what plays the game at its pace.
+// The headless backend's clock moves with the sleeps (orbels-sim takes its
+// timed shots there); a window keeps its pace by the timer readings instead.
 void sleepMs(uint32_t ms)
 {
     expect(RCALL_SLEEP_MS, ms);
-    outputs->sleepMs(ms);
+    if (!(replayOptions & REPLAY_PUMP_OUTPUTS))
+        outputs->sleepMs(ms);
 }
 
 int64_t timeSeconds()
@@ -750,6 +800,7 @@ const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *pa
     replayClock = 0;
     for (int &voice : voiceMap)
         voice = -1;
+    player::paceStarted = false;
     replaying = true;
     return &replayPlatform;
 }

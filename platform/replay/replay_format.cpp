@@ -18,7 +18,7 @@ const ReplayCallInfo replayCalls[RCALL_COUNT] = {
     {"messageBox", RCALL_MESSAGE_BOX, 0, 0},
     {"peekMessage", RCALL_PEEK_MESSAGE, 5, 0},
     {"peekMessage", RCALL_PEEK_MESSAGE, 0, 0},
-    {"waitMessage", RCALL_WAIT_MESSAGE, 0, 0},
+    {"waitMessage", RCALL_WAIT_MESSAGE, 1, 0},
     {"postMessage", RCALL_POST_MESSAGE, 2, 2},
     {"present", RCALL_PRESENT, 0, 0},
     {"timeMs", RCALL_TIME_MS, 1, 0},
@@ -512,7 +512,8 @@ size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity)
     size_t previousStart = 0, blockStart = 0, pos = 0;
     while (blockStart < data->rawSize) {
         size_t blockEnd = blockStart;
-        while (blockEnd < data->rawSize) {
+        int blockFrames = 0;
+        while (blockEnd < data->rawSize && blockFrames < REPLAY_BLOCK_FRAMES) {
             pos = blockEnd;
             ReplayStreamState before = state;
             if (!replayDecodeEvent(data->raw, data->rawSize, &pos, &state, &event))
@@ -524,8 +525,10 @@ size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity)
             }
             blockEnd = pos;
             events++;
-            if (event.call == RCALL_END_FRAME)
+            if (event.call == RCALL_END_FRAME) {
                 frames++;
+                blockFrames++;
+            }
         }
         size_t length = blockEnd - blockStart;
         uint8_t *packed = static_cast<uint8_t *>(malloc(replayCompressBound(length)));

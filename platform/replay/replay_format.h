@@ -18,8 +18,11 @@ const int REPLAY_MAX_SETTINGS = 64;
 // decompressed events may not grow past the second (about 20 hours of play).
 const size_t REPLAY_MAX_FILE = 16u << 20;
 const size_t REPLAY_MAX_RAW = 64u << 20;
-// Raw event bytes per compressed block; the writer flushes the file at each block.
+// Raw event bytes per compressed block; the writer flushes the file at each
+// block, and ends one after this many frames at the latest (ten seconds of
+// play), so a recording cut short by a crash loses little.
 const size_t REPLAY_BLOCK = 32u << 10;
+const int REPLAY_BLOCK_FRAMES = 250;
 // The longest encoding of one event (an opcode and six ten-byte varints).
 const size_t REPLAY_MAX_EVENT = 64;
 
