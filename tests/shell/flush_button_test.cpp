@@ -1,6 +1,5 @@
-// The left button let go while the message flush throws the queue away: it
-// must not stay held, or every story screen after it goes at once and a
-// mouse-steered ship thrusts on by itself.
+// What the story screens' message flush must not throw away with the input:
+// the left button let go (or it stays held) and the window's activation.
 #include "shell_fixture.h"
 
 #include "flow/story.h"
@@ -49,3 +48,48 @@ TEST_F(flushButton, StoryScreenWaitsAfterTheButtonWasLetGo) {
 }
 
 }  // namespace
+
+// The window losing or gaining the focus is no input to throw away: the
+// desktop tells the window straight away, whatever the program is waiting
+// for. Lost here, a game would run on unpaused behind another window, or
+// every later click would be taken for the click of an inactive window.
+class flushFocus : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        mouseButton = false;
+        paused = false;
+    }
+    void TearDown() override
+    {
+        appMode = MODE_MENU;
+        paused = false;
+        windowInactive = false;
+        mouseButton = false;
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(flushFocus, FocusLostDuringTheFlushPausesTheGame) {
+    appMode = MODE_GAME;
+    windowInactive = false;
+    PlatformMessage lost = {PMSG_ACTIVATE, ACTIVATE_INACTIVE, 0, 0, 0};
+    platform->postMessage(&lost);
+    flushMessages();
+    EXPECT_TRUE(windowInactive);
+    EXPECT_TRUE(paused);
+}
+
+TEST_F(flushFocus, FocusGainedDuringTheFlushLetsClicksThrough) {
+    appMode = MODE_MENU;
+    windowInactive = true;
+    PlatformMessage gained = {PMSG_ACTIVATE, ACTIVATE_ACTIVE, 0, 0, 0};
+    platform->postMessage(&gained);
+    flushMessages();
+    EXPECT_FALSE(windowInactive);
+    PlatformMessage down = {PMSG_LBUTTON_DOWN, 0, 0, 100, 100};
+    platform->postMessage(&down);
+    pumpMessages();
+    EXPECT_TRUE(mouseButton) << "a click in the active window was taken for an activating one";
+}
