@@ -431,6 +431,15 @@ void checkDump(const JsonValue &d, const std::string &where, Coverage *seen)
     EXPECT_TRUE(inRange(d["maxLevel"], 0, 99)) << where;
     EXPECT_TRUE(inRange(d["helpMode"], 0, 1)) << where;
 
+    const JsonValue &menu = d["menu"];
+    long items = menu["menuItemCount"].integer();
+    EXPECT_TRUE(inRange(menu["menuItemCount"], 1, 9)) << where << ": menuItemCount " << items;
+    EXPECT_TRUE(inRange(menu["menuSelected"], 0, items - 1)) << where << ": menuSelected " << menu["menuSelected"].number;
+    EXPECT_EQ(long(menu["entries"].items.size()), items) << where;
+    EXPECT_TRUE(inRange(d["particlesAlive"], 0, 4000)) << where;
+    EXPECT_TRUE(inRange(d["sound"]["lastVoice"], 0, 23)) << where;
+    EXPECT_TRUE(inRange(d["endCountdown"], 0, 50)) << where;
+
     const JsonValue &count = d["objectCount"];
     ASSERT_TRUE(inRange(count, 0, 255)) << where << ": objectCount " << count.number;
     const std::vector<JsonValue> &objects = d["objects"].items;

@@ -1,6 +1,6 @@
-// Fields a reused slot carries over from what it held before: a creature
-// spawned into the slot of a ship from an earlier game must not act as that
-// ship did.
+// What the table keeps from an earlier game: a creature spawned into the
+// slot of an old ship must not act as that ship did, and an old ship left
+// past the end of the table must not be steered.
 #include "world_fixture.h"
 
 namespace {
@@ -57,6 +57,25 @@ TEST_F(Leftovers, AToolkitLeftInTheSlotSwapsNoMasses) {
     EXPECT_EQ(ship.mass, mass);
     EXPECT_EQ(ball.mass, difficultyParams.ballMass);
     EXPECT_EQ(ship.thiefToolkit, 1) << "a plain ball leaves the ship's toolkit alone";
+}
+
+// A five-player game left with Esc while player 5 was thrusting; a
+// one-player game's first sector fills only slots 0 to 3, so slot 4 still
+// holds that ship, and player 5's record is never read again.
+TEST_F(Leftovers, AShipPastTheTableIsNotSteered) {
+    place(0, OBJ_SHIP, 100.0f, 100.0f);
+    place(1, OBJ_BALL, 200.0f, 100.0f);
+    place(2, OBJ_BALL, 300.0f, 100.0f);
+    place(3, OBJ_BALL, 400.0f, 100.0f);
+    GameObject &old = place(4, OBJ_SHIP, 500.0f, 300.0f);
+    objectCount = 4;
+    controls[4] = CONTROL_ABSOLUTE_MIDDLE;
+    playerControls[4].command = DIR_UP;
+    clearParticles();
+    steerShips();
+    EXPECT_EQ(old.vx, 0.0f);
+    EXPECT_EQ(old.vy, 0.0f) << "the old ship thrusts where nobody sees it";
+    EXPECT_EQ(countLiveParticles(), 0) << "exhaust out of an empty spot";
 }
 
 }  // namespace
