@@ -456,6 +456,11 @@ void checkDump(const JsonValue &d, const std::string &where, Coverage *seen)
             if (finiteNumber(o["x"]) && finiteNumber(o["y"])) {
                 EXPECT_TRUE(o["x"].number >= 0 && o["x"].number <= 640) << slot << ": x " << o["x"].number;
                 EXPECT_TRUE(o["y"].number >= 0 && o["y"].number <= 460) << slot << ": y " << o["y"].number;
+                // After the wall test nothing live reaches past a wall (a
+                // black hole may still touch one).
+                double r = o["radius"].number, x = o["x"].number, y = o["y"].number;
+                EXPECT_TRUE(x - r >= 0 && x + r <= 640 && y - r >= 0 && y + r <= 460)
+                    << slot << ": type " << o["type"].number << " of radius " << r << " at " << x << ", " << y;
             }
         }
         bool ship = o["type"].integer() == 1 || (o["type"].integer() == 4 && o["pendingType"].integer() == 1);
