@@ -33,18 +33,40 @@ inline void copy4(uint32_t *__restrict dst, const uint32_t *__restrict colour)
         dst[k] = colour[k];
 }
 
-// count opaque pixels in a row: in fours, the last four moved back to end
-// with the row. The stores overlap but write the same values.
+// Two fours rather than a loop of eight, which would become a call of memmove.
+inline void copy8(uint32_t *__restrict dst, const uint32_t *__restrict colour)
+{
+    copy4(dst, colour);
+    copy4(dst + 4, colour + 4);
+}
+
+// count opaque pixels in a row: in eights, the last eight (or four) moved
+// back to end with the row; the stores overlap but write the same values.
+// The eights are dispatched, not looped over: a copy loop is turned into a
+// call of memmove, whose start-up costs more than a sprite row.
 inline void copySpan(uint32_t *dst, const uint32_t *colour, int count)
 {
-    if (count < 4) {
+    if (count >= 8) {
+        for (; count > 64; count -= 8, dst += 8, colour += 8)
+            copy8(dst, colour);
+        switch ((count - 1) >> 3) {
+        case 7: copy8(dst + 48, colour + 48); [[fallthrough]];
+        case 6: copy8(dst + 40, colour + 40); [[fallthrough]];
+        case 5: copy8(dst + 32, colour + 32); [[fallthrough]];
+        case 4: copy8(dst + 24, colour + 24); [[fallthrough]];
+        case 3: copy8(dst + 16, colour + 16); [[fallthrough]];
+        case 2: copy8(dst + 8, colour + 8); [[fallthrough]];
+        case 1: copy8(dst, colour); [[fallthrough]];
+        default: break;
+        }
+        copy8(dst + count - 8, colour + count - 8);
+    } else if (count >= 4) {
+        copy4(dst, colour);
+        copy4(dst + count - 4, colour + count - 4);
+    } else {
         for (int i = 0; i < count; i++)
             dst[i] = colour[i];
-        return;
     }
-    for (int i = 0; i < count - 4; i += 4)
-        copy4(dst + i, colour + i);
-    copy4(dst + count - 4, colour + count - 4);
 }
 
 // count pixels of a row with transparent ones among them, widened to whole
@@ -69,12 +91,34 @@ inline void blendSpan(uint32_t *dst, const uint32_t *keep, const uint32_t *colou
         blend4(dst + i, keep + i, colour + i);
 }
 
+// A sprite wholly inside the field, the common case: each row's opaque
+// span straight from the tables, with no clip to apply.
+void blitInside(const BlitSprite &b, int x, int y)
+{
+    const int n = b.n;
+    uint32_t *row = frameBuffer.pixels + y * SCREEN_WIDTH + x;
+    const uint32_t *colour = b.colour;
+    const uint32_t *keep = b.keep;
+    for (int j = 0; j < n; j++, row += SCREEN_WIDTH, colour += n, keep += n) {
+        const int first = b.first[j];
+        const int end = b.end[j];
+        if (b.solid[j])
+            copySpan(row + first, colour + first, end - first);
+        else if (first < end)
+            blendSpan(row + first, keep + first, colour + first, end - first, first, n - end);
+    }
+}
+
 // The clip is worked out once per sprite and once per row; inside a row the
 // transparent key is a mask, so the loop has no branch and vectorises.
 void blit(int table, int s, int x, int y)
 {
     const BlitSprite &b = blitSprite(table, s);
     const int n = b.n;
+    if (x >= 0 && y >= 0 && x <= SCREEN_WIDTH - n && y <= FIELD_HEIGHT - n) {
+        blitInside(b, x, y);
+        return;
+    }
     const int i0 = x < 0 ? -x : 0;
     const int i1 = x + n > SCREEN_WIDTH ? SCREEN_WIDTH - x : n;
     const int j0 = y < 0 ? -y : 0;
