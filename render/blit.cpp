@@ -218,19 +218,35 @@ inline void drawGlyph(uint32_t *cell, int g, uint32_t colour)
 // glyph is set, else the shadow where its shadow falls. A black shadow
 // (colour 0) is just the pixels cleared.
 template <bool BlackShadow>
+inline void shadowedGlyphRow(uint32_t *row, const uint32_t *front, const uint32_t *box, uint32_t colour,
+                             uint32_t shadow)
+{
+    if (BlackShadow) {
+        glyph4(row, front, box, colour);
+        glyph4(row + 4, front + 4, box + 4, colour);
+    } else {
+        shadowedGlyph4(row, front, box, colour, shadow);
+        shadowedGlyph4(row + 4, front + 4, box + 4, colour, shadow);
+    }
+}
+
+// Written out row by row: a loop of nine would spend a third of the work
+// on counting.
+template <bool BlackShadow>
 inline void drawShadowedGlyph(uint32_t *cell, int g, uint32_t colour, uint32_t shadow)
 {
-    const uint32_t *front = glyphMasks.front[g];
-    const uint32_t *box = glyphMasks.box[g];
-    for (int r = 0; r < 9; r++, cell += SCREEN_WIDTH, front += 8, box += 8) {
-        if (BlackShadow) {
-            glyph4(cell, front, box, colour);
-            glyph4(cell + 4, front + 4, box + 4, colour);
-        } else {
-            shadowedGlyph4(cell, front, box, colour, shadow);
-            shadowedGlyph4(cell + 4, front + 4, box + 4, colour, shadow);
-        }
-    }
+    const uint32_t *f = glyphMasks.front[g];
+    const uint32_t *b = glyphMasks.box[g];
+    const int W = SCREEN_WIDTH;
+    shadowedGlyphRow<BlackShadow>(cell, f, b, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + W, f + 8, b + 8, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 2 * W, f + 16, b + 16, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 3 * W, f + 24, b + 24, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 4 * W, f + 32, b + 32, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 5 * W, f + 40, b + 40, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 6 * W, f + 48, b + 48, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 7 * W, f + 56, b + 56, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 8 * W, f + 64, b + 64, colour, shadow);
 }
 
 // Both passes of a shadowed string at once, for a string whose box of
