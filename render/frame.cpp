@@ -183,15 +183,18 @@ namespace {
 void walkLine(int at, int count, int majorStep, int minorStep, int e, int minorCost, int majorGain,
               uint32_t colour)
 {
-    uint32_t *const p = frameBuffer.pixels;
+    uint32_t *p = frameBuffer.pixels + at;
     const int bothSteps = majorStep + minorStep;
     const int gainLessCost = majorGain - minorCost;
-    for (int n = 0; n < count; n++) {
-        p[at] = colour;
+    // The last point is plotted after the loop, so that the walk never steps
+    // past it (and so never out of the buffer).
+    for (int n = 1; n < count; n++) {
+        *p = colour;
         const int stay = e >> 31; // all ones when e < 0: no minor step
-        at += bothSteps - (minorStep & stay);
+        p += bothSteps - (minorStep & stay);
         e += gainLessCost + (minorCost & stay);
     }
+    *p = colour;
 }
 
 } // namespace
