@@ -273,7 +273,8 @@ TEST_F(reference, StatusFiguresFollowEveryChange)
         level = v.level;
         for (int i = 0; i < 5; i++) {
             objects[i].lives = v.lives + i;
-            objects[i].score = v.score - i;
+            // Away from the extreme, so that no step leaves the int's range.
+            objects[i].score = v.score < 0 ? v.score + i : v.score - i;
             objects[i].accel = v.accel + 0.1f * (float)i;
             objects[i].mass = v.mass + 0.1f * (float)i;
         }

@@ -370,16 +370,20 @@ protected:
         }
     }
 
-    // Runs one soak in its own folder; returns the exit code.
-    int runSoak(const SoakRun &r, const std::string &name)
+    // Runs one soak in its own folder; returns the exit code. `how` adds
+    // options; with "--replay" the script and limits come from the recording.
+    int runSoak(const SoakRun &r, const std::string &name, const std::string &how = "")
     {
         std::string folder = directory + "/" + name;
         std::string make = "mkdir -p '" + folder + "'";
         EXPECT_EQ(std::system(make.c_str()), 0);
         std::ofstream(folder + "/script.txt") << makeScript(r.scriptSeed, unsigned(r.frames) * 120u);
-        std::string command = "cd '" + folder + "' && '" ORBELS_SIM_PATH "' --seed " +
-                              std::to_string(r.gameSeed) + " --input script.txt --until 4000000000 --frames " +
-                              std::to_string(r.frames);
+        std::string command = "cd '" + folder + "' && '" ORBELS_SIM_PATH "' ";
+        if (how.compare(0, 8, "--replay") == 0)
+            command += how;
+        else
+            command += "--seed " + std::to_string(r.gameSeed) + " --input script.txt --until 4000000000 --frames " +
+                       std::to_string(r.frames) + " " + how;
         for (int pass = DUMP_EVERY; pass <= r.frames; pass += DUMP_EVERY)
             command += " --dump " + std::to_string(pass) + ":d" + std::to_string(pass) + ".json";
         command += " > output.txt 2>&1";
@@ -426,6 +430,15 @@ void checkDump(const JsonValue &d, const std::string &where, Coverage *seen)
     EXPECT_TRUE(inRange(d["level"], 0, 99)) << where << ": level " << d["level"].number;
     EXPECT_TRUE(inRange(d["maxLevel"], 0, 99)) << where;
     EXPECT_TRUE(inRange(d["helpMode"], 0, 1)) << where;
+
+    const JsonValue &menu = d["menu"];
+    long items = menu["menuItemCount"].integer();
+    EXPECT_TRUE(inRange(menu["menuItemCount"], 1, 9)) << where << ": menuItemCount " << items;
+    EXPECT_TRUE(inRange(menu["menuSelected"], 0, items - 1)) << where << ": menuSelected " << menu["menuSelected"].number;
+    EXPECT_EQ(long(menu["entries"].items.size()), items) << where;
+    EXPECT_TRUE(inRange(d["particlesAlive"], 0, 4000)) << where;
+    EXPECT_TRUE(inRange(d["sound"]["lastVoice"], 0, 23)) << where;
+    EXPECT_TRUE(inRange(d["endCountdown"], 0, 50)) << where;
 
     const JsonValue &count = d["objectCount"];
     ASSERT_TRUE(inRange(count, 0, 255)) << where << ": objectCount " << count.number;
@@ -533,16 +546,20 @@ TEST_F(soak, RandomMenusAndGamesKeepEveryInvariant) {
     EXPECT_GT(seen.gameDumps, 100);
 }
 
+// The same script and seed twice, and the recording of the first replayed:
+// three runs, the same state at every dump.
 TEST_F(soak, SameScriptAndSeedGiveTheSameDumps) {
     const SoakRun r = {555u, 1234, 4000};
-    ASSERT_EQ(runSoak(r, "first"), 0);
+    ASSERT_EQ(runSoak(r, "first", "--record ../first.rec"), 0);
     ASSERT_EQ(runSoak(r, "second"), 0);
+    ASSERT_EQ(runSoak(r, "replayed", "--replay ../first.rec"), 0) << readFile(directory + "/replayed/output.txt");
     EXPECT_EQ(readFile(directory + "/first/script.txt"), readFile(directory + "/second/script.txt"));
     for (int pass = DUMP_EVERY; pass <= r.frames; pass += DUMP_EVERY) {
         std::string name = "/d" + std::to_string(pass) + ".json";
         std::string first = readFile(directory + "/first" + name);
         ASSERT_FALSE(first.empty()) << name;
         ASSERT_EQ(first, readFile(directory + "/second" + name)) << "the runs part at pass " << pass;
+        ASSERT_EQ(first, readFile(directory + "/replayed" + name)) << "the replay parts at pass " << pass;
     }
 }
 
