@@ -178,18 +178,23 @@ namespace {
 // The line steps along its major axis one pixel at a time and takes a minor
 // step whenever the error term is not negative; the caller has made sure
 // every point is inside the buffer, so the walk needs no test. The minor
-// step is taken by masks rather than a branch: which steps it falls on
-// follows the slope and would defeat a predictor.
+// step is taken by a mask, not a branch: which steps take it follows the
+// slope and would defeat a predictor.
 void walkLine(int at, int count, int majorStep, int minorStep, int e, int minorCost, int majorGain,
               uint32_t colour)
 {
-    uint32_t *const p = frameBuffer.pixels;
-    for (int n = 0; n < count; n++) {
-        p[at] = colour;
-        const int take = ~(e >> 31); // all ones when e >= 0
-        at += majorStep + (minorStep & take);
-        e += majorGain - (minorCost & take);
+    uint32_t *p = frameBuffer.pixels + at;
+    const int bothSteps = majorStep + minorStep;
+    const int gainLessCost = majorGain - minorCost;
+    // The last point is plotted after the loop, so that the walk never steps
+    // past it (and so never out of the buffer).
+    for (int n = 1; n < count; n++) {
+        *p = colour;
+        const int stay = e >> 31; // all ones when e < 0: no minor step
+        p += bothSteps - (minorStep & stay);
+        e += gainLessCost + (minorCost & stay);
     }
+    *p = colour;
 }
 
 } // namespace
