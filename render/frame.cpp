@@ -22,8 +22,52 @@
 namespace {
 
 char letterText[2];
-char shipLabel[24];
-char figureText[32];
+
+// Formatted texts kept by the values they show: the figures change on few
+// frames and the ship labels never, so most frames format nothing.
+struct CachedText {
+    bool made;
+    int a, b;
+    char text[32];
+};
+
+CachedText shipLabels[MAX_OBJECTS];
+CachedText levelFigure;
+CachedText figureTexts[5][4];
+
+const char *shipLabel(int slot)
+{
+    CachedText &c = shipLabels[slot];
+    if (!c.made) {
+        std::snprintf(c.text, sizeof c.text, "Player %d", slot + 1);
+        c.made = true;
+    }
+    return c.text;
+}
+
+const char *cachedInteger(CachedText &c, const char *format, int value)
+{
+    if (!c.made || c.a != value) {
+        std::snprintf(c.text, sizeof c.text, format, value);
+        c.made = true;
+        c.a = value;
+    }
+    return c.text;
+}
+
+// Accel and mass show their tenths by truncation of the stored value.
+const char *cachedTenths(CachedText &c, float value)
+{
+    const int whole = (int)value;
+    const int tenth = (int)(value * 10.0) % 10;
+    if (!c.made || c.a != whole || c.b != tenth) {
+        std::snprintf(c.text, sizeof c.text, "%5d.%1d", whole, tenth);
+        c.made = true;
+        c.a = whole;
+        c.b = tenth;
+    }
+    return c.text;
+}
 
 // pi/6 either side of the heading.
 const double EYE_SPREAD = 0.5235987755982988;
@@ -64,8 +108,7 @@ void drawObject(const GameObject &o, int slot)
     const int r = o.radius;
     switch (o.type) {
     case OBJ_SHIP:
-        std::snprintf(shipLabel, sizeof shipLabel, "Player %d", slot + 1);
-        drawLabel(x, y, r, shipLabel, slot);
+        drawLabel(x, y, r, shipLabel(slot), slot);
         drawShipSprite((int)(X - 14), (int)(Y - 14), slot);
         drawShipEyes(o, slot);
         break;
@@ -128,10 +171,30 @@ void drawSpitLines()
     }
 }
 
-// Accel and mass show their tenths by truncation of the stored value.
-void formatTenths(float value)
+} // namespace
+
+namespace {
+
+// The line steps along its major axis one pixel at a time and takes a minor
+// step whenever the error term is not negative; the caller has made sure
+// every point is inside the buffer, so the walk needs no test. The minor
+// step is taken by a mask, not a branch: which steps take it follows the
+// slope and would defeat a predictor.
+void walkLine(int at, int count, int majorStep, int minorStep, int e, int minorCost, int majorGain,
+              uint32_t colour)
 {
-    std::snprintf(figureText, sizeof figureText, "%5d.%1d", (int)value, (int)(value * 10.0) % 10);
+    uint32_t *p = frameBuffer.pixels + at;
+    const int bothSteps = majorStep + minorStep;
+    const int gainLessCost = majorGain - minorCost;
+    // The last point is plotted after the loop, so that the walk never steps
+    // past it (and so never out of the buffer).
+    for (int n = 1; n < count; n++) {
+        *p = colour;
+        const int stay = e >> 31; // all ones when e < 0: no minor step
+        p += bothSteps - (minorStep & stay);
+        e += gainLessCost + (minorCost & stay);
+    }
+    *p = colour;
 }
 
 } // namespace
@@ -144,6 +207,16 @@ void drawLine(int x0, int y0, int x1, int y1, uint32_t colour)
     const int ay = dy < 0 ? -dy : dy;
     const int sx = dx < 0 ? -1 : 1;
     const int sy = dy < 0 ? -1 : 1;
+    // Both end points inside: the whole line is, since it stays within their box.
+    if ((unsigned int)x0 < (unsigned int)SCREEN_WIDTH && (unsigned int)x1 < (unsigned int)SCREEN_WIDTH &&
+        (unsigned int)y0 < (unsigned int)SCREEN_HEIGHT && (unsigned int)y1 < (unsigned int)SCREEN_HEIGHT) {
+        const int start = y0 * SCREEN_WIDTH + x0;
+        if (ax > ay)
+            walkLine(start, ax + 1, sx, sy * SCREEN_WIDTH, 2 * ay - ax, 2 * ax, 2 * ay, colour);
+        else
+            walkLine(start, ay + 1, sy * SCREEN_WIDTH, sx, 2 * ax - ay, 2 * ay, 2 * ax, colour);
+        return;
+    }
     int x = x0;
     int y = y0;
     uint32_t *p = frameBuffer.pixels;
@@ -192,8 +265,7 @@ void drawLabel(int x, int y, int r, const char *text, int p)
 void drawStatusBar()
 {
     if (gameMode == 1 && appMode == MODE_GAME) {
-        std::snprintf(figureText, sizeof figureText, "Level: %3i", level + 1);
-        drawTextWhite(50, 482, figureText);
+        drawTextWhite(50, 482, cachedInteger(levelFigure, "Level: %3i", level + 1));
     }
     drawTextWhite(180, 467, "Lives:");
     drawTextWhite(180, 477, "Score:");
@@ -202,14 +274,10 @@ void drawStatusBar()
     for (int i = 0; i < playerCount && i < 5; i++) {
         const GameObject &ship = objects[i];
         const int x = 244 + 64 * i;
-        std::snprintf(figureText, sizeof figureText, "%7i", ship.lives);
-        drawTextPlayer(x, 467, figureText, i);
-        std::snprintf(figureText, sizeof figureText, "%7i", ship.score);
-        drawTextPlayer(x, 477, figureText, i);
-        formatTenths(ship.accel);
-        drawTextPlayer(x, 487, figureText, i);
-        formatTenths(ship.mass);
-        drawTextPlayer(x, 497, figureText, i);
+        drawTextPlayer(x, 467, cachedInteger(figureTexts[i][0], "%7i", ship.lives), i);
+        drawTextPlayer(x, 477, cachedInteger(figureTexts[i][1], "%7i", ship.score), i);
+        drawTextPlayer(x, 487, cachedTenths(figureTexts[i][2], ship.accel), i);
+        drawTextPlayer(x, 497, cachedTenths(figureTexts[i][3], ship.mass), i);
     }
 }
 

@@ -152,14 +152,24 @@ void paceFrame(unsigned int us)
     }
 }
 
-// A key whose key-up is thrown away here would otherwise stay held until it
-// is pressed and released again.
+// A key or the button whose release is thrown away here would otherwise stay
+// held until it is pressed and released again; a held button would also end
+// every story screen at once and keep a mouse-steered ship thrusting.
+// Activation is no input: a desktop tells the window at once, whatever the
+// program waits for, so it still pauses a game or lets clicks through again.
+// Nor is a request to close: thrown away, the window manager's close or the
+// end of the session would go unanswered.
 void flushMessages()
 {
     PlatformMessage message;
     while (platform->peekMessage(&message)) {
         if (message.type == PMSG_KEY_UP)
             releaseKey(message.code);
+        else if (message.type == PMSG_LBUTTON_UP)
+            mouseButton = false;
+        else if (message.type == PMSG_ACTIVATE || message.type == PMSG_MOUSE_ACTIVATE ||
+                 message.type == PMSG_CLOSE)
+            windowProc(&message);
     }
 }
 

@@ -82,7 +82,11 @@ static void shipContact(int i, int j)
 {
     GameObject &a = objects[i];
     GameObject &b = objects[j];
-    if (a.thiefToolkit != 0 && b.thiefToolkit != 0) {
+    // Only a ship holds a toolkit. A creature spawned into the slot of a
+    // ship from an earlier game keeps that ship's flag (spawnObject leaves
+    // it), and must not rob or swap with the ship it touches.
+    bool partnerHasToolkit = b.type == OBJ_SHIP && b.thiefToolkit != 0;
+    if (a.thiefToolkit != 0 && partnerHasToolkit) {
         float m = a.mass;
         a.mass = b.mass;
         b.mass = m;
@@ -98,7 +102,7 @@ static void shipContact(int i, int j)
             stealFromShip(a, b);
         }
     }
-    if (b.thiefToolkit != 0)
+    if (partnerHasToolkit && b.thiefToolkit != 0)
         stealFromShip(b, a);
 
     if (appMode == MODE_GAME && gameMode == 1)

@@ -4,6 +4,7 @@
 #include "world/particles.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "render/framebuffer.h"
 #include "shell/random.h"
@@ -38,21 +39,30 @@ static int wrapAdd(int a, int b)
     return (int)((unsigned int)a + (unsigned int)b);
 }
 
+// Runs on every drawn frame over the whole ring, live or not, so the loop
+// has no branch on the data: a free record is moved by nothing and keeps its
+// life, and a pixel that must not show goes to a scratch word instead of the
+// buffer. A coordinate is in the field exactly when it is not negative and
+// its pixel is below the limit, which as unsigned is one compare.
 void updateParticles()
 {
+    static uint32_t offField;
+    uint32_t *const pixels = frameBuffer.pixels;
     for (int k = 0; k < PARTICLE_CAPACITY; k++) {
         Particle &p = particles[k];
-        if (p.life <= 0)
-            continue;
-        p.life--;
-        p.x = wrapAdd(p.x, p.vx);
-        p.y = wrapAdd(p.y, p.vy);
-        if (p.x < 0 || (p.x >> 8) >= SCREEN_WIDTH || p.y < 0 || (p.y >> 8) >= FIELD_HEIGHT) {
-            p.life = 0;
-            continue;
-        }
-        if (p.colour >= 0 && p.colour < PALETTE_SIZE)
-            frameBuffer.pixels[(p.y >> 8) * SCREEN_WIDTH + (p.x >> 8)] = palette[p.colour];
+        const int life = p.life;
+        const int live = -(life > 0);
+        const int x = wrapAdd(p.x, p.vx & live);
+        const int y = wrapAdd(p.y, p.vy & live);
+        const bool inside = (unsigned int)x < (unsigned int)(SCREEN_WIDTH << 8) &&
+                            (unsigned int)y < (unsigned int)(FIELD_HEIGHT << 8);
+        p.x = x;
+        p.y = y;
+        p.life = live ? (inside ? life - 1 : 0) : life;
+        const unsigned int colour = (unsigned int)p.colour;
+        const bool shown = live && inside && colour < (unsigned int)PALETTE_SIZE;
+        uint32_t *const target = shown ? pixels + (y >> 8) * SCREEN_WIDTH + (x >> 8) : &offField;
+        *target = palette[shown ? colour : 0];
     }
 }
 

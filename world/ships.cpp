@@ -47,7 +47,10 @@ void steerShips()
     if (appMode != MODE_GAME)
         return;
     // All five slots, whatever playerCount says: only live ships are steered.
-    for (int c = 0; c < 5; c++) {
+    // A slot past the table's end is not in play: after a game with more
+    // players it may still hold a live ship, whose stale record would thrust
+    // it, unseen, with a jet of exhaust out of nowhere.
+    for (int c = 0; c < 5 && c < objectLimit(); c++) {
         GameObject &ship = objects[c];
         if (ship.live == 0 || ship.type != OBJ_SHIP)
             continue;

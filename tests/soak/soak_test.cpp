@@ -200,8 +200,8 @@ void menuAside(ScriptWriter &w)
 // Esc that follows finds nothing held.
 void play(ScriptWriter &w, unsigned end)
 {
-    static const char *const keys[] = {"w", "a", "s", "d", "i", "j", "k", "l",
-                                       "up", "down", "left", "right", "space"};
+    static const char *const keys[] = {"w", "a", "s", "d", "i", "j", "k", "l", "up", "down",
+                                       "left", "right", "space", "lshift", "rshift", "kpenter"};
     bool joystickMoved[4] = {};
     while (w.t + 300 < end) {
         unsigned room = end - 150 - w.t;
@@ -209,7 +209,7 @@ void play(ScriptWriter &w, unsigned end)
         switch (pick(w, 16)) {
         case 0: case 1: case 2: case 3: case 4: {
             unsigned hold = holdFor(20, 2500);
-            std::string key = keys[pick(w, 13)];
+            std::string key = keys[pick(w, 16)];
             at(w, w.t, "key down " + key);
             at(w, w.t + hold, "key up " + key);
             break;
@@ -263,7 +263,12 @@ void play(ScriptWriter &w, unsigned end)
             at(w, w.t + 10, "key down f12");
             at(w, w.t + 40, "key up f12");
             at(w, w.t + 50, "key up lctrl");
-            at(w, w.t + away, "tray dblclick");
+            if (pick(w, 2)) {
+                at(w, w.t + away, "tray dblclick");
+            } else {
+                at(w, w.t + away / 2, "tray rclick");
+                at(w, w.t + away, "tray menu uniconify");
+            }
             break;
         }
         default: break;
@@ -281,19 +286,20 @@ void play(ScriptWriter &w, unsigned end)
 // START GAME from the main page, the briefing dismissed (or left with Esc),
 // then play until Esc. A cooperative game ends before its ships can all be
 // lost, so the Esc never lands in the menu (where it would quit).
-void playGame(ScriptWriter &w)
+void playGame(ScriptWriter &w, unsigned length = 0)
 {
     highlight(w, 0, 9);
     activate(w);
     w.t += 600;
-    if (pick(w, 10) == 0) {
+    if (length == 0 && pick(w, 10) == 0) {
         tap(w, "esc");
         w.t += 400;
         return;
     }
     tap(w, pick(w, 3) ? "space" : "enter");
     w.t += 1100;   // the banner
-    unsigned length = unsigned(w.mode == 1 ? between(w, 1000, 9000) : between(w, 1000, 30000));
+    if (length == 0)
+        length = unsigned(w.mode == 1 ? between(w, 1000, 9000) : between(w, 1000, 30000));
     play(w, w.t + length);
     tap(w, "esc");
     w.t += 400;
@@ -303,7 +309,11 @@ std::string makeScript(unsigned seed, unsigned until)
 {
     ScriptWriter w;
     w.rng.seed(seed);
-    // Fresh settings: one player, cooperative, main page.
+    // Fresh settings: one player, cooperative, main page. Every run begins
+    // on the boss's level, so that the soak always gets there.
+    setPlayers(w, between(w, 1, 5));
+    setLevel(w, 99);
+    playGame(w, 8000);
     while (w.t < until) {
         switch (pick(w, 13)) {
         case 0: setPlayers(w, between(w, 1, 5)); break;
@@ -370,16 +380,20 @@ protected:
         }
     }
 
-    // Runs one soak in its own folder; returns the exit code.
-    int runSoak(const SoakRun &r, const std::string &name)
+    // Runs one soak in its own folder; returns the exit code. `how` adds
+    // options; with "--replay" the script and limits come from the recording.
+    int runSoak(const SoakRun &r, const std::string &name, const std::string &how = "")
     {
         std::string folder = directory + "/" + name;
         std::string make = "mkdir -p '" + folder + "'";
         EXPECT_EQ(std::system(make.c_str()), 0);
         std::ofstream(folder + "/script.txt") << makeScript(r.scriptSeed, unsigned(r.frames) * 120u);
-        std::string command = "cd '" + folder + "' && '" ORBELS_SIM_PATH "' --seed " +
-                              std::to_string(r.gameSeed) + " --input script.txt --until 4000000000 --frames " +
-                              std::to_string(r.frames);
+        std::string command = "cd '" + folder + "' && '" ORBELS_SIM_PATH "' ";
+        if (how.compare(0, 8, "--replay") == 0)
+            command += how;
+        else
+            command += "--seed " + std::to_string(r.gameSeed) + " --input script.txt --until 4000000000 --frames " +
+                       std::to_string(r.frames) + " " + how;
         for (int pass = DUMP_EVERY; pass <= r.frames; pass += DUMP_EVERY)
             command += " --dump " + std::to_string(pass) + ":d" + std::to_string(pass) + ".json";
         command += " > output.txt 2>&1";
@@ -427,6 +441,15 @@ void checkDump(const JsonValue &d, const std::string &where, Coverage *seen)
     EXPECT_TRUE(inRange(d["maxLevel"], 0, 99)) << where;
     EXPECT_TRUE(inRange(d["helpMode"], 0, 1)) << where;
 
+    const JsonValue &menu = d["menu"];
+    long items = menu["menuItemCount"].integer();
+    EXPECT_TRUE(inRange(menu["menuItemCount"], 1, 9)) << where << ": menuItemCount " << items;
+    EXPECT_TRUE(inRange(menu["menuSelected"], 0, items - 1)) << where << ": menuSelected " << menu["menuSelected"].number;
+    EXPECT_EQ(long(menu["entries"].items.size()), items) << where;
+    EXPECT_TRUE(inRange(d["particlesAlive"], 0, 4000)) << where;
+    EXPECT_TRUE(inRange(d["sound"]["lastVoice"], 0, 23)) << where;
+    EXPECT_TRUE(inRange(d["endCountdown"], 0, 50)) << where;
+
     const JsonValue &count = d["objectCount"];
     ASSERT_TRUE(inRange(count, 0, 255)) << where << ": objectCount " << count.number;
     const std::vector<JsonValue> &objects = d["objects"].items;
@@ -443,6 +466,11 @@ void checkDump(const JsonValue &d, const std::string &where, Coverage *seen)
             if (finiteNumber(o["x"]) && finiteNumber(o["y"])) {
                 EXPECT_TRUE(o["x"].number >= 0 && o["x"].number <= 640) << slot << ": x " << o["x"].number;
                 EXPECT_TRUE(o["y"].number >= 0 && o["y"].number <= 460) << slot << ": y " << o["y"].number;
+                // After the wall test nothing live reaches past a wall (a
+                // black hole may still touch one).
+                double r = o["radius"].number, x = o["x"].number, y = o["y"].number;
+                EXPECT_TRUE(x - r >= 0 && x + r <= 640 && y - r >= 0 && y + r <= 460)
+                    << slot << ": type " << o["type"].number << " of radius " << r << " at " << x << ", " << y;
             }
         }
         bool ship = o["type"].integer() == 1 || (o["type"].integer() == 4 && o["pendingType"].integer() == 1);
@@ -533,16 +561,20 @@ TEST_F(soak, RandomMenusAndGamesKeepEveryInvariant) {
     EXPECT_GT(seen.gameDumps, 100);
 }
 
+// The same script and seed twice, and the recording of the first replayed:
+// three runs, the same state at every dump.
 TEST_F(soak, SameScriptAndSeedGiveTheSameDumps) {
     const SoakRun r = {555u, 1234, 4000};
-    ASSERT_EQ(runSoak(r, "first"), 0);
+    ASSERT_EQ(runSoak(r, "first", "--record ../first.rec"), 0);
     ASSERT_EQ(runSoak(r, "second"), 0);
+    ASSERT_EQ(runSoak(r, "replayed", "--replay ../first.rec"), 0) << readFile(directory + "/replayed/output.txt");
     EXPECT_EQ(readFile(directory + "/first/script.txt"), readFile(directory + "/second/script.txt"));
     for (int pass = DUMP_EVERY; pass <= r.frames; pass += DUMP_EVERY) {
         std::string name = "/d" + std::to_string(pass) + ".json";
         std::string first = readFile(directory + "/first" + name);
         ASSERT_FALSE(first.empty()) << name;
         ASSERT_EQ(first, readFile(directory + "/second" + name)) << "the runs part at pass " << pass;
+        ASSERT_EQ(first, readFile(directory + "/replayed" + name)) << "the replay parts at pass " << pass;
     }
 }
 
