@@ -193,11 +193,26 @@ void runProgram(const PlatformApi *api, const Variant &variant)
     api->exitProcess(variant.exitCode);
 }
 
-// Per process: other builds may run these tests at the same time.
+// Per process: other builds may run these tests at the same time. The files
+// go when the tests end.
+std::vector<std::string> tempFiles;
+
+struct RemoveTempFiles : ::testing::Environment {
+    void TearDown() override
+    {
+        for (const std::string &path : tempFiles)
+            std::remove(path.c_str());
+    }
+};
+::testing::Environment *const removeTempFiles =
+    ::testing::AddGlobalTestEnvironment(new RemoveTempFiles);
+
 std::string tempPath(const char *name)
 {
-    return std::string(::testing::TempDir()) + "orbels_replay_" + std::to_string(getpid()) + "_" +
-           name;
+    std::string path = std::string(::testing::TempDir()) + "orbels_replay_" +
+                       std::to_string(getpid()) + "_" + name;
+    tempFiles.push_back(path);
+    return path;
 }
 
 std::vector<uint8_t> readFile(const std::string &path)
