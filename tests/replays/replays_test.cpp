@@ -197,6 +197,27 @@ TEST_P(golden, RecordedAgainReplaysToTheSamePictureAtEveryPass)
     EXPECT_EQ(a.last, readExpected(name).lastPicture) << UPDATE_HINT;
 }
 
+TEST_F(replays, ShotsDumpsAndBenchWorkInAReplay)
+{
+    std::string base = dir + "/pause";
+    ASSERT_EQ(sim("record", "--input '" + GOLDEN + "pause.script'" + readArgs("pause") +
+                                " --record '" + base + ".orr' --shot 300:'" + base +
+                                "-a.png' --dump 200:'" + base + "-a.json'"),
+              0);
+    std::string output = dir + "/bench.txt";
+    std::string command = "mkdir -p '" + dir + "/bench' && '" + std::string(ORBELS_SIM_PATH) +
+                          "' --dir '" + dir + "/bench' --replay '" + base +
+                          ".orr' --bench --shot 300:'" + base + "-b.png' --dump 200:'" + base +
+                          "-b.json' > '" + output + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readText(output);
+    std::string a = readText(base + "-a.png"), b = readText(base + "-b.png");
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_TRUE(a == b) << "the shot of pass 300 differs";
+    EXPECT_TRUE(readText(base + "-a.json") == readText(base + "-b.json"))
+        << "the dump of pass 200 differs";
+    EXPECT_NE(readText(output).find("frames per second"), std::string::npos) << readText(output);
+}
+
 TEST_F(replays, TenMinutesOfPlayRecordInUnder200Kilobytes)
 {
     std::string recording = readText(GOLDEN + "ten-minutes.orr");
