@@ -173,3 +173,30 @@ void BM_StartupSpritesAndBackgrounds(benchmark::State &state)
 BENCHMARK(BM_StartupSpritesAndBackgrounds)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// Parts of the frame on their own, to tell what each costs after the
+// background copy has pushed the picture out of the nearer caches.
+void BM_ParticlesOnly(benchmark::State &state)
+{
+    buildHeavyScene(2, false);
+    for (auto _ : state) {
+        updateParticles();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ParticlesOnly);
+
+void BM_FillThenParticles(benchmark::State &state)
+{
+    buildHeavyScene(2, false);
+    for (auto _ : state) {
+        fillPlayfield();
+        updateParticles();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FillThenParticles);
+
+} // namespace

@@ -33,18 +33,40 @@ inline void copy4(uint32_t *__restrict dst, const uint32_t *__restrict colour)
         dst[k] = colour[k];
 }
 
-// count opaque pixels in a row: in fours, the last four moved back to end
-// with the row. The stores overlap but write the same values.
+// Two fours rather than a loop of eight, which would become a call of memmove.
+inline void copy8(uint32_t *__restrict dst, const uint32_t *__restrict colour)
+{
+    copy4(dst, colour);
+    copy4(dst + 4, colour + 4);
+}
+
+// count opaque pixels in a row: in eights, the last eight (or four) moved
+// back to end with the row; the stores overlap but write the same values.
+// The eights are dispatched, not looped over: a copy loop is turned into a
+// call of memmove, whose start-up costs more than a sprite row.
 inline void copySpan(uint32_t *dst, const uint32_t *colour, int count)
 {
-    if (count < 4) {
+    if (count >= 8) {
+        for (; count > 64; count -= 8, dst += 8, colour += 8)
+            copy8(dst, colour);
+        switch ((count - 1) >> 3) {
+        case 7: copy8(dst + 48, colour + 48); [[fallthrough]];
+        case 6: copy8(dst + 40, colour + 40); [[fallthrough]];
+        case 5: copy8(dst + 32, colour + 32); [[fallthrough]];
+        case 4: copy8(dst + 24, colour + 24); [[fallthrough]];
+        case 3: copy8(dst + 16, colour + 16); [[fallthrough]];
+        case 2: copy8(dst + 8, colour + 8); [[fallthrough]];
+        case 1: copy8(dst, colour); [[fallthrough]];
+        default: break;
+        }
+        copy8(dst + count - 8, colour + count - 8);
+    } else if (count >= 4) {
+        copy4(dst, colour);
+        copy4(dst + count - 4, colour + count - 4);
+    } else {
         for (int i = 0; i < count; i++)
             dst[i] = colour[i];
-        return;
     }
-    for (int i = 0; i < count - 4; i += 4)
-        copy4(dst + i, colour + i);
-    copy4(dst + count - 4, colour + count - 4);
 }
 
 // count pixels of a row with transparent ones among them, widened to whole
@@ -69,12 +91,34 @@ inline void blendSpan(uint32_t *dst, const uint32_t *keep, const uint32_t *colou
         blend4(dst + i, keep + i, colour + i);
 }
 
+// A sprite wholly inside the field, the common case: each row's opaque
+// span straight from the tables, with no clip to apply.
+void blitInside(const BlitSprite &b, int x, int y)
+{
+    const int n = b.n;
+    uint32_t *row = frameBuffer.pixels + y * SCREEN_WIDTH + x;
+    const uint32_t *colour = b.colour;
+    const uint32_t *keep = b.keep;
+    for (int j = 0; j < n; j++, row += SCREEN_WIDTH, colour += n, keep += n) {
+        const int first = b.first[j];
+        const int end = b.end[j];
+        if (b.solid[j])
+            copySpan(row + first, colour + first, end - first);
+        else if (first < end)
+            blendSpan(row + first, keep + first, colour + first, end - first, first, n - end);
+    }
+}
+
 // The clip is worked out once per sprite and once per row; inside a row the
 // transparent key is a mask, so the loop has no branch and vectorises.
 void blit(int table, int s, int x, int y)
 {
     const BlitSprite &b = blitSprite(table, s);
     const int n = b.n;
+    if (x >= 0 && y >= 0 && x <= SCREEN_WIDTH - n && y <= FIELD_HEIGHT - n) {
+        blitInside(b, x, y);
+        return;
+    }
     const int i0 = x < 0 ? -x : 0;
     const int i1 = x + n > SCREEN_WIDTH ? SCREEN_WIDTH - x : n;
     const int j0 = y < 0 ? -y : 0;
@@ -174,19 +218,35 @@ inline void drawGlyph(uint32_t *cell, int g, uint32_t colour)
 // glyph is set, else the shadow where its shadow falls. A black shadow
 // (colour 0) is just the pixels cleared.
 template <bool BlackShadow>
+inline void shadowedGlyphRow(uint32_t *row, const uint32_t *front, const uint32_t *box, uint32_t colour,
+                             uint32_t shadow)
+{
+    if (BlackShadow) {
+        glyph4(row, front, box, colour);
+        glyph4(row + 4, front + 4, box + 4, colour);
+    } else {
+        shadowedGlyph4(row, front, box, colour, shadow);
+        shadowedGlyph4(row + 4, front + 4, box + 4, colour, shadow);
+    }
+}
+
+// Written out row by row: a loop of nine would spend a third of the work
+// on counting.
+template <bool BlackShadow>
 inline void drawShadowedGlyph(uint32_t *cell, int g, uint32_t colour, uint32_t shadow)
 {
-    const uint32_t *front = glyphMasks.front[g];
-    const uint32_t *box = glyphMasks.box[g];
-    for (int r = 0; r < 9; r++, cell += SCREEN_WIDTH, front += 8, box += 8) {
-        if (BlackShadow) {
-            glyph4(cell, front, box, colour);
-            glyph4(cell + 4, front + 4, box + 4, colour);
-        } else {
-            shadowedGlyph4(cell, front, box, colour, shadow);
-            shadowedGlyph4(cell + 4, front + 4, box + 4, colour, shadow);
-        }
-    }
+    const uint32_t *f = glyphMasks.front[g];
+    const uint32_t *b = glyphMasks.box[g];
+    const int W = SCREEN_WIDTH;
+    shadowedGlyphRow<BlackShadow>(cell, f, b, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + W, f + 8, b + 8, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 2 * W, f + 16, b + 16, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 3 * W, f + 24, b + 24, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 4 * W, f + 32, b + 32, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 5 * W, f + 40, b + 40, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 6 * W, f + 48, b + 48, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 7 * W, f + 56, b + 56, colour, shadow);
+    shadowedGlyphRow<BlackShadow>(cell + 8 * W, f + 64, b + 64, colour, shadow);
 }
 
 // Both passes of a shadowed string at once, for a string whose box of

@@ -157,6 +157,8 @@ void paceFrame(unsigned int us)
 // every story screen at once and keep a mouse-steered ship thrusting.
 // Activation is no input: a desktop tells the window at once, whatever the
 // program waits for, so it still pauses a game or lets clicks through again.
+// Nor is a request to close: thrown away, the window manager's close or the
+// end of the session would go unanswered.
 void flushMessages()
 {
     PlatformMessage message;
@@ -165,7 +167,8 @@ void flushMessages()
             releaseKey(message.code);
         else if (message.type == PMSG_LBUTTON_UP)
             mouseButton = false;
-        else if (message.type == PMSG_ACTIVATE || message.type == PMSG_MOUSE_ACTIVATE)
+        else if (message.type == PMSG_ACTIVATE || message.type == PMSG_MOUSE_ACTIVATE ||
+                 message.type == PMSG_CLOSE)
             windowProc(&message);
     }
 }

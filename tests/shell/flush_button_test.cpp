@@ -93,3 +93,12 @@ TEST_F(flushFocus, FocusGainedDuringTheFlushLetsClicksThrough) {
     pumpMessages();
     EXPECT_TRUE(mouseButton) << "a click in the active window was taken for an activating one";
 }
+
+// A request to close the window (the window manager's close, or the signal
+// that ends the session) is no key pressed too early either.
+TEST_F(flushFocus, CloseRequestDuringTheFlushEndsTheProgram) {
+    PlatformMessage close = {PMSG_CLOSE, 0, 0, 0, 0};
+    platform->postMessage(&close);
+    EXPECT_ENDS_PROCESS(flushMessages());
+    EXPECT_EQ(shellExitCode, 0);
+}

@@ -92,4 +92,26 @@ TEST_F(faults, DISABLED_LosingTheFocusRunsNoMenuEntry) {
     EXPECT_EQ(end["appMode"].integer(), 3);
 }
 
+// A report from a run in a window: "GAME OVER" two seconds into sector 1
+// with five lives on the panel, after a click had started the game. That is
+// what a level set-up that cannot place the ship gives (no briefing, no
+// banner, a ship slot never made live), as it did while the object table was
+// still a stub. A click that starts the game, and the button then held
+// through the briefing, must give a sector 1 with its ship in play.
+TEST_F(faults, AClickStartsSectorOneWithItsShip) {
+    std::string script = "500 mouse 320 210\n1000 button down\n1100 button up\n"
+                         "1500 button down\n4000 button up\n";
+    EXPECT_EQ(run("click", script, "--frames 200 --dump 40:early.json --dump 200:end.json"), 0);
+    for (const char *file : {"early.json", "end.json"}) {
+        JsonValue d = dump("click", file);
+        ASSERT_EQ(d.kind, JsonValue::OBJECT) << file;
+        EXPECT_EQ(d["appMode"].integer(), 3) << file;
+        EXPECT_EQ(d["level"].integer(), 0) << file;
+        EXPECT_EQ(d["counters"]["shipCount"].integer(), 1) << file;
+        EXPECT_EQ(d["endCountdown"].integer(), 0) << file << ": an end of the game is on its way";
+        const JsonValue &ship = d["objects"].items.at(0);
+        EXPECT_EQ(ship["live"].integer(), ship["lives"].integer()) << file;
+    }
+}
+
 }  // namespace

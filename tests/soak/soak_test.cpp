@@ -200,8 +200,8 @@ void menuAside(ScriptWriter &w)
 // Esc that follows finds nothing held.
 void play(ScriptWriter &w, unsigned end)
 {
-    static const char *const keys[] = {"w", "a", "s", "d", "i", "j", "k", "l",
-                                       "up", "down", "left", "right", "space"};
+    static const char *const keys[] = {"w", "a", "s", "d", "i", "j", "k", "l", "up", "down",
+                                       "left", "right", "space", "lshift", "rshift", "kpenter"};
     bool joystickMoved[4] = {};
     while (w.t + 300 < end) {
         unsigned room = end - 150 - w.t;
@@ -209,7 +209,7 @@ void play(ScriptWriter &w, unsigned end)
         switch (pick(w, 16)) {
         case 0: case 1: case 2: case 3: case 4: {
             unsigned hold = holdFor(20, 2500);
-            std::string key = keys[pick(w, 13)];
+            std::string key = keys[pick(w, 16)];
             at(w, w.t, "key down " + key);
             at(w, w.t + hold, "key up " + key);
             break;
@@ -263,7 +263,12 @@ void play(ScriptWriter &w, unsigned end)
             at(w, w.t + 10, "key down f12");
             at(w, w.t + 40, "key up f12");
             at(w, w.t + 50, "key up lctrl");
-            at(w, w.t + away, "tray dblclick");
+            if (pick(w, 2)) {
+                at(w, w.t + away, "tray dblclick");
+            } else {
+                at(w, w.t + away / 2, "tray rclick");
+                at(w, w.t + away, "tray menu uniconify");
+            }
             break;
         }
         default: break;
@@ -281,19 +286,20 @@ void play(ScriptWriter &w, unsigned end)
 // START GAME from the main page, the briefing dismissed (or left with Esc),
 // then play until Esc. A cooperative game ends before its ships can all be
 // lost, so the Esc never lands in the menu (where it would quit).
-void playGame(ScriptWriter &w)
+void playGame(ScriptWriter &w, unsigned length = 0)
 {
     highlight(w, 0, 9);
     activate(w);
     w.t += 600;
-    if (pick(w, 10) == 0) {
+    if (length == 0 && pick(w, 10) == 0) {
         tap(w, "esc");
         w.t += 400;
         return;
     }
     tap(w, pick(w, 3) ? "space" : "enter");
     w.t += 1100;   // the banner
-    unsigned length = unsigned(w.mode == 1 ? between(w, 1000, 9000) : between(w, 1000, 30000));
+    if (length == 0)
+        length = unsigned(w.mode == 1 ? between(w, 1000, 9000) : between(w, 1000, 30000));
     play(w, w.t + length);
     tap(w, "esc");
     w.t += 400;
@@ -303,7 +309,11 @@ std::string makeScript(unsigned seed, unsigned until)
 {
     ScriptWriter w;
     w.rng.seed(seed);
-    // Fresh settings: one player, cooperative, main page.
+    // Fresh settings: one player, cooperative, main page. Every run begins
+    // on the boss's level, so that the soak always gets there.
+    setPlayers(w, between(w, 1, 5));
+    setLevel(w, 99);
+    playGame(w, 8000);
     while (w.t < until) {
         switch (pick(w, 13)) {
         case 0: setPlayers(w, between(w, 1, 5)); break;
@@ -456,6 +466,11 @@ void checkDump(const JsonValue &d, const std::string &where, Coverage *seen)
             if (finiteNumber(o["x"]) && finiteNumber(o["y"])) {
                 EXPECT_TRUE(o["x"].number >= 0 && o["x"].number <= 640) << slot << ": x " << o["x"].number;
                 EXPECT_TRUE(o["y"].number >= 0 && o["y"].number <= 460) << slot << ": y " << o["y"].number;
+                // After the wall test nothing live reaches past a wall (a
+                // black hole may still touch one).
+                double r = o["radius"].number, x = o["x"].number, y = o["y"].number;
+                EXPECT_TRUE(x - r >= 0 && x + r <= 640 && y - r >= 0 && y + r <= 460)
+                    << slot << ": type " << o["type"].number << " of radius " << r << " at " << x << ", " << y;
             }
         }
         bool ship = o["type"].integer() == 1 || (o["type"].integer() == 4 && o["pendingType"].integer() == 1);
