@@ -3,6 +3,7 @@
 // asks the same things in the same order). Programs' mains start them.
 #include "platform/replay/replay.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,9 @@ static int recordBlockFrames;
 static uint8_t recordPacked[2 * REPLAY_BLOCK + 64];
 static bool recording;
 
+// Set while the layer writes the file: a crash in there leaves it as it is.
+static volatile sig_atomic_t recordWriting;
+
 static void writeBytes(const uint8_t *bytes, size_t length)
 {
     if (!recordFile || recordFailed)
@@ -68,6 +72,8 @@ static void flushBlock()
 {
     if (recordCurrent == 0)
         return;
+    sig_atomic_t wasWriting = recordWriting;
+    recordWriting = 1;
     size_t end = recordPrevious + recordCurrent;
     size_t packed = replayCompress(recordWindow, recordPrevious, end, recordPacked);
     uint8_t kind = 'D';
@@ -81,6 +87,7 @@ static void flushBlock()
     recordPrevious = recordCurrent;
     recordCurrent = 0;
     recordBlockFrames = 0;
+    recordWriting = wasWriting;
 }
 
 static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0,
@@ -108,6 +115,7 @@ bool stopRecording()
 {
     if (!recording)
         return false;
+    recordWriting = 1;
     flushBlock();
     uint8_t kind = 'E';
     writeBytes(&kind, 1);
@@ -121,7 +129,21 @@ bool stopRecording()
         good = false;
     recordFile = nullptr;
     recording = false;
+    recordWriting = 0;
     return good;
+}
+
+// A game that crashes is the game most worth replaying: the recording is
+// closed on the way down (best effort, the process is lost anyway), and its
+// replay runs into the same crash.
+const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+static void closeRecordingOnCrash(int signal)
+{
+    if (recording && !recordWriting)
+        stopRecording();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 namespace recorder {
@@ -370,7 +392,10 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
     recordPrevious = 0;
     recordCurrent = 0;
     recordBlockFrames = 0;
+    recordWriting = 0;
     recording = true;
+    for (int signal : CRASH_SIGNALS)
+        std::signal(signal, closeRecordingOnCrash);
 
     size_t versionLength = strlen(ORBELS_VERSION);
     if (versionLength > size_t(REPLAY_MAX_GAME_VERSION))

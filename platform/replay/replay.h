@@ -12,7 +12,8 @@
 const int REPLAY_EXIT_CODE = 3;
 
 // A table that forwards every call to inner and writes every answer to path.
-// Null (and the reason in replayError) when the file cannot be created.
+// Null (and the reason in replayError) when the file cannot be created. A
+// crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) closes the recording too.
 const PlatformApi *startRecording(const PlatformApi *inner, const char *path);
 // Writes the end record and closes the file; exitProcess does this by itself.
 // False when the file could not be written completely.

@@ -342,6 +342,29 @@ TEST(replayLayers, ReplayThatRunsOutStopsWithItsFrame)
     EXPECT_NE(strstr(replayError(), "createWindow(640, 512)"), nullptr) << replayError();
 }
 
+TEST(replayLayersDeathTest, ACrashClosesTheRecording)
+{
+    std::string path = tempPath("crash.orr");
+    EXPECT_DEATH(
+        {
+            resetFake(11);
+            const PlatformApi *api = startRecording(&fakePlatform, path.c_str());
+            for (int frame = 0; frame < 600 && api; frame++) {
+                api->timeMs();
+                api->endFrame();
+            }
+            abort();
+        },
+        "");
+    // Complete, with every frame the program had ended when it died.
+    std::vector<uint8_t> file = readFile(path);
+    ReplayData data;
+    char error[256];
+    ASSERT_TRUE(replayDecodeFile(file.data(), file.size(), &data, error, sizeof error)) << error;
+    EXPECT_EQ(data.frameCount, 600u);
+    replayFreeData(&data);
+}
+
 // A small but complete recording for the file-level cases.
 std::vector<uint8_t> smallRecording()
 {
