@@ -23,7 +23,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Script generation. The generator keeps a model of the menu (page, players,
 // mode) so that its key presses mean what it intends: taps are held for 90 ms,
-// so that every one is seen by two or three frames but never auto-repeats.
+// seen by two or three frames, too short for the menu's repeat of a held key.
 
 struct TimedLine {
     unsigned time;
