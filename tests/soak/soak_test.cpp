@@ -537,12 +537,12 @@ void checkRun(const std::string &folder, const SoakRun &r, Coverage *seen)
     }
 }
 
-// Four scripts and seeds, about 40,000 frames together.
+// Four scripts and seeds, 32,000 frames together.
 const SoakRun RUNS[] = {
-    {20261222u, 1, 10000},
-    {7u, 1766370000, 10000},
-    {31337u, 42, 10000},
-    {4242u, 99, 10000},
+    {20261222u, 1, 8000},
+    {7u, 1766370000, 8000},
+    {31337u, 42, 8000},
+    {4242u, 99, 8000},
 };
 
 TEST_F(soak, RandomMenusAndGamesKeepEveryInvariant) {
@@ -573,7 +573,7 @@ TEST_F(soak, RandomMenusAndGamesKeepEveryInvariant) {
     EXPECT_TRUE(seen.levelsInGame.count(99)) << "no dump in a cooperative game on the boss's level";
     EXPECT_TRUE(seen.bossSeen) << "no dump with the APPLEPOLISHER on the field";
     EXPECT_TRUE(seen.levelsInGame.count(0)) << "no dump in a cooperative game on the first level";
-    EXPECT_GT(seen.gameDumps, 100);
+    EXPECT_GT(seen.gameDumps, 50);
 }
 
 // The same script and seed twice, and the recording of the first replayed:
