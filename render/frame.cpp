@@ -179,22 +179,43 @@ namespace {
 // step whenever the error term is not negative; the caller has made sure
 // every point is inside the buffer, so the walk needs no test. The minor
 // step is taken by a mask, not a branch: which steps take it follows the
-// slope and would defeat a predictor.
+// slope and would defeat a predictor. Each error term waits for the one
+// before it, so a long line is walked as two halves side by side: after n
+// steps the walk has taken (majorGain * n + major) / minorCost minor steps,
+// which gives the state at the middle without walking there.
 void walkLine(int at, int count, int majorStep, int minorStep, int e, int minorCost, int majorGain,
               uint32_t colour)
 {
-    uint32_t *p = frameBuffer.pixels + at;
+    uint32_t *const p = frameBuffer.pixels;
     const int bothSteps = majorStep + minorStep;
     const int gainLessCost = majorGain - minorCost;
-    // The last point is plotted after the loop, so that the walk never steps
-    // past it (and so never out of the buffer).
-    for (int n = 1; n < count; n++) {
-        *p = colour;
-        const int stay = e >> 31; // all ones when e < 0: no minor step
-        p += bothSteps - (minorStep & stay);
+    if (count >= 16) {
+        const int half = count / 2;
+        const int major = count - 1;
+        const int k = (majorGain * half + major) / minorCost;
+        int at2 = at + majorStep * half + minorStep * k;
+        int e2 = e + majorGain * half - minorCost * k;
+        for (int n = 0; n < half; n++) {
+            p[at] = colour;
+            p[at2] = colour;
+            const int stay = e >> 31; // all ones when e < 0: no minor step
+            const int stay2 = e2 >> 31;
+            at += bothSteps - (minorStep & stay);
+            e += gainLessCost + (minorCost & stay);
+            at2 += bothSteps - (minorStep & stay2);
+            e2 += gainLessCost + (minorCost & stay2);
+        }
+        // An odd count leaves the last point to the second half.
+        if (count & 1)
+            p[at2] = colour;
+        return;
+    }
+    for (int n = 0; n < count; n++) {
+        p[at] = colour;
+        const int stay = e >> 31;
+        at += bothSteps - (minorStep & stay);
         e += gainLessCost + (minorCost & stay);
     }
-    *p = colour;
 }
 
 } // namespace

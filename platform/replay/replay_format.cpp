@@ -3,6 +3,8 @@
 // the replay tests and the fuzz target; it never ends the process.
 #include "platform/replay/replay_format.h"
 
+#include "platform/platform.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +99,13 @@ static int64_t unzigzag(uint64_t value)
     return int64_t(value >> 1) ^ -int64_t(value & 1);
 }
 
+// The mouse's messages: a player on the mouse sends one nearly every frame,
+// each a few pixels from the last.
+static bool carriesPosition(int64_t type)
+{
+    return type == PMSG_MOUSE_MOVE || type == PMSG_LBUTTON_DOWN || type == PMSG_LBUTTON_UP;
+}
+
 size_t replayEncodeEvent(const ReplayEvent *event, ReplayStreamState *state, uint8_t *out)
 {
     if (event->call < 0 || event->call >= RCALL_COUNT)
@@ -116,10 +125,18 @@ size_t replayEncodeEvent(const ReplayEvent *event, ReplayStreamState *state, uin
         out[0] = uint8_t(OP_SHORT_SLEEP + event->field[0]);
         return 1;
     }
+    int64_t field[REPLAY_MAX_FIELDS];
+    memcpy(field, event->field, sizeof field);
+    if (event->call == RCALL_PEEK_MESSAGE && carriesPosition(field[0])) {
+        field[3] = event->field[3] - state->lastX;
+        field[4] = event->field[4] - state->lastY;
+        state->lastX = event->field[3];
+        state->lastY = event->field[4];
+    }
     size_t n = 0;
     out[n++] = uint8_t(event->call);
     for (int i = 0; i < replayCalls[event->call].fieldCount; i++)
-        n += putVarint(out + n, zigzag(event->field[i]));
+        n += putVarint(out + n, zigzag(field[i]));
     return n;
 }
 
@@ -152,8 +169,23 @@ bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStrea
         if (!getVarint(raw, size, &p, &value))
             return false;
         event->field[i] = unzigzag(value);
-        if (op != RCALL_TIME_SECONDS && (event->field[i] < FIELD_MIN || event->field[i] > FIELD_MAX))
+        bool position = op == RCALL_PEEK_MESSAGE && i >= 3 && carriesPosition(event->field[0]);
+        if (position) {
+            // A difference of two 32-bit values; what it gives must be one.
+            const int64_t widest = int64_t(1) << 33;
+            if (event->field[i] < -widest || event->field[i] > widest)
+                return false;
+            event->field[i] += i == 3 ? state->lastX : state->lastY;
+            if (event->field[i] < FIELD_MIN || event->field[i] > 2147483647LL)
+                return false;
+        } else if (op != RCALL_TIME_SECONDS &&
+                   (event->field[i] < FIELD_MIN || event->field[i] > FIELD_MAX)) {
             return false;
+        }
+    }
+    if (op == RCALL_PEEK_MESSAGE && carriesPosition(event->field[0])) {
+        state->lastX = event->field[3];
+        state->lastY = event->field[4];
     }
     if (op == RCALL_TIME_MS) {
         if (event->field[0] > 2147483647LL)

@@ -83,9 +83,11 @@ struct ReplayEvent {
 };
 
 // The state an event stream carries from one event to the next: timer
-// readings are stored as the difference to the previous one.
+// readings are stored as the difference to the previous one, and so are the
+// mouse positions of the mouse's messages.
 struct ReplayStreamState {
     uint32_t lastTime;
+    int64_t lastX, lastY;
 };
 
 // Writes one event; returns its length (at most REPLAY_MAX_EVENT), 0 for an unknown call.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/replay/replay.h"
@@ -192,9 +193,26 @@ void runProgram(const PlatformApi *api, const Variant &variant)
     api->exitProcess(variant.exitCode);
 }
 
+// Per process: other builds may run these tests at the same time. The files
+// go when the tests end.
+std::vector<std::string> tempFiles;
+
+struct RemoveTempFiles : ::testing::Environment {
+    void TearDown() override
+    {
+        for (const std::string &path : tempFiles)
+            std::remove(path.c_str());
+    }
+};
+::testing::Environment *const removeTempFiles =
+    ::testing::AddGlobalTestEnvironment(new RemoveTempFiles);
+
 std::string tempPath(const char *name)
 {
-    return std::string(::testing::TempDir()) + "orbels_replay_" + name;
+    std::string path = std::string(::testing::TempDir()) + "orbels_replay_" +
+                       std::to_string(getpid()) + "_" + name;
+    tempFiles.push_back(path);
+    return path;
 }
 
 std::vector<uint8_t> readFile(const std::string &path)
@@ -413,6 +431,14 @@ TEST(replayFormat, EventsAndCompressionRoundTrip)
             events.push_back(e);
         }
     }
+    // The mouse's messages store their position as a difference to the last one.
+    const int64_t positions[] = {0, 639, -2147483647LL - 1, 2147483647LL, 5, -2147483647LL - 1};
+    for (int type : {PMSG_MOUSE_MOVE, PMSG_LBUTTON_DOWN, PMSG_LBUTTON_UP}) {
+        for (int64_t x : positions) {
+            events.push_back({RCALL_PEEK_MESSAGE, {type, 1, 0, x, -1 - x, 0}});
+            events.push_back({RCALL_PEEK_MESSAGE, {PMSG_KEY_DOWN, 30, 1, 0, 0, 0}});
+        }
+    }
     std::vector<uint8_t> raw(events.size() * REPLAY_MAX_EVENT);
     ReplayStreamState state = {};
     size_t n = 0;
@@ -455,6 +481,8 @@ struct DesktopClock {
 
 DesktopClock desk;
 int deskMessagesPending;
+bool deskMouse;        // a mouse player: the mouse moves a little every frame
+int deskMouseX, deskMouseY;
 
 bool dPeek(PlatformMessage *m)
 {
@@ -462,7 +490,13 @@ bool dPeek(PlatformMessage *m)
         return false;
     deskMessagesPending--;
     memset(m, 0, sizeof *m);
-    if (desk.next(3) == 0) {
+    if (deskMouse && deskMessagesPending == 0) {
+        deskMouseX = (deskMouseX + int(desk.next(21)) - 10 + 640) % 640;
+        deskMouseY = (deskMouseY + int(desk.next(21)) - 10 + 512) % 512;
+        m->type = PMSG_MOUSE_MOVE;
+        m->x = deskMouseX;
+        m->y = deskMouseY;
+    } else if (desk.next(3) == 0) {
         m->type = PMSG_MOUSE_MOVE;
         m->x = int32_t(desk.next(640));
         m->y = int32_t(desk.next(512));
@@ -475,8 +509,11 @@ bool dPeek(PlatformMessage *m)
 uint32_t dTime() { return desk.now; }
 void dSleep(uint32_t ms) { desk.now += ms + desk.next(ms ? 3 : 2); }
 
-size_t recordDesktopSession(const char *name, int frames, bool jitter)
+size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mouse)
 {
+    deskMouse = mouse;
+    deskMouseX = 320;
+    deskMouseY = 230;
     PlatformApi deskPlatform = fakePlatform;
     deskPlatform.peekMessage = dPeek;
     deskPlatform.timeMs = dTime;
@@ -492,6 +529,8 @@ size_t recordDesktopSession(const char *name, int frames, bool jitter)
         // A few keys and mouse moves a second, as a player makes them.
         if (desk.next(4) == 0)
             deskMessagesPending = 1 + int(desk.next(2));
+        if (mouse)
+            deskMessagesPending++;
         PlatformMessage m;
         while (api->peekMessage(&m)) {
         }
@@ -517,14 +556,17 @@ size_t recordDesktopSession(const char *name, int frames, bool jitter)
 
 TEST(replaySize, AnHourOnTheDesktopStaysUnderOneMegabyte)
 {
-    size_t size = recordDesktopSession("hour.orr", 25 * 3600, true);
+    size_t size = recordDesktopSession("hour.orr", 25 * 3600, true, false);
     printf("an hour of 25 frames a second with timer jitter: %zu bytes\n", size);
+    EXPECT_LT(size, 1000000u);
+    size = recordDesktopSession("mouse.orr", 25 * 3600, true, true);
+    printf("the same with the mouse moving every frame: %zu bytes\n", size);
     EXPECT_LT(size, 1000000u);
 }
 
 TEST(replaySize, TenScriptedMinutesStayUnder200Kilobytes)
 {
-    size_t size = recordDesktopSession("ten.orr", 25 * 600, false);
+    size_t size = recordDesktopSession("ten.orr", 25 * 600, false, false);
     printf("ten minutes on a virtual clock: %zu bytes\n", size);
     EXPECT_LT(size, 200000u);
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 #include "platform/replay/replay_format.h"
@@ -39,25 +40,32 @@ void writeBytes(const std::string &path, const void *bytes, size_t length)
     fclose(f);
 }
 
-// What NAME.hash holds: passes, exit code and the hash of the last picture.
+// What NAME.hash holds: passes, exit code, the hash of the last picture and
+// the hashes of every 25th pass ("at PASS HASH").
 struct Expected {
     int passes = -1;
     int exitCode = -1;
     std::string lastPicture;
+    std::vector<std::pair<int, std::string>> checkpoints;
 };
 
 Expected readExpected(const std::string &name)
 {
     Expected e;
     std::istringstream in(readText(GOLDEN + name + ".hash"));
-    std::string key, value;
-    while (in >> key >> value) {
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key, value, hash;
+        words >> key >> value >> hash;
         if (key == "passes")
             e.passes = atoi(value.c_str());
         else if (key == "exit")
             e.exitCode = atoi(value.c_str());
         else if (key == "end")
             e.lastPicture = value;
+        else if (key == "at")
+            e.checkpoints.push_back({atoi(value.c_str()), hash});
     }
     return e;
 }
@@ -73,11 +81,12 @@ std::string readArgs(const std::string &name)
     return args;
 }
 
-// The last "end HASH" of a --hashes file, and the number of pass lines before it.
+// A --hashes file: the hash of each pass, and the "end HASH" of the last picture.
 struct Hashes {
     int passes = 0;
     std::string last;
     std::string text;
+    std::vector<std::string> ofPass;   // index pass - 1
 };
 
 Hashes readHashes(const std::string &path)
@@ -87,10 +96,12 @@ Hashes readHashes(const std::string &path)
     std::istringstream in(h.text);
     std::string key, value;
     while (in >> key >> value) {
-        if (key == "end")
+        if (key == "end") {
             h.last = value;
-        else
+        } else {
             h.passes++;
+            h.ofPass.push_back(value);
+        }
     }
     return h;
 }
@@ -148,6 +159,19 @@ TEST_P(golden, EndsInItsStoredStateAndPicture)
     Hashes hashes = readHashes(dir + "/" + std::string(name) + ".h");
     EXPECT_EQ(hashes.passes, expected.passes) << UPDATE_HINT;
     EXPECT_EQ(hashes.last, expected.lastPicture) << UPDATE_HINT;
+    // Where the pictures part, if they do: the first checkpoint that differs.
+    EXPECT_GT(expected.checkpoints.size(), 0u);
+    int previous = 0;
+    for (const auto &checkpoint : expected.checkpoints) {
+        int pass = checkpoint.first;
+        bool same = pass >= 1 && pass <= hashes.passes && hashes.ofPass[pass - 1] == checkpoint.second;
+        if (!same) {
+            ADD_FAILURE() << "the picture differs at pass " << pass << " (it was the same at pass "
+                          << previous << ")" << UPDATE_HINT;
+            break;
+        }
+        previous = pass;
+    }
     std::string dump = readText(dir + "/" + std::string(name) + ".json");
     EXPECT_FALSE(dump.empty());
     EXPECT_TRUE(dump == readText(GOLDEN + name + ".dump.json"))
@@ -173,6 +197,27 @@ TEST_P(golden, RecordedAgainReplaysToTheSamePictureAtEveryPass)
     EXPECT_EQ(a.last, readExpected(name).lastPicture) << UPDATE_HINT;
 }
 
+TEST_F(replays, ShotsDumpsAndBenchWorkInAReplay)
+{
+    std::string base = dir + "/pause";
+    ASSERT_EQ(sim("record", "--input '" + GOLDEN + "pause.script'" + readArgs("pause") +
+                                " --record '" + base + ".orr' --shot 300:'" + base +
+                                "-a.png' --dump 200:'" + base + "-a.json'"),
+              0);
+    std::string output = dir + "/bench.txt";
+    std::string command = "mkdir -p '" + dir + "/bench' && '" + std::string(ORBELS_SIM_PATH) +
+                          "' --dir '" + dir + "/bench' --replay '" + base +
+                          ".orr' --bench --shot 300:'" + base + "-b.png' --dump 200:'" + base +
+                          "-b.json' > '" + output + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readText(output);
+    std::string a = readText(base + "-a.png"), b = readText(base + "-b.png");
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_TRUE(a == b) << "the shot of pass 300 differs";
+    EXPECT_TRUE(readText(base + "-a.json") == readText(base + "-b.json"))
+        << "the dump of pass 200 differs";
+    EXPECT_NE(readText(output).find("frames per second"), std::string::npos) << readText(output);
+}
+
 TEST_F(replays, TenMinutesOfPlayRecordInUnder200Kilobytes)
 {
     std::string recording = readText(GOLDEN + "ten-minutes.orr");
@@ -183,6 +228,36 @@ TEST_F(replays, TenMinutesOfPlayRecordInUnder200Kilobytes)
     printf("a recording of %ld minutes of three players: %zu bytes\n", minutes, recording.size());
     EXPECT_GE(minutes, 9);
     EXPECT_LT(recording.size(), 200000u);
+}
+
+TEST_F(replays, TheSettingsFileTravelsWithTheRecording)
+{
+    // The menu game leaves changed settings behind (three players, other
+    // controls, deathmatch, very easy); a game recorded with them replays
+    // with them in a folder that has none, and a replay of a game recorded
+    // without a settings file ignores the one it finds.
+    ASSERT_EQ(sim("menu", "--replay '" + GOLDEN + "menu.orr'"), 0);
+    std::string settings = readText(dir + "/menu/Orbels.cfg");
+    ASSERT_EQ(settings.size(), 14u);
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/with' '" + dir + "/stale' && cp '" + dir +
+                           "/menu/Orbels.cfg' '" + dir + "/with/' && cp '" + dir +
+                           "/menu/Orbels.cfg' '" + dir + "/stale/'").c_str()),
+              0);
+    std::string recording = dir + "/with.orr";
+    ASSERT_EQ(sim("with", "--input '" + GOLDEN + "pause.script'" + readArgs("pause") +
+                              " --record '" + recording + "' --hashes '" + dir + "/with.h'"),
+              0);
+    std::string errors;
+    EXPECT_EQ(sim("fresh", "--replay '" + recording + "' --hashes '" + dir + "/fresh.h'", &errors), 0)
+        << errors;
+    Hashes recorded = readHashes(dir + "/with.h"), replayed = readHashes(dir + "/fresh.h");
+    EXPECT_TRUE(recorded.text == replayed.text);
+    EXPECT_NE(recorded.last, readExpected("pause").lastPicture) << "the settings made no difference";
+
+    EXPECT_EQ(sim("stale", "--replay '" + GOLDEN + "pause.orr' --hashes '" + dir + "/stale.h'", &errors),
+              0)
+        << errors;
+    EXPECT_EQ(readHashes(dir + "/stale.h").last, readExpected("pause").lastPicture);
 }
 
 // The coop recording, decoded, for the edits below.
