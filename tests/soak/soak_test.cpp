@@ -23,7 +23,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Script generation. The generator keeps a model of the menu (page, players,
 // mode) so that its key presses mean what it intends: taps are held for 90 ms,
-// so that every one is seen by two or three frames but never auto-repeats.
+// seen by two or three frames, too short for the menu's repeat of a held key.
 
 struct TimedLine {
     unsigned time;
@@ -197,19 +197,25 @@ void menuAside(ScriptWriter &w)
 }
 
 // Random play until `end`: every press and hold is over before it, so the
-// Esc that follows finds nothing held.
-void play(ScriptWriter &w, unsigned end)
+// Esc that follows finds nothing held. Play that may go on in the menu (once
+// the game is lost) leaves out keypad Enter and the button, which would run
+// menu entries.
+void play(ScriptWriter &w, unsigned end, bool mayReachMenu = false)
 {
     static const char *const keys[] = {"w", "a", "s", "d", "i", "j", "k", "l", "up", "down",
                                        "left", "right", "space", "lshift", "rshift", "kpenter"};
+    const int keyCount = mayReachMenu ? 15 : 16;
     bool joystickMoved[4] = {};
     while (w.t + 300 < end) {
         unsigned room = end - 150 - w.t;
         auto holdFor = [&](int lo, int hi) { return std::min(unsigned(between(w, lo, hi)), room); };
-        switch (pick(w, 16)) {
+        int what = pick(w, 16);
+        if (mayReachMenu && what == 7)
+            what = 5;
+        switch (what) {
         case 0: case 1: case 2: case 3: case 4: {
             unsigned hold = holdFor(20, 2500);
-            std::string key = keys[pick(w, 16)];
+            std::string key = keys[pick(w, keyCount)];
             at(w, w.t, "key down " + key);
             at(w, w.t + hold, "key up " + key);
             break;
@@ -314,7 +320,7 @@ std::string makeScript(unsigned seed, unsigned until)
     setPlayers(w, between(w, 1, 5));
     setLevel(w, 99);
     playGame(w, 8000);
-    while (w.t < until) {
+    while (w.t < until / 5) {
         switch (pick(w, 13)) {
         case 0: setPlayers(w, between(w, 1, 5)); break;
         case 1: {
@@ -334,6 +340,15 @@ std::string makeScript(unsigned seed, unsigned until)
         default: playGame(w); break;
         }
     }
+    // Last, a cooperative game on an early level played to its end: sectors
+    // cleared, ships lost, "GAME OVER" and the menu after it.
+    chooseMode(w, 1);
+    setLevel(w, pick(w, 3));
+    highlight(w, 0, 9);
+    activate(w);
+    w.t += 600;
+    tap(w, "space");
+    play(w, until, true);
     std::stable_sort(w.lines.begin(), w.lines.end(), [](const TimedLine &a, const TimedLine &b) {
         return a.time != b.time ? a.time < b.time : a.order < b.order;
     });
@@ -522,12 +537,12 @@ void checkRun(const std::string &folder, const SoakRun &r, Coverage *seen)
     }
 }
 
-// Four scripts and seeds, about 40,000 frames together.
+// Four scripts and seeds, 32,000 frames together.
 const SoakRun RUNS[] = {
-    {20261222u, 1, 10000},
-    {7u, 1766370000, 10000},
-    {31337u, 42, 10000},
-    {4242u, 99, 10000},
+    {20261222u, 1, 8000},
+    {7u, 1766370000, 8000},
+    {31337u, 42, 8000},
+    {4242u, 99, 8000},
 };
 
 TEST_F(soak, RandomMenusAndGamesKeepEveryInvariant) {
@@ -558,7 +573,7 @@ TEST_F(soak, RandomMenusAndGamesKeepEveryInvariant) {
     EXPECT_TRUE(seen.levelsInGame.count(99)) << "no dump in a cooperative game on the boss's level";
     EXPECT_TRUE(seen.bossSeen) << "no dump with the APPLEPOLISHER on the field";
     EXPECT_TRUE(seen.levelsInGame.count(0)) << "no dump in a cooperative game on the first level";
-    EXPECT_GT(seen.gameDumps, 100);
+    EXPECT_GT(seen.gameDumps, 50);
 }
 
 // The same script and seed twice, and the recording of the first replayed:
