@@ -3,12 +3,11 @@
 // brings the menu back; the scripts live in tests/flow/scripts.
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -34,38 +33,12 @@ long valueOf(const std::string &json, const std::string &key)
     return std::strtol(json.c_str() + at + pattern.size(), nullptr, 10);
 }
 
-class FlowSim : public ::testing::Test {
+class FlowSim : public ScratchTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orbels-flow-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            std::string command = "rm -rf '" + directory + "'";
-            EXPECT_EQ(std::system(command.c_str()), 0);
-        } else {
-            std::printf("outputs kept in %s\n", directory.c_str());
-        }
-    }
-
     int sim(const std::string &arguments)
     {
-        std::string command = "cd '" + directory + "' && '" + ORBELS_SIM_PATH + "' " + arguments +
-                              " > output.txt 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string read(const std::string &name) const
-    {
-        std::ifstream in(directory + "/" + name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        return runShell("cd '" + directory + "' && '" + ORBELS_SIM_PATH + "' " + arguments +
+                        " > output.txt 2>&1");
     }
 
     DumpState dump(int pass) const
@@ -97,8 +70,6 @@ protected:
     {
         return std::string(ORBELS_SOURCE_DIR) + "/tests/flow/scripts/" + name;
     }
-
-    std::string directory;
 };
 
 TEST_F(FlowSim, StartFromTheMenuThroughBriefingAndBannerThenEscBack) {

@@ -5,13 +5,13 @@
 // After a deliberate behaviour change: scripts/update-replays (docs/replay-format.md).
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -23,14 +23,6 @@ const char *const GAMES[] = {"coop", "deathmatch", "menu", "pause", "ten-minutes
 
 const std::string GOLDEN = std::string(ORBELS_SOURCE_DIR) + "/tests/replays/";
 const char UPDATE_HINT[] = "\n(after a deliberate change of behaviour: scripts/update-replays)";
-
-std::string readText(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 void writeBytes(const std::string &path, const void *bytes, size_t length)
 {
@@ -52,7 +44,7 @@ struct Expected {
 Expected readExpected(const std::string &name)
 {
     Expected e;
-    std::istringstream in(readText(GOLDEN + name + ".hash"));
+    std::istringstream in(readFile(GOLDEN + name + ".hash"));
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -73,7 +65,7 @@ Expected readExpected(const std::string &name)
 // The options of the recording run, without the comment lines.
 std::string readArgs(const std::string &name)
 {
-    std::istringstream in(readText(GOLDEN + name + ".args"));
+    std::istringstream in(readFile(GOLDEN + name + ".args"));
     std::string line, args;
     while (std::getline(in, line))
         if (!line.empty() && line[0] != '#')
@@ -92,7 +84,7 @@ struct Hashes {
 Hashes readHashes(const std::string &path)
 {
     Hashes h;
-    h.text = readText(path);
+    h.text = readFile(path);
     std::istringstream in(h.text);
     std::string key, value;
     while (in >> key >> value) {
@@ -106,32 +98,19 @@ Hashes readHashes(const std::string &path)
     return h;
 }
 
-class replays : public ::testing::Test {
+class replays : public ScratchTest {
 protected:
-    std::string dir;
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orbels-replays-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::string command = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
     // Runs orbels-sim in a fresh folder `where` of the scratch directory;
     // returns its exit code, with stderr in `errors`.
     int sim(const std::string &where, const std::string &arguments, std::string *errors = nullptr)
     {
-        std::string folder = dir + "/" + where;
-        std::string command = "mkdir -p '" + folder + "' && '" + std::string(ORBELS_SIM_PATH) +
-                              "' --dir '" + folder + "' " + arguments + " 2> '" + folder +
-                              ".err' > /dev/null";
-        int status = std::system(command.c_str());
+        std::string folder = directory + "/" + where;
+        int code = runShell("mkdir -p '" + folder + "' && '" + std::string(ORBELS_SIM_PATH) +
+                            "' --dir '" + folder + "' " + arguments + " 2> '" + folder +
+                            ".err' > /dev/null");
         if (errors)
-            *errors = readText(folder + ".err");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            *errors = readFile(folder + ".err");
+        return code;
     }
 };
 
@@ -151,12 +130,12 @@ TEST_P(golden, EndsInItsStoredStateAndPicture)
     Expected expected = readExpected(name);
     ASSERT_GT(expected.passes, 0) << "no " << name << ".hash" << UPDATE_HINT;
     std::string errors;
-    int code = sim(name, "--replay '" + GOLDEN + name + ".orr' --hashes '" + dir + "/" + name +
-                             ".h' --dump " + std::to_string(expected.passes) + ":'" + dir +
+    int code = sim(name, "--replay '" + GOLDEN + name + ".orr' --hashes '" + directory + "/" + name +
+                             ".h' --dump " + std::to_string(expected.passes) + ":'" + directory +
                              "/" + name + ".json'",
                    &errors);
     EXPECT_EQ(code, expected.exitCode) << errors << UPDATE_HINT;
-    Hashes hashes = readHashes(dir + "/" + std::string(name) + ".h");
+    Hashes hashes = readHashes(directory + "/" + std::string(name) + ".h");
     EXPECT_EQ(hashes.passes, expected.passes) << UPDATE_HINT;
     EXPECT_EQ(hashes.last, expected.lastPicture) << UPDATE_HINT;
     // Where the pictures part, if they do: the first checkpoint that differs.
@@ -172,9 +151,9 @@ TEST_P(golden, EndsInItsStoredStateAndPicture)
         }
         previous = pass;
     }
-    std::string dump = readText(dir + "/" + std::string(name) + ".json");
+    std::string dump = readFile(directory + "/" + std::string(name) + ".json");
     EXPECT_FALSE(dump.empty());
-    EXPECT_TRUE(dump == readText(GOLDEN + name + ".dump.json"))
+    EXPECT_TRUE(dump == readFile(GOLDEN + name + ".dump.json"))
         << "the state after pass " << expected.passes << " differs from " << name
         << ".dump.json" << UPDATE_HINT;
 }
@@ -182,7 +161,7 @@ TEST_P(golden, EndsInItsStoredStateAndPicture)
 TEST_P(golden, RecordedAgainReplaysToTheSamePictureAtEveryPass)
 {
     const char *name = GetParam();
-    std::string base = dir + "/" + name;
+    std::string base = directory + "/" + name;
     std::string errors;
     int recorded = sim(std::string(name) + "-record",
                        "--input '" + GOLDEN + name + ".script'" + readArgs(name) +
@@ -199,29 +178,29 @@ TEST_P(golden, RecordedAgainReplaysToTheSamePictureAtEveryPass)
 
 TEST_F(replays, ShotsDumpsAndBenchWorkInAReplay)
 {
-    std::string base = dir + "/pause";
+    std::string base = directory + "/pause";
     ASSERT_EQ(sim("record", "--input '" + GOLDEN + "pause.script'" + readArgs("pause") +
                                 " --record '" + base + ".orr' --shot 300:'" + base +
                                 "-a.png' --dump 200:'" + base + "-a.json'"),
               0);
-    std::string output = dir + "/bench.txt";
-    std::string command = "mkdir -p '" + dir + "/bench' && '" + std::string(ORBELS_SIM_PATH) +
-                          "' --dir '" + dir + "/bench' --replay '" + base +
+    std::string output = directory + "/bench.txt";
+    std::string command = "mkdir -p '" + directory + "/bench' && '" + std::string(ORBELS_SIM_PATH) +
+                          "' --dir '" + directory + "/bench' --replay '" + base +
                           ".orr' --bench --shot 300:'" + base + "-b.png' --dump 200:'" + base +
                           "-b.json' > '" + output + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << readText(output);
-    std::string a = readText(base + "-a.png"), b = readText(base + "-b.png");
+    ASSERT_EQ(runShell(command), 0) << readFile(output);
+    std::string a = readFile(base + "-a.png"), b = readFile(base + "-b.png");
     EXPECT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == b) << "the shot of pass 300 differs";
-    EXPECT_TRUE(readText(base + "-a.json") == readText(base + "-b.json"))
+    EXPECT_TRUE(readFile(base + "-a.json") == readFile(base + "-b.json"))
         << "the dump of pass 200 differs";
-    EXPECT_NE(readText(output).find("frames per second"), std::string::npos) << readText(output);
+    EXPECT_NE(readFile(output).find("frames per second"), std::string::npos) << readFile(output);
 }
 
 TEST_F(replays, TenMinutesOfPlayRecordInUnder200Kilobytes)
 {
-    std::string recording = readText(GOLDEN + "ten-minutes.orr");
-    std::string dump = readText(GOLDEN + "ten-minutes.dump.json");
+    std::string recording = readFile(GOLDEN + "ten-minutes.orr");
+    std::string dump = readFile(GOLDEN + "ten-minutes.dump.json");
     size_t at = dump.find("\"virtualTime\":");
     ASSERT_NE(at, std::string::npos);
     long minutes = atol(dump.c_str() + at + 14) / 60000;
@@ -237,27 +216,27 @@ TEST_F(replays, TheSettingsFileTravelsWithTheRecording)
     // with them in a folder that has none, and a replay of a game recorded
     // without a settings file ignores the one it finds.
     ASSERT_EQ(sim("menu", "--replay '" + GOLDEN + "menu.orr'"), 0);
-    std::string settings = readText(dir + "/menu/Orbels.cfg");
+    std::string settings = readFile(directory + "/menu/Orbels.cfg");
     ASSERT_EQ(settings.size(), 14u);
-    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/with' '" + dir + "/stale' && cp '" + dir +
-                           "/menu/Orbels.cfg' '" + dir + "/with/' && cp '" + dir +
-                           "/menu/Orbels.cfg' '" + dir + "/stale/'").c_str()),
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/with' '" + directory + "/stale' && cp '" + directory +
+                           "/menu/Orbels.cfg' '" + directory + "/with/' && cp '" + directory +
+                           "/menu/Orbels.cfg' '" + directory + "/stale/'"),
               0);
-    std::string recording = dir + "/with.orr";
+    std::string recording = directory + "/with.orr";
     ASSERT_EQ(sim("with", "--input '" + GOLDEN + "pause.script'" + readArgs("pause") +
-                              " --record '" + recording + "' --hashes '" + dir + "/with.h'"),
+                              " --record '" + recording + "' --hashes '" + directory + "/with.h'"),
               0);
     std::string errors;
-    EXPECT_EQ(sim("fresh", "--replay '" + recording + "' --hashes '" + dir + "/fresh.h'", &errors), 0)
+    EXPECT_EQ(sim("fresh", "--replay '" + recording + "' --hashes '" + directory + "/fresh.h'", &errors), 0)
         << errors;
-    Hashes recorded = readHashes(dir + "/with.h"), replayed = readHashes(dir + "/fresh.h");
+    Hashes recorded = readHashes(directory + "/with.h"), replayed = readHashes(directory + "/fresh.h");
     EXPECT_TRUE(recorded.text == replayed.text);
     EXPECT_NE(recorded.last, readExpected("pause").lastPicture) << "the settings made no difference";
 
-    EXPECT_EQ(sim("stale", "--replay '" + GOLDEN + "pause.orr' --hashes '" + dir + "/stale.h'", &errors),
+    EXPECT_EQ(sim("stale", "--replay '" + GOLDEN + "pause.orr' --hashes '" + directory + "/stale.h'", &errors),
               0)
         << errors;
-    EXPECT_EQ(readHashes(dir + "/stale.h").last, readExpected("pause").lastPicture);
+    EXPECT_EQ(readHashes(directory + "/stale.h").last, readExpected("pause").lastPicture);
 }
 
 // The coop recording, decoded, for the edits below.
@@ -268,7 +247,7 @@ struct Decoded {
 
 bool decode(const std::string &path, Decoded *out)
 {
-    std::string bytes = readText(path);
+    std::string bytes = readFile(path);
     char error[256];
     if (!replayDecodeFile(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &out->data,
                           error, sizeof error)) {
@@ -325,10 +304,10 @@ TEST_F(replays, AnEditedRecordingStopsAtItsFirstDivergence)
     ASSERT_GT(target, 0u);
     long long ms = d.events[target].field[0];
     d.events[target].field[0] = ms + 1;
-    encode(&d, dir + "/edited.orr");
+    encode(&d, directory + "/edited.orr");
     replayFreeData(&d.data);
     std::string errors;
-    EXPECT_EQ(sim("edited", "--replay '" + dir + "/edited.orr'", &errors), 3);
+    EXPECT_EQ(sim("edited", "--replay '" + directory + "/edited.orr'", &errors), 3);
     std::string expected = "replay diverged in frame 300 (call " + std::to_string(target + 1) +
                            "): the program asked for sleepMs(" + std::to_string(ms) +
                            "), the recording has sleepMs(" + std::to_string(ms + 1) + ")";
@@ -347,10 +326,10 @@ TEST_F(replays, AReplayWithOtherSoundsStopsAtTheFirstSound)
     ASSERT_LT(firstPlay, d.events.size());
     int frame = frameOf(d, firstPlay);
     replayFreeData(&d.data);
-    std::string copy = "mkdir -p '" + dir + "/other/sounds' && for f in '" + ORBELS_BINARY_DIR +
-                       "'/sounds/*.wav; do head -c -100 \"$f\" > '" + dir +
+    std::string copy = "mkdir -p '" + directory + "/other/sounds' && for f in '" + ORBELS_BINARY_DIR +
+                       "'/sounds/*.wav; do head -c -100 \"$f\" > '" + directory +
                        "/other/sounds/'$(basename \"$f\"); done";
-    ASSERT_EQ(std::system(copy.c_str()), 0);
+    ASSERT_EQ(runShell(copy), 0);
     std::string errors;
     EXPECT_EQ(sim("other", "--replay '" + GOLDEN + "coop.orr'", &errors), 3);
     std::string expected = "replay diverged in frame " + std::to_string(frame) + " (call " +
@@ -372,21 +351,21 @@ TEST_F(replays, AnotherSeedIsADifferentGame)
         }
     }
     ASSERT_TRUE(edited);
-    encode(&d, dir + "/seed.orr");
+    encode(&d, directory + "/seed.orr");
     replayFreeData(&d.data);
     std::string errors;
-    EXPECT_EQ(sim("seed", "--replay '" + dir + "/seed.orr'", &errors), 3);
+    EXPECT_EQ(sim("seed", "--replay '" + directory + "/seed.orr'", &errors), 3);
     EXPECT_NE(errors.find("replay diverged in frame "), std::string::npos) << errors;
 }
 
 TEST_F(replays, ABadRecordingIsRefusedBeforeTheGameStarts)
 {
-    std::string bytes = readText(GOLDEN + "menu.orr");
-    writeBytes(dir + "/cut.orr", bytes.data(), bytes.size() / 2);
+    std::string bytes = readFile(GOLDEN + "menu.orr");
+    writeBytes(directory + "/cut.orr", bytes.data(), bytes.size() / 2);
     std::string errors;
-    EXPECT_EQ(sim("cut", "--replay '" + dir + "/cut.orr' --hashes '" + dir + "/cut.h'", &errors), 3);
+    EXPECT_EQ(sim("cut", "--replay '" + directory + "/cut.orr' --hashes '" + directory + "/cut.h'", &errors), 3);
     EXPECT_NE(errors.find("is refused: truncated"), std::string::npos) << errors;
-    EXPECT_TRUE(readText(dir + "/cut.h").empty()) << "the game ran";
+    EXPECT_TRUE(readFile(directory + "/cut.h").empty()) << "the game ran";
     EXPECT_EQ(sim("both", "--replay '" + GOLDEN + "menu.orr' --seed 4", &errors), 2);
 }
 

@@ -3,13 +3,12 @@
 // runs, script errors and the run limits.
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -19,48 +18,19 @@ struct SimRun {
     std::string output;   // stdout and stderr together
 };
 
-class sim : public ::testing::Test {
+class sim : public ScratchTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orbels-sim-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override
-    {
-        std::string command = "rm -rf '" + directory + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
     // Runs orbels-sim with the arguments inside `where` (a folder of the scratch directory).
     SimRun runSim(const std::string &arguments, const std::string &where = "")
     {
         std::string folder = directory + (where.empty() ? "" : "/" + where);
-        std::string command = "mkdir -p '" + folder + "' && cd '" + folder + "' && '" +
-                              ORBELS_SIM_PATH + "' " + arguments + " > '" + directory +
-                              "/output.txt' 2>&1";
-        int status = std::system(command.c_str());
         SimRun run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.exitCode = runShell("mkdir -p '" + folder + "' && cd '" + folder + "' && '" +
+                                ORBELS_SIM_PATH + "' " + arguments + " > '" + directory +
+                                "/output.txt' 2>&1");
         run.output = read("output.txt");
         return run;
     }
-
-    std::string read(const std::string &name) const
-    {
-        std::ifstream in(directory + "/" + name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    void write(const std::string &name, const std::string &text) const
-    {
-        std::ofstream out(directory + "/" + name, std::ios::binary);
-        out << text;
-    }
-
-    std::string directory;
 };
 
 TEST_F(sim, HundredFramesInAnEmptyDirectory) {
@@ -86,7 +56,7 @@ TEST_F(sim, HundredFramesInAnEmptyDirectory) {
 // The settings are found and written in --dir, and the dump path keeps
 // meaning the directory it was given in.
 TEST_F(sim, DirOptionMovesTheSettingsNotTheOutputs) {
-    ASSERT_EQ(std::system(("mkdir -p '" + directory + "/game'").c_str()), 0);
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/game'"), 0);
     write("game/Orbels.cfg", std::string("\x06\x05\x01\x06\x07\x03\x03\x01\x02\x01\x2a\x01\x63\x02", 14));
     SimRun run = runSim("--frames 5 --dir ../game --dump 5:here.json", "caller");
     ASSERT_EQ(run.exitCode, 0) << run.output;
