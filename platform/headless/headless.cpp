@@ -3,12 +3,13 @@
 // script, and a record of everything the program asked of the desktop.
 #include "platform/headless/headless.h"
 
+#include "platform/message_queue.h"
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-const int QUEUE_CAPACITY = 1024;
 const int HEADLESS_VOICES = 64;
 const int HEADLESS_JOYSTICKS = 16;
 const int SAMPLES_PER_SECOND = 11025;
@@ -22,9 +23,7 @@ HeadlessEvent script[HEADLESS_MAX_EVENTS];
 int scriptCount;
 int scriptNext;
 
-PlatformMessage queue[QUEUE_CAPACITY];
-int queueHead;
-int queueLength;
+MessageQueue queue;
 
 int joystickCount;
 PlatformJoystick joysticks[HEADLESS_JOYSTICKS];
@@ -74,14 +73,9 @@ void copyText(char *to, size_t size, const char *from)
     to[size - 1] = '\0';
 }
 
-// A full queue drops the message, as a desktop queue does when nobody reads it.
 bool enqueue(const PlatformMessage *message)
 {
-    if (queueLength == QUEUE_CAPACITY)
-        return false;
-    queue[(queueHead + queueLength) % QUEUE_CAPACITY] = *message;
-    queueLength++;
-    return true;
+    return pushMessage(&queue, message);
 }
 
 // Scripted events wait in the script while the queue is full, so a burst of
@@ -169,15 +163,11 @@ void messageBox(const char *text, const char *caption)
 bool peekMessage(PlatformMessage *message)
 {
     deliverDueEvents();
-    if (queueLength == 0) {
-        emptyPollCount++;
-        advanceClock(1);
-        return false;
-    }
-    *message = queue[queueHead];
-    queueHead = (queueHead + 1) % QUEUE_CAPACITY;
-    queueLength--;
-    return true;
+    if (popMessage(&queue, message))
+        return true;
+    emptyPollCount++;
+    advanceClock(1);
+    return false;
 }
 
 // Jumps the clock to the next scripted event; when the script is spent the
@@ -185,7 +175,7 @@ bool peekMessage(PlatformMessage *message)
 void waitMessage()
 {
     deliverDueEvents();
-    while (queueLength == 0) {
+    while (queue.length == 0) {
         if (scriptNext < scriptCount) {
             uint32_t next = script[scriptNext].time;
             if (next > virtualTime)
@@ -373,8 +363,7 @@ void headlessReset()
     seedTime = 1;
     scriptCount = 0;
     scriptNext = 0;
-    queueHead = 0;
-    queueLength = 0;
+    clearMessages(&queue);
     joystickCount = 0;
     for (PlatformJoystick &j : joysticks)
         j = PlatformJoystick{0x8000, 0x8000, 0};
@@ -487,7 +476,7 @@ int headlessMessageBoxCount() { return boxCount; }
 const char *headlessMessageBoxText() { return boxText; }
 const char *headlessMessageBoxCaption() { return boxCaption; }
 int headlessTrayMenuCount() { return trayMenuCount; }
-int headlessQueueLength() { return queueLength; }
+int headlessQueueLength() { return queue.length; }
 int headlessPendingEvents() { return scriptCount - scriptNext; }
 int headlessSleepCount() { return sleepCount; }
 int headlessEmptyPollCount() { return emptyPollCount; }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/message_queue.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const int QUEUE_CAPACITY = 4096;
 const int MAX_JOYSTICKS = 16;
 const int KEY_F4 = 62;
 const int KEY_ENTER = 28;
@@ -40,9 +40,7 @@ Letterbox mouseBox = {1, 0, 0};
 bool cursorClipped;
 int clipLeft, clipTop, clipRight, clipBottom;
 
-PlatformMessage queue[QUEUE_CAPACITY];
-int queueHead;
-int queueLength;
+MessageQueue queue;
 
 bool focused;
 bool clickMayActivate;
@@ -82,11 +80,7 @@ void trace(const PlatformMessage *message)
 void enqueue(const PlatformMessage *message)
 {
     trace(message);
-    // A full queue loses the newest message, as a desktop's queue does.
-    if (queueLength == QUEUE_CAPACITY)
-        return;
-    queue[(queueHead + queueLength) % QUEUE_CAPACITY] = *message;
-    queueLength++;
+    pushMessage(&queue, message);
 }
 
 void post(int type, int code, int repeat = 0, int x = 0, int y = 0)
@@ -422,12 +416,7 @@ void messageBox(const char *text, const char *caption)
 bool peekMessage(PlatformMessage *message)
 {
     pumpSdlEvents();
-    if (queueLength == 0)
-        return false;
-    *message = queue[queueHead];
-    queueHead = (queueHead + 1) % QUEUE_CAPACITY;
-    queueLength--;
-    return true;
+    return popMessage(&queue, message);
 }
 
 // Sleeps in SDL until an event arrives; an event that becomes no message
@@ -435,7 +424,7 @@ bool peekMessage(PlatformMessage *message)
 void waitMessage()
 {
     pumpSdlEvents();
-    if (queueLength > 0)
+    if (queue.length > 0)
         return;
     SDL_Event event;
     // SDL cannot wait on the bus too: while the icon is up, the wait is cut into
@@ -446,7 +435,7 @@ void waitMessage()
             return;
         }
         desktopTrayPoll(postFromTray);
-        if (queueLength > 0)
+        if (queue.length > 0)
             return;
     }
     if (SDL_WaitEvent(&event))
