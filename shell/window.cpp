@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "flow/menu.h"
 #include "render/blit.h"
 #include "render/framebuffer.h"
 #include "shell/controls.h"
@@ -207,6 +208,10 @@ void releaseHeldInput()
     }
     escapeHeld = false;
     mouseButton = false;
+    // Letting go of Enter or the button here is not the player's release:
+    // the menu would run its highlighted entry (QUIT, or START GAME in a
+    // window nobody looks at).
+    activateHeld = 0;
 }
 
 int clampCoordinate(int value, int limit)

@@ -68,8 +68,7 @@ std::string downs(int n, int t)
 // The window losing the keyboard lets go of every held key and the button,
 // so that none stays stuck; the menu must not take that for the player
 // releasing Enter or the button, which runs the highlighted entry.
-// Enabled together with its mend in shell/window.cpp.
-TEST_F(faults, DISABLED_LosingTheFocusRunsNoMenuEntry) {
+TEST_F(faults, LosingTheFocusRunsNoMenuEntry) {
     // Enter held on QUIT while the window loses the focus: the program goes on.
     std::string quit = downs(8, 500) + "2000 key down enter\n2200 focus lost\n4000 focus gained\n";
     EXPECT_EQ(run("quit", quit, "--frames 200 --dump 200:end.json"), 0);
