@@ -2,58 +2,38 @@
 // through orbels-sim with the shortest script that shows it.
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch.h"
+
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "soak_json.h"
 
 namespace {
 
-class faults : public ::testing::Test {
+class faults : public ScratchTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orbels-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override
-    {
-        std::string command = "rm -rf '" + directory + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-
     // Runs the script in a fresh folder `name`; returns the exit code.
     int run(const std::string &name, const std::string &script, const std::string &options)
     {
         std::string folder = directory + "/" + name;
-        std::string make = "mkdir -p '" + folder + "'";
-        EXPECT_EQ(std::system(make.c_str()), 0);
-        std::ofstream(folder + "/script.txt") << script;
-        std::string command = "cd '" + folder + "' && '" ORBELS_SIM_PATH "' --input script.txt " + options +
-                              " > output.txt 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        EXPECT_EQ(runShell("mkdir -p '" + folder + "'"), 0);
+        writeFile(folder + "/script.txt", script);
+        return runShell("cd '" + folder + "' && '" ORBELS_SIM_PATH "' --input script.txt " + options +
+                        " > output.txt 2>&1");
     }
 
     // The dump `file` of folder `name`; kind NUL when it was not written.
     JsonValue dump(const std::string &name, const std::string &file)
     {
-        std::ifstream in(directory + "/" + name + "/" + file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
+        std::string text = read(name + "/" + file);
         JsonValue value;
         std::string error;
-        if (!bytes.str().empty()) {
-            EXPECT_TRUE(parseJson(bytes.str(), &value, &error)) << error;
+        if (!text.empty()) {
+            EXPECT_TRUE(parseJson(text, &value, &error)) << error;
         }
         return value;
     }
-
-    std::string directory;
 };
 
 // Lines that move the main page's highlight down `n` entries, from `t` on.

@@ -4,16 +4,15 @@
 // orbels-sim; every dump it writes must hold the game's invariants.
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "soak_json.h"
@@ -369,40 +368,15 @@ struct SoakRun {
 
 const int DUMP_EVERY = 100;
 
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-class soak : public ::testing::Test {
+class soak : public ScratchTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orbels-soak-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            std::string command = "rm -rf '" + directory + "'";
-            EXPECT_EQ(std::system(command.c_str()), 0);
-        } else {
-            std::printf("soak: scripts, dumps and output kept in %s\n", directory.c_str());
-        }
-    }
-
     // Runs one soak in its own folder; returns the exit code. `how` adds
     // options; with "--replay" the script and limits come from the recording.
     int runSoak(const SoakRun &r, const std::string &name, const std::string &how = "")
     {
         std::string folder = directory + "/" + name;
-        std::string make = "mkdir -p '" + folder + "'";
-        EXPECT_EQ(std::system(make.c_str()), 0);
-        std::ofstream(folder + "/script.txt") << makeScript(r.scriptSeed, unsigned(r.frames) * 120u);
+        EXPECT_EQ(runShell("mkdir -p '" + folder + "'"), 0);
+        writeFile(folder + "/script.txt", makeScript(r.scriptSeed, unsigned(r.frames) * 120u));
         std::string command = "cd '" + folder + "' && '" ORBELS_SIM_PATH "' ";
         if (how.compare(0, 8, "--replay") == 0)
             command += how;
@@ -412,11 +386,8 @@ protected:
         for (int pass = DUMP_EVERY; pass <= r.frames; pass += DUMP_EVERY)
             command += " --dump " + std::to_string(pass) + ":d" + std::to_string(pass) + ".json";
         command += " > output.txt 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runShell(command);
     }
-
-    std::string directory;
 };
 
 // What the soak reached, so a change that keeps it out of games shows.
