@@ -287,6 +287,17 @@ static void menuClicked(int32_t id, const char *eventId)
 
 // ---- Method dispatch -----------------------------------------------------
 
+// Both objects answer property reads and introspection the same way.
+#define STANDARD_INTERFACES_XML \
+    " <interface name=\"org.freedesktop.DBus.Properties\">\n" \
+    "  <method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"v\" direction=\"out\"/></method>\n" \
+    "  <method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"out\"/></method>\n" \
+    " </interface>\n" \
+    " <interface name=\"org.freedesktop.DBus.Introspectable\">\n" \
+    "  <method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method>\n" \
+    " </interface>\n" \
+    "</node>\n"
+
 static const char ITEM_INTROSPECTION[] =
     DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<node>\n"
@@ -317,14 +328,7 @@ static const char ITEM_INTROSPECTION[] =
     "  <signal name=\"NewToolTip\"/>\n"
     "  <signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>\n"
     " </interface>\n"
-    " <interface name=\"org.freedesktop.DBus.Properties\">\n"
-    "  <method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"v\" direction=\"out\"/></method>\n"
-    "  <method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"out\"/></method>\n"
-    " </interface>\n"
-    " <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
-    "  <method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method>\n"
-    " </interface>\n"
-    "</node>\n";
+    STANDARD_INTERFACES_XML;
 
 static const char MENU_INTROSPECTION[] =
     DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
@@ -345,14 +349,7 @@ static const char MENU_INTROSPECTION[] =
     "  <signal name=\"LayoutUpdated\"><arg type=\"u\"/><arg type=\"i\"/></signal>\n"
     "  <signal name=\"ItemActivationRequested\"><arg type=\"i\"/><arg type=\"u\"/></signal>\n"
     " </interface>\n"
-    " <interface name=\"org.freedesktop.DBus.Properties\">\n"
-    "  <method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"v\" direction=\"out\"/></method>\n"
-    "  <method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"out\"/></method>\n"
-    " </interface>\n"
-    " <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
-    "  <method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method>\n"
-    " </interface>\n"
-    "</node>\n";
+    STANDARD_INTERFACES_XML;
 
 static void sendAndUnref(DBusMessage *reply)
 {
