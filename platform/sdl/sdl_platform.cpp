@@ -15,7 +15,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
-#include "shell/controls.h"
+#include "services/controls.h"
 #include "world/objects.h"
 
 namespace {

@@ -2,10 +2,11 @@
 // of pollPlayerInput (waits, help toggle, Esc back to the menu).
 #include "input_fixture.h"
 
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/window.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "app/frame_loop.h"
+#include "services/settings.h"
+#include "services/window.h"
 #include "world/objects.h"
 
 namespace {

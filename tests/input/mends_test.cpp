@@ -2,10 +2,12 @@
 // keyboard, and still released when the flush throws their key-up away.
 #include "input_fixture.h"
 
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/window.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "services/pacing.h"
+#include "app/frame_loop.h"
+#include "services/settings.h"
+#include "services/window.h"
 
 class LostKeyUps : public InputTest {};
 

@@ -2,10 +2,10 @@
 // iconify, driven by scripted messages on the headless backend.
 #include "input_fixture.h"
 
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/window.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "services/settings.h"
+#include "services/window.h"
 
 class Pump : public InputTest {};
 

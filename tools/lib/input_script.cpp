@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/window.h"
+#include "services/window.h"
+#include "services/controls.h"
 
 namespace {
 

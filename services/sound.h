@@ -50,7 +50,7 @@ bool findSoundFile(const char *name, char *path, int capacity);
 uint32_t fileSizeOrZero(const char *name);
 void playSound(int id);
 void stopAllSounds();
-void checkSoundHotkey();
-void toggleSound();
+// Flips soundOn, silencing every voice when it goes off.
+void switchSound();
 // Shutdown: stops everything, closes the open voices and frees the buffers.
 void closeSounds();

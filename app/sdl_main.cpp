@@ -11,7 +11,7 @@
 #include "platform/replay/replay.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
-#include "shell/frame_loop.h"
+#include "app/startup.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include "shell_fixture.h"
 
 #include "flow/story.h"
-#include "shell/window.h"
+#include "services/window.h"
+#include "services/game_state.h"
+#include "services/pacing.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The message pump and keyboard state, the window procedure, the pause switch,
 // cursor confinement and iconifying. pollPlayerInput, the level set-up and the
 // story screens pump; the pump hands everything that is not a key to windowProc.
-#include "shell/window.h"
+#include "services/window.h"
 
 #include <cstdint>
 
-#include "flow/menu.h"
-#include "render/blit.h"
-#include "render/framebuffer.h"
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
+#include "services/controls.h"
+#include "services/framebuffer.h"
+#include "services/game_state.h"
+#include "services/settings.h"
+#include "services/shutdown.h"
+#include "services/text.h"
 
 unsigned char keyState[64];
 bool enterHeld, upHeld, downHeld, leftHeld, rightHeld;
@@ -23,6 +23,7 @@ bool paused;
 bool iconified;
 bool trayMenuLoaded;
 bool cursorToggleArmed = true;
+int activateHeld = 0;
 
 namespace {
 
@@ -388,7 +389,7 @@ void iconify()
     platform->addTrayIcon("Orbels");
     platform->showWindow(false);
     // Nobody is watching a program that sits in the tray.
-    if (platformIsNT && !platform->screenSaverEnabled())
+    if (!platform->screenSaverEnabled())
         platform->setScreenSaver(true);
     iconified = true;
 }
@@ -401,7 +402,7 @@ void restoreFromTray(bool silent)
     }
     platform->removeTrayIcon();
     trayMenuLoaded = false;
-    if (platformIsNT && platform->screenSaverEnabled())
+    if (platform->screenSaverEnabled())
         platform->setScreenSaver(false);
     iconified = false;
     ctrlHeld = false;

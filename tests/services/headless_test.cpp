@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 #include "platform/headless/headless.h"
-#include "shell/window.h"
+#include "services/window.h"
 #include "tools/lib/input_script.h"
+#include "services/controls.h"
 
 namespace {
 

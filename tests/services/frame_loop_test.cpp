@@ -4,7 +4,11 @@
 
 #include <cstring>
 
-#include "shell/window.h"
+#include "services/window.h"
+#include "services/pacing.h"
+#include "services/shutdown.h"
+#include "services/controls.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -232,8 +236,6 @@ TEST_F(frameLoopStartUp, OpensTheWindowCountsJoysticksAndRunsFrames) {
     EXPECT_EQ(height, 512);
     EXPECT_FALSE(headlessCursorShown());
     EXPECT_EQ(joystickCount, 2);
-    EXPECT_TRUE(platformIsNT);
-    EXPECT_EQ(frameCaptionHeight, 0);
     EXPECT_EQ(headlessMessageBoxCount(), 0);
     EXPECT_FALSE(headlessWindowExists()) << "shutdown destroys the window";
 }
