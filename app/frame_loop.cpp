@@ -44,11 +44,11 @@ void pollPlayerInput()
     // instead of yielding in a loop keeps an iconified game from holding a
     // whole core; the restore always arrives as a message.
     while (iconified) {
-        platform->waitMessage();
+        platform->waitForMessage();
         pumpMessages();
     }
     if (paused)
-        platform->waitMessage();
+        platform->waitForMessage();
     pumpMessages();
     // The pump may just have switched the pause on or off.
     if (paused)

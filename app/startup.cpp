@@ -17,7 +17,7 @@
 #include "services/sound.h"
 #include "services/window.h"
 
-static const char ERROR_CAPTION[] = "Orbels: Error";
+static const char ERROR_TITLE[] = "Orbels: Error";
 
 void startProgram()
 {
@@ -37,12 +37,12 @@ void startProgram()
     generateBackgrounds();
 
     // Either failure is the one error the player is ever shown.
-    if (!platform->registerWindowClass()) {
-        platform->messageBox("Window registration failed!", ERROR_CAPTION);
+    if (!platform->openDisplay()) {
+        platform->showError("Window registration failed!", ERROR_TITLE);
         shutdownProgram(1);
     }
     if (!platform->createWindow("Orbels", PLATFORM_WIDTH, PLATFORM_HEIGHT)) {
-        platform->messageBox("Window creation failed!", ERROR_CAPTION);
+        platform->showError("Window creation failed!", ERROR_TITLE);
         shutdownProgram(1);
     }
     windowCreated = true;

@@ -36,12 +36,12 @@ void paceFrame(unsigned int us)
 void flushMessages()
 {
     PlatformMessage message;
-    while (platform->peekMessage(&message)) {
+    while (platform->pollMessage(&message)) {
         if (message.type == PMSG_KEY_UP)
             releaseKey(message.code);
         else if (message.type == PMSG_LBUTTON_UP)
             mouseButton = false;
-        else if (message.type == PMSG_ACTIVATE || message.type == PMSG_MOUSE_ACTIVATE ||
+        else if (message.type == PMSG_FOCUS || message.type == PMSG_FOCUS_CLICK ||
                  message.type == PMSG_CLOSE)
             windowProc(&message);
     }

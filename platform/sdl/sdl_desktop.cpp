@@ -221,8 +221,8 @@ void desktopTrayPoll(void (*post)(int type, int code))
         // Activation is what the Windows tray reports as a double click; the
         // menu's items are the pop-up menu's commands.
         if (kind == TRAY_EVENT_ACTIVATE)
-            post(PMSG_TRAY, TRAY_DOUBLE_CLICK);
+            post(PMSG_TRAY, TRAY_ACTIVATE);
         else if (kind == TRAY_EVENT_COMMAND)
-            post(PMSG_COMMAND, command);
+            post(PMSG_MENU_ITEM, command);
     }
 }

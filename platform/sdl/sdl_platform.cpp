@@ -152,7 +152,7 @@ void restoreIfShownAgain()
 {
     if (minimisedByGame && !windowMinimised()) {
         minimisedByGame = false;
-        post(PMSG_TRAY, TRAY_DOUBLE_CLICK);
+        post(PMSG_TRAY, TRAY_ACTIVATE);
     }
 }
 
@@ -167,11 +167,11 @@ void translateKey(const SDL_KeyboardEvent *key)
         clickMayActivate = false;
         if (!key->repeat)
             systemKey[scancode] = (key->keysym.mod & KMOD_ALT) != 0;
-        post(systemKey[scancode] ? PMSG_SYSKEY_DOWN : PMSG_KEY_DOWN, code, key->repeat ? 1 : 0);
+        post(systemKey[scancode] ? PMSG_ALT_KEY_DOWN : PMSG_KEY_DOWN, code, key->repeat ? 1 : 0);
     } else {
         // A key that went down without Alt comes up as an ordinary key even if
         // Alt is held by then, or its bit in the game's key state would stick.
-        post(systemKey[scancode] ? PMSG_SYSKEY_UP : PMSG_KEY_UP, code);
+        post(systemKey[scancode] ? PMSG_ALT_KEY_UP : PMSG_KEY_UP, code);
         systemKey[scancode] = false;
     }
 }
@@ -184,19 +184,19 @@ void translateWindowEvent(const SDL_WindowEvent *event)
         clickMayActivate = true;
         focusGainedAt = SDL_GetTicks();
         restoreIfShownAgain();
-        post(PMSG_ACTIVATE, ACTIVATE_ACTIVE);
+        post(PMSG_FOCUS, FOCUS_GAINED);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         focused = false;
-        post(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
+        post(PMSG_FOCUS, FOCUS_LOST);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         desktopWindowPlace(window);
-        post(PMSG_PAINT, 0);
+        post(PMSG_REDRAW, 0);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         windowResized();
-        post(PMSG_PAINT, 0);
+        post(PMSG_REDRAW, 0);
         break;
     case SDL_WINDOWEVENT_CLOSE:
         post(PMSG_CLOSE, 0);
@@ -234,7 +234,7 @@ void translate(const SDL_Event *event)
             bool activating = !focused ||
                               (clickMayActivate && SDL_GetTicks() - focusGainedAt < ACTIVATING_CLICK_MS);
             if (activating)
-                post(PMSG_MOUSE_ACTIVATE, 0, 0, x, y);
+                post(PMSG_FOCUS_CLICK, 0, 0, x, y);
             post(PMSG_LBUTTON_DOWN, 0, 0, x, y);
         }
         clickMayActivate = false;
@@ -281,7 +281,7 @@ bool switchedOn(const char *name)
     return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
-bool registerWindowClass()
+bool openDisplay()
 {
     tracing = switchedOn("ORBELS_TRACE_KEYS");
     tracingShip = switchedOn("ORBELS_TRACE_SHIP");
@@ -390,30 +390,30 @@ void destroyWindow()
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
-    post(PMSG_DESTROY, 0);
+    post(PMSG_WINDOW_GONE, 0);
 }
 
-void defaultWindowProc(const PlatformMessage *message)
+void passToDesktop(const PlatformMessage *message)
 {
     // Alt+F4 closes, as every desktop's default handling does.
-    if (message->type == PMSG_SYSKEY_DOWN && message->code == KEY_F4 && !message->repeat)
+    if (message->type == PMSG_ALT_KEY_DOWN && message->code == KEY_F4 && !message->repeat)
         post(PMSG_CLOSE, 0);
     // Alt+Enter, which the game never uses, switches fullscreen.
-    if (message->type == PMSG_SYSKEY_DOWN && !message->repeat && window &&
+    if (message->type == PMSG_ALT_KEY_DOWN && !message->repeat && window &&
         (message->code == KEY_ENTER || message->code == KEY_KEYPAD_ENTER)) {
         desktopToggleFullscreen(window);
         windowResized();
-        post(PMSG_PAINT, 0);
+        post(PMSG_REDRAW, 0);
     }
 }
 
-void messageBox(const char *text, const char *caption)
+void showError(const char *text, const char *title)
 {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) != 0)
-        std::fprintf(stderr, "%s: %s\n", caption, text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) != 0)
+        std::fprintf(stderr, "%s: %s\n", title, text);
 }
 
-bool peekMessage(PlatformMessage *message)
+bool pollMessage(PlatformMessage *message)
 {
     pumpSdlEvents();
     return popMessage(&queue, message);
@@ -421,7 +421,7 @@ bool peekMessage(PlatformMessage *message)
 
 // Sleeps in SDL until an event arrives; an event that becomes no message
 // still ends the wait, which the callers take as a spurious wake-up.
-void waitMessage()
+void waitForMessage()
 {
     pumpSdlEvents();
     if (queue.length > 0)
@@ -487,7 +487,7 @@ void showCursor(bool shown)
 
 // The rectangle alone is only honoured while the window has the mouse; the
 // grab keeps the pointer in the window, the rectangle in the play field.
-void clipCursor(int left, int top, int right, int bottom)
+void confineCursor(int left, int top, int right, int bottom)
 {
     cursorClipped = true;
     clipLeft = left;
@@ -526,19 +526,19 @@ void setScreenSaver(bool enabled)
         SDL_DisableScreenSaver();
 }
 
-// The icon's menu is drawn by the desktop's panel from the bus, so trayMenu has
+// The icon's menu is drawn by the desktop's panel from the bus, so popUpTrayMenu has
 // nothing to pop up; without a panel, iconifying minimises instead.
-void addTrayIcon(const char *tip)
+void showTrayIcon(const char *tip)
 {
     desktopTrayShow(tip);
 }
 
-void removeTrayIcon()
+void hideTrayIcon()
 {
     desktopTrayHide();
 }
 
-void trayMenu(int, int) {}
+void popUpTrayMenu(int, int) {}
 
 int joystickDeviceCount()
 {
@@ -589,14 +589,14 @@ void endFrame()
 }  // namespace
 
 const PlatformApi sdlPlatform = {
-    registerWindowClass, createWindow, showWindow, activateWindow, destroyWindow,
-    defaultWindowProc, messageBox,
-    peekMessage, waitMessage, postMessage,
+    openDisplay, createWindow, showWindow, activateWindow, destroyWindow,
+    passToDesktop, showError,
+    pollMessage, waitForMessage, postMessage,
     present,
     timeMs, sleepMs, timeSeconds,
-    showCursor, clipCursor, releaseCursor, cursorPosition,
+    showCursor, confineCursor, releaseCursor, cursorPosition,
     screenSaverEnabled, setScreenSaver,
-    addTrayIcon, removeTrayIcon, trayMenu,
+    showTrayIcon, hideTrayIcon, popUpTrayMenu,
     joystickDeviceCount, readJoystick,
     sdlOpenVoice, sdlPlayVoice, sdlResetVoice, sdlCloseVoice,
     endFrame,

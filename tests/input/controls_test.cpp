@@ -280,7 +280,7 @@ TEST_F(Poll, IconifiedWaitsForTheRestore) {
     headlessPlatform.showWindow(true);
     startGame(1, {CONTROL_RELATIVE_LEFT});
     iconify();
-    sendAt(2000, PMSG_TRAY, TRAY_DOUBLE_CLICK);
+    sendAt(2000, PMSG_TRAY, TRAY_ACTIVATE);
     // Still paused after the restore: the step then waits for the next message.
     sendAt(2100, PMSG_KEY_DOWN, K_W);
     pollPlayerInput();
