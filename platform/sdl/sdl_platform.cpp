@@ -1,7 +1,7 @@
 // The SDL2 backend: one 640x512 window presented through a streaming texture,
 // SDL's events translated into the game's messages, the clock, the cursor,
-// the screen saver and the joysticks. sdl_main installs the table; the game
-// reaches everything here through `platform`.
+// the screen saver and the joysticks. The SDL game's main installs the table;
+// the game reaches everything here through `platform`.
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
@@ -15,8 +15,6 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
-#include "services/controls.h"
-#include "world/objects.h"
 
 namespace {
 
@@ -53,33 +51,8 @@ bool systemKey[SDL_NUM_SCANCODES];
 SDL_Joystick *joysticks[MAX_JOYSTICKS];
 int joystickTotal;
 
-// ORBELS_TRACE_KEYS=1 prints every message the game is handed, for the key checks;
-// ORBELS_TRACE_SHIP=1 prints player 1's control record and ship after every frame.
-bool tracing;
-bool tracingShip;
-int framesTraced;
-
-const char *messageName(int type)
-{
-    static const char *const names[PMSG_TYPE_COUNT] = {
-        "null", "key down", "key up", "syskey down", "syskey up", "wheel", "move",
-        "button down", "button up", "activate", "mouse activate", "paint", "close",
-        "command", "syscommand", "tray", "destroy", "quit",
-    };
-    return type >= 0 && type < PMSG_TYPE_COUNT ? names[type] : "?";
-}
-
-void trace(const PlatformMessage *message)
-{
-    if (!tracing || message->type == PMSG_MOUSE_MOVE)
-        return;
-    std::fprintf(stderr, "orbels: %s %d%s\n", messageName(message->type), message->code,
-                 message->repeat ? " repeat" : "");
-}
-
 void enqueue(const PlatformMessage *message)
 {
-    trace(message);
     pushMessage(&queue, message);
 }
 
@@ -275,16 +248,8 @@ void pumpSdlEvents()
     desktopTrayPoll(postFromTray);
 }
 
-bool switchedOn(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-}
-
 bool openDisplay()
 {
-    tracing = switchedOn("ORBELS_TRACE_KEYS");
-    tracingShip = switchedOn("ORBELS_TRACE_SHIP");
     // Joysticks are read even while another window has the keyboard.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -563,15 +528,9 @@ bool readJoystick(int id, PlatformJoystick *reading)
     return true;
 }
 
-// The steering checks follow a key from the desktop to the ship through this.
+// The SDL game has nothing to do between frames.
 void endFrame()
 {
-    if (!tracingShip)
-        return;
-    const GameObject &ship = objects[0];
-    std::fprintf(stderr, "orbels: frame %d command %d at %d %d ship %d x %.1f y %.1f angle %.3f\n", ++framesTraced,
-                 playerControls[0].command, playerControls[0].x, playerControls[0].y, ship.type, ship.x, ship.y,
-                 ship.angle);
 }
 
 [[noreturn]] void exitProcess(int code)
