@@ -15,24 +15,53 @@
 
 namespace {
 
-WindowPrefs prefs = {0, 0};
-int windowScale = 1;
+// The smallest window the player can make: half the picture, smoothed down.
+const int MIN_WIDTH = PLATFORM_WIDTH / 2;
+const int MIN_HEIGHT = PLATFORM_HEIGHT / 2;
+
+WindowPrefs prefs = {0, 0, 0, 0};
 bool fullscreen;
 // Fullscreen done by hand, a borderless window over the display: there is no
 // window manager to ask (a bare X server), and SDL would only pretend.
 bool bareFullscreen;
 bool placed;
+// The window's size outside fullscreen, to come back to and to remember.
+int windowedWidth = PLATFORM_WIDTH, windowedHeight = PLATFORM_HEIGHT;
+// The size the game itself chose for the work area. A window left at it is
+// not remembered: on another desktop the choice would be another one.
+int chosenWidth = PLATFORM_WIDTH, chosenHeight = PLATFORM_HEIGHT;
+// Output pixels per desktop unit, in percent: 200 on a HiDPI screen.
+int displayPercent = 100;
 
-// The usable area of the display the window opens on: the desktop less its panels.
-SDL_Rect usableBounds()
+// The usable area of a display: the desktop less its panels.
+SDL_Rect usableBounds(int display)
 {
     SDL_Rect area;
-    if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0) {
+    if (display < 0)
+        display = 0;
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) {
         area.x = area.y = 0;
         area.w = PLATFORM_WIDTH;
         area.h = PLATFORM_HEIGHT;
     }
     return area;
+}
+
+// The window's size for a work area and the frame around the window: the
+// player's own size while it still fits (a smaller monitor now makes it no
+// use), else the largest picture the area allows.
+void chooseSize(SDL_Rect area, int left, int top, int right, int bottom, int *width, int *height)
+{
+    WindowChoice choice = windowSizeFor(area.w, area.h, left, top, right, bottom, displayPercent);
+    chosenWidth = choice.width;
+    chosenHeight = choice.height;
+    *width = choice.width;
+    *height = choice.height;
+    if (prefs.width >= MIN_WIDTH && prefs.height >= MIN_HEIGHT && prefs.width <= area.w - left - right &&
+        prefs.height <= area.h - top - bottom) {
+        *width = prefs.width;
+        *height = prefs.height;
+    }
 }
 
 // Without a window manager SDL still reports the fullscreen size while the X
@@ -64,30 +93,17 @@ bool windowManagerPresent(SDL_Window *window)
 #endif
 }
 
-void usableArea(int *width, int *height)
-{
-    SDL_Rect area = usableBounds();
-    *width = area.w;
-    *height = area.h;
-}
-
 }  // namespace
 
 void desktopWindowSize(int *width, int *height)
 {
-    // Nearest-neighbour scaling keeps the game's pixels square and sharp.
+    // Only a fallback present path lets SDL scale; nearest keeps its pixels square.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     loadWindowPrefs(&prefs);
-    int usableWidth, usableHeight;
-    usableArea(&usableWidth, &usableHeight);
-    windowScale = windowScaleFor(usableWidth, usableHeight);
-    // A remembered scale wins while it still fits: the player may have set it by
-    // hand, but a window larger than the screen (a smaller monitor now) is no use.
-    if (prefs.scale >= 1 && PLATFORM_WIDTH * prefs.scale <= usableWidth &&
-        PLATFORM_HEIGHT * prefs.scale <= usableHeight)
-        windowScale = prefs.scale;
-    *width = PLATFORM_WIDTH * windowScale;
-    *height = PLATFORM_HEIGHT * windowScale;
+    // The frame is not known before the window is up: placing it takes it off.
+    chooseSize(usableBounds(0), 0, 0, 0, 0, width, height);
+    windowedWidth = *width;
+    windowedHeight = *height;
 }
 
 void desktopWindowCreated(SDL_Window *window)
@@ -99,6 +115,23 @@ void desktopWindowCreated(SDL_Window *window)
     if (icon) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
+    }
+    SDL_SetWindowMinimumSize(window, MIN_WIDTH, MIN_HEIGHT);
+    // On a HiDPI screen the window's pixels are more than its units: the
+    // picture is chosen in real pixels.
+    int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
+    SDL_GetWindowSize(window, &width, &height);
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+#else
+    SDL_GL_GetDrawableSize(window, &pixelWidth, &pixelHeight);
+#endif
+    if (width > 0 && pixelWidth > 0)
+        displayPercent = (pixelWidth * 100 + width / 2) / width;
+    if (displayPercent != 100) {
+        chooseSize(usableBounds(SDL_GetWindowDisplayIndex(window)), 0, 0, 0, 0, &windowedWidth,
+                   &windowedHeight);
+        SDL_SetWindowSize(window, windowedWidth, windowedHeight);
     }
     if (prefs.fullscreen)
         desktopToggleFullscreen(window);
@@ -115,28 +148,33 @@ void desktopWindowPlace(SDL_Window *window)
         (top == 0 && left == 0 && bottom == 0 && right == 0))
         return;
     placed = true;
-    // The title bar is only known once the window is up. A window that would
-    // then reach past the desktop (1024 rows and a title on a 1080-row screen)
-    // steps down a scale, and the whole frame is centred in the usable area.
-    SDL_Rect area = usableBounds();
-    int scale = windowScale;
-    while (scale > 1 && (PLATFORM_WIDTH * scale + left + right > area.w ||
-                         PLATFORM_HEIGHT * scale + top + bottom > area.h))
-        scale--;
-    if (scale != windowScale) {
-        windowScale = scale;
-        SDL_SetWindowSize(window, PLATFORM_WIDTH * scale, PLATFORM_HEIGHT * scale);
-    }
-    int frameWidth = PLATFORM_WIDTH * scale + left + right;
-    int frameHeight = PLATFORM_HEIGHT * scale + top + bottom;
+    // The title bar is only known once the window is up: the size is chosen
+    // again without it, and the whole frame is centred in the usable area.
+    SDL_Rect area = usableBounds(SDL_GetWindowDisplayIndex(window));
+    int width, height, now = 0, nowHeight = 0;
+    chooseSize(area, left, top, right, bottom, &width, &height);
+    SDL_GetWindowSize(window, &now, &nowHeight);
+    if (width != now || height != nowHeight)
+        SDL_SetWindowSize(window, width, height);
+    windowedWidth = width;
+    windowedHeight = height;
+    int frameWidth = width + left + right;
+    int frameHeight = height + top + bottom;
     SDL_SetWindowPosition(window, area.x + (area.w - frameWidth) / 2 + left,
                           area.y + (area.h - frameHeight) / 2 + top);
 }
 
-void desktopWindowClosing(SDL_Window *)
+void desktopWindowClosing(SDL_Window *window)
 {
-    WindowPrefs now = {windowScale, fullscreen ? 1 : 0};
-    if (now.scale != prefs.scale || now.fullscreen != prefs.fullscreen) {
+    // A maximised window keeps the size it had before.
+    if (!fullscreen && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
+        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+    WindowPrefs now = prefs;
+    now.fullscreen = fullscreen ? 1 : 0;
+    bool chosen = windowedWidth == chosenWidth && windowedHeight == chosenHeight;
+    now.width = chosen ? 0 : windowedWidth;
+    now.height = chosen ? 0 : windowedHeight;
+    if (now.width != prefs.width || now.height != prefs.height || now.fullscreen != prefs.fullscreen) {
         saveWindowPrefs(&now);
         prefs = now;
     }
@@ -144,14 +182,15 @@ void desktopWindowClosing(SDL_Window *)
 
 static void centreWindow(SDL_Window *window)
 {
-    SDL_Rect area = usableBounds();
-    SDL_SetWindowPosition(window, area.x + (area.w - PLATFORM_WIDTH * windowScale) / 2,
-                          area.y + (area.h - PLATFORM_HEIGHT * windowScale) / 2);
+    SDL_Rect area = usableBounds(SDL_GetWindowDisplayIndex(window));
+    SDL_SetWindowPosition(window, area.x + (area.w - windowedWidth) / 2, area.y + (area.h - windowedHeight) / 2);
 }
 
 void desktopToggleFullscreen(SDL_Window *window)
 {
     bool wanted = !fullscreen;
+    if (wanted && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
+        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
     if (bareFullscreen || (wanted && !windowManagerPresent(window))) {
         SDL_Rect display;
         if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0)
@@ -162,35 +201,18 @@ void desktopToggleFullscreen(SDL_Window *window)
             SDL_SetWindowPosition(window, display.x, display.y);
             SDL_SetWindowSize(window, display.w, display.h);
         } else {
-            SDL_SetWindowSize(window, PLATFORM_WIDTH * windowScale, PLATFORM_HEIGHT * windowScale);
+            SDL_SetWindowSize(window, windowedWidth, windowedHeight);
             centreWindow(window);
         }
     } else {
         if (SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
             return;
         if (!wanted)
-            SDL_SetWindowSize(window, PLATFORM_WIDTH * windowScale, PLATFORM_HEIGHT * windowScale);
+            SDL_SetWindowSize(window, windowedWidth, windowedHeight);
     }
     fullscreen = wanted;
     // Written at once, so a game that is killed rather than closed still remembers.
     desktopWindowClosing(window);
-}
-
-SDL_Rect desktopPictureRect(SDL_Renderer *renderer)
-{
-    int width = PLATFORM_WIDTH, height = PLATFORM_HEIGHT;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    Letterbox box = letterboxFor(width, height);
-    SDL_Rect rect = {box.offsetX, box.offsetY, PLATFORM_WIDTH * box.scale, PLATFORM_HEIGHT * box.scale};
-    return rect;
-}
-
-Letterbox desktopMouseBox(SDL_Window *window)
-{
-    int width = PLATFORM_WIDTH, height = PLATFORM_HEIGHT;
-    if (window)
-        SDL_GetWindowSize(window, &width, &height);
-    return letterboxFor(width, height);
 }
 
 void desktopTrayStart()

@@ -1,30 +1,27 @@
-// The SDL window's desktop manners: its scale and fullscreen state (remembered
-// in window.conf), its icon, the letterbox used to present and to map the mouse,
-// and the tray icon's events. sdl_platform calls these from its window routines.
+// The SDL window's desktop manners: its size and fullscreen state (remembered
+// in window.conf), its icon, and the tray icon's events. sdl_platform calls
+// these from its window and message routines.
 #pragma once
 
 #include <SDL.h>
 
 #include "platform/sdl/sdl_scale.h"
 
-// Before the window exists: the scale from the preferences or the desktop's size.
-// Gives the window's size in screen pixels.
+// Before the window exists: the preferences read, and the window's size in
+// the desktop's units: the size the player left it at, or the largest the work area allows.
 void desktopWindowSize(int *width, int *height);
-// After SDL_CreateWindow: the icon, and fullscreen when it was left so.
+// After SDL_CreateWindow: the icon, the smallest size, the size again in real
+// pixels on a HiDPI screen, and fullscreen when it was left so.
 void desktopWindowCreated(SDL_Window *window);
-// Called when the window is shown or painted, until its frame is known: moved (and if need be
-// shrunk a scale) so that frame and title bar lie within the usable area.
+// Called when the window is shown or painted, until its frame is known: sized
+// (when the player never chose a size) and moved so that frame and title bar
+// fill the usable area of the display it is on as far as the picture allows.
 void desktopWindowPlace(SDL_Window *window);
 // Before SDL_DestroyWindow: the preferences are written.
 void desktopWindowClosing(SDL_Window *window);
 
-// Alt+Enter: desktop fullscreen, letterboxed, and back to the window.
+// Alt+Enter: desktop fullscreen, letterboxed, and back to the window's size.
 void desktopToggleFullscreen(SDL_Window *window);
-
-// Where the picture goes in the renderer's output, and the mapping of window
-// coordinates (mouse, confinement) to game pixels.
-SDL_Rect desktopPictureRect(SDL_Renderer *renderer);
-Letterbox desktopMouseBox(SDL_Window *window);
 
 // The tray icon: connected once at start-up; shown while the game is iconified.
 void desktopTrayStart();

@@ -1,5 +1,5 @@
-// The SDL2 backend: one 640x512 window presented through a streaming texture,
-// SDL's events translated into the game's messages, the clock, the cursor,
+// The SDL2 backend: one window showing the 640x512 picture scaled by our own
+// scaler into a streaming texture of the picture's final size, SDL's events translated into the game's messages, the clock, the cursor,
 // the screen saver and the joysticks. The SDL game's main installs the table;
 // the game reaches everything here through `platform`.
 #include "platform/sdl/sdl_platform.h"
@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_upscale.h"
 
 namespace {
 
@@ -29,11 +30,24 @@ const uint32_t ACTIVATING_CLICK_MS = 250;
 
 SDL_Window *window;
 SDL_Renderer *renderer;
+// The picture at its size in the window, drawn by the scaler; only the rows
+// that changed are drawn again.
 SDL_Texture *texture;
-int windowWidth = PLATFORM_WIDTH;
-int windowHeight = PLATFORM_HEIGHT;
-// Window coordinates to game pixels: the window is the picture scaled, or letterboxed.
-Letterbox mouseBox = {1, 0, 0};
+int textureWidth, textureHeight;
+// The software renderer draws into the window's own image, which keeps its
+// pixels between frames: only the changed rows need copying there.
+bool softwareRenderer;
+ScalerLayout layout;
+// The output (the window's drawable, in pixels) the layout was made for.
+int outputWidth, outputHeight;
+// The last frame shown, to find the rows that changed; and whether the
+// window's picture was lost (exposed, resized, new), so the next present draws all.
+uint32_t lastFrame[PLATFORM_WIDTH * PLATFORM_HEIGHT];
+bool rowChanged[PLATFORM_HEIGHT];
+bool pictureLost = true;
+const int MAX_BANDS = 8;
+// Window coordinates to game pixels, for the picture as it is shown.
+MouseMap mouseMap = mouseMapFor(PLATFORM_WIDTH, PLATFORM_HEIGHT, PLATFORM_WIDTH, PLATFORM_HEIGHT);
 // The confinement in game pixels, kept to map it again when the window changes size.
 bool cursorClipped;
 int clipLeft, clipTop, clipRight, clipBottom;
@@ -72,23 +86,49 @@ void applyCursorClip()
     if (!window || !cursorClipped)
         return;
     int left, top, right, bottom;
-    gameRectToWindow(&mouseBox, clipLeft, clipTop, clipRight, clipBottom, &left, &top, &right, &bottom);
+    gameRectToWindow(&mouseMap, clipLeft, clipTop, clipRight, clipBottom, &left, &top, &right, &bottom);
     SDL_Rect rect = {left, top, right - left, bottom - top};
     SDL_SetWindowMouseRect(window, &rect);
     SDL_SetWindowMouseGrab(window, SDL_TRUE);
 }
 
-// After the window changed size (fullscreen on or off): the new mapping, and
-// the confinement moved with the picture.
+// The picture laid out for the window's present size: the scaler's tables, a
+// texture of the picture's size, the mouse mapping and the confinement moved
+// with the picture. Allocates only when the size changes.
+void layOutPicture(int width, int height)
+{
+    outputWidth = width;
+    outputHeight = height;
+    Letterbox box = letterboxFor(width, height);
+    prepareScaler(&layout, &box);
+    if (!texture || textureWidth != layout.width || textureHeight != layout.height) {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, layout.width,
+                                    layout.height);
+        textureWidth = layout.width;
+        textureHeight = layout.height;
+    }
+    int windowWidth = width, windowHeight = height;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    mouseMap = mouseMapFor(windowWidth, windowHeight, width, height);
+    applyCursorClip();
+    pictureLost = true;
+}
+
+// After the window changed size (fullscreen on or off, the player's resize).
 void windowResized()
 {
-    mouseBox = desktopMouseBox(window);
-    applyCursorClip();
+    if (!window || !renderer)
+        return;
+    int width = PLATFORM_WIDTH, height = PLATFORM_HEIGHT;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    layOutPicture(width, height);
 }
 
 void toGame(int windowX, int windowY, int *x, int *y)
 {
-    windowToGame(&mouseBox, windowX, windowY, x, y);
+    windowToGame(&mouseMap, windowX, windowY, x, y);
 }
 
 // SDL's confinement on X11 can be lost when a window manager switches the window
@@ -99,7 +139,7 @@ void keepPointerInClip(int *windowX, int *windowY)
     if (!cursorClipped || !focused)
         return;
     int left, top, right, bottom;
-    gameRectToWindow(&mouseBox, clipLeft, clipTop, clipRight, clipBottom, &left, &top, &right, &bottom);
+    gameRectToWindow(&mouseMap, clipLeft, clipTop, clipRight, clipBottom, &left, &top, &right, &bottom);
     int x = clampInt(*windowX, left, right - 1);
     int y = clampInt(*windowY, top, bottom - 1);
     if (x != *windowX || y != *windowY) {
@@ -165,6 +205,7 @@ void translateWindowEvent(const SDL_WindowEvent *event)
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         desktopWindowPlace(window);
+        pictureLost = true;
         post(PMSG_REDRAW, 0);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -177,6 +218,7 @@ void translateWindowEvent(const SDL_WindowEvent *event)
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
+        pictureLost = true;
         restoreIfShownAgain();
         break;
     default:
@@ -277,16 +319,14 @@ bool openDisplay()
     return true;
 }
 
-bool createWindow(const char *title, int width, int height)
+bool createWindow(const char *title, int, int)
 {
-    windowWidth = width;
-    windowHeight = height;
-    // The picture stays width x height; the window shows it at a whole scale.
-    int screenWidth, screenHeight;
-    desktopWindowSize(&screenWidth, &screenHeight);
-    // Hidden until the start-up shows it; fixed size, centred on the screen.
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth,
-                              screenHeight, SDL_WINDOW_HIDDEN);
+    // The picture stays 640x512; the window shows it at the size the desktop allows.
+    int width, height;
+    desktopWindowSize(&width, &height);
+    // Hidden until the start-up shows it; resizable, centred on the screen.
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::fprintf(stderr, "orbels: SDL_CreateWindow: %s\n", SDL_GetError());
         return false;
@@ -296,19 +336,25 @@ bool createWindow(const char *title, int width, int height)
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    SDL_RendererInfo info;
+    softwareRenderer = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (renderer) {
+        desktopWindowCreated(window);
+        windowResized();
+    }
     if (!renderer || !texture) {
         std::fprintf(stderr, "orbels: SDL renderer: %s\n", SDL_GetError());
+        if (texture)
+            SDL_DestroyTexture(texture);
         if (renderer)
             SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
+        texture = nullptr;
         renderer = nullptr;
         window = nullptr;
         return false;
     }
-    desktopWindowCreated(window);
-    windowResized();
     return true;
 }
 
@@ -353,6 +399,7 @@ void destroyWindow()
         SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     texture = nullptr;
+    textureWidth = textureHeight = 0;
     renderer = nullptr;
     window = nullptr;
     post(PMSG_WINDOW_GONE, 0);
@@ -412,22 +459,63 @@ void postMessage(const PlatformMessage *message)
     enqueue(message);
 }
 
+// Draws the bands of the picture that changed into the texture and shows
+// them. The software renderer keeps the window's image between frames, so it
+// copies only those bands and clears only the borders of a new picture; other
+// renderers draw the whole texture each time.
 void present(const uint32_t *pixels)
 {
+    if (!renderer)
+        return;
+    int width = outputWidth, height = outputHeight;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    if (width != outputWidth || height != outputHeight)
+        layOutPicture(width, height);
     if (!texture)
         return;
-    void *target;
-    int pitch;
-    if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0)
-        return;
-    for (int row = 0; row < windowHeight; row++)
-        std::memcpy((uint8_t *)target + row * pitch, pixels + row * windowWidth, windowWidth * sizeof(uint32_t));
-    SDL_UnlockTexture(texture);
-    SDL_Rect picture = desktopPictureRect(renderer);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &picture);
+    RowBand bands[MAX_BANDS];
+    int bandCount;
+    bool whole = pictureLost;
+    if (whole) {
+        std::memcpy(lastFrame, pixels, sizeof lastFrame);
+        bands[0].top = 0;
+        bands[0].bottom = layout.height;
+        bandCount = 1;
+    } else {
+        // A frame that did not change costs the comparison and nothing else.
+        if (markChangedRows(pixels, lastFrame, rowChanged) == 0)
+            return;
+        bandCount = changedBands(&layout, rowChanged, bands, MAX_BANDS);
+    }
+    for (int k = 0; k < bandCount; k++) {
+        SDL_Rect rows = {0, bands[k].top, layout.width, bands[k].bottom - bands[k].top};
+        void *target;
+        int pitch;
+        if (SDL_LockTexture(texture, &rows, &target, &pitch) != 0) {
+            pictureLost = true;
+            return;
+        }
+        scaleRows(&layout, pixels, bands[k].top, bands[k].bottom, (uint32_t *)target, pitch);
+        SDL_UnlockTexture(texture);
+    }
+    Letterbox box = mouseMap.box;
+    bool covers = box.offsetX <= 0 && box.offsetY <= 0 && box.width >= outputWidth && box.height >= outputHeight;
+    if (!softwareRenderer || whole) {
+        if (!covers) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
+        SDL_Rect picture = {box.offsetX, box.offsetY, layout.width, layout.height};
+        SDL_RenderCopy(renderer, texture, nullptr, &picture);
+    } else {
+        for (int k = 0; k < bandCount; k++) {
+            SDL_Rect rows = {0, bands[k].top, layout.width, bands[k].bottom - bands[k].top};
+            SDL_Rect place = {box.offsetX, box.offsetY + bands[k].top, rows.w, rows.h};
+            SDL_RenderCopy(renderer, texture, &rows, &place);
+        }
+    }
     SDL_RenderPresent(renderer);
+    pictureLost = false;
 }
 
 uint32_t timeMs()

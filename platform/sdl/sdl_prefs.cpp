@@ -1,4 +1,4 @@
-// window.conf: lines of key=value ("scale=2", "fullscreen=0"); '#' starts a
+// window.conf: lines of key=value ("width=1280", "fullscreen=0"); '#' starts a
 // comment line. Unknown keys are skipped so a later version's file still loads;
 // a known key with a bad value makes the whole file count as absent.
 #include "platform/sdl/sdl_prefs.h"
@@ -76,6 +76,12 @@ bool loadWindowPrefsFrom(const char *path, WindowPrefs *prefs)
         } else if (strcmp(line, "fullscreen") == 0) {
             if (!parseInt(value, 0, 1, &read.fullscreen))
                 return false;
+        } else if (strcmp(line, "width") == 0) {
+            if (!parseInt(value, 0, PREFS_MAX_SIZE, &read.width))
+                return false;
+        } else if (strcmp(line, "height") == 0) {
+            if (!parseInt(value, 0, PREFS_MAX_SIZE, &read.height))
+                return false;
         }
     }
     *prefs = read;
@@ -91,8 +97,8 @@ bool saveWindowPrefsTo(const char *path, const WindowPrefs *prefs)
     FILE *file = fopen(temporary, "wb");
     if (!file)
         return false;
-    bool ok = fprintf(file, "# Orbels window preferences\nscale=%d\nfullscreen=%d\n",
-                      prefs->scale, prefs->fullscreen ? 1 : 0) > 0;
+    bool ok = fprintf(file, "# Orbels window preferences\nscale=%d\nfullscreen=%d\nwidth=%d\nheight=%d\n",
+                      prefs->scale, prefs->fullscreen ? 1 : 0, prefs->width, prefs->height) > 0;
     ok = fflush(file) == 0 && ok;
     ok = fclose(file) == 0 && ok;
     if (!ok || rename(temporary, path) != 0) {

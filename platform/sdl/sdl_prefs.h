@@ -1,14 +1,21 @@
-// The window's own preferences, kept apart from "Orbels.cfg": the scale and
-// whether it was fullscreen, in window.conf under the configuration folder.
+// The window's own preferences, kept apart from "Orbels.cfg": the window's
+// size and whether it was fullscreen, in window.conf under the configuration folder.
 // The SDL window code reads them before opening the window and writes them back.
 #pragma once
 
 struct WindowPrefs {
-    int scale;       // 0: choose from the desktop's size
+    // Earlier versions wrote the whole scale they chose themselves; read and
+    // written back, never used to size the window.
+    int scale;
     int fullscreen;  // 0 or 1
+    // The size the player gave the window, in the desktop's units; 0: the
+    // largest the work area allows.
+    int width;
+    int height;
 };
 
 const int PREFS_MAX_SCALE = 16;
+const int PREFS_MAX_SIZE = 32767;
 
 // Fills prefs from the file; false (and prefs untouched) when the file is
 // missing, unreadable or malformed.
