@@ -10,8 +10,8 @@ struct WindowPrefs {
     int fullscreen;  // 0 or 1
     // The size the player gave the window, in the desktop's units; 0: the
     // largest the work area allows.
-    int width;
-    int height;
+    int width = 0;
+    int height = 0;
 };
 
 const int PREFS_MAX_SCALE = 16;

@@ -1,0 +1,275 @@
+// The SDL present path's scaler (platform/sdl/sdl_upscale): whole scales
+// against plain repetition, smoothed pictures against a textbook linear filter
+// of the whole-scale picture, SIMD against the portable code, and the changed
+// rows and bands that let a present draw only part of the picture.
+#include "platform/sdl/sdl_upscale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+const int W = PLATFORM_WIDTH;
+const int H = PLATFORM_HEIGHT;
+
+struct Picture {
+    std::vector<uint32_t> pixels;
+    int width, height;
+};
+
+// Noise with the game's pixel format (top byte zero), from a fixed seed.
+std::vector<uint32_t> noise(uint32_t seed)
+{
+    std::vector<uint32_t> frame(W * H);
+    for (uint32_t &pixel : frame) {
+        seed = seed * 1664525u + 1013904223u;
+        pixel = seed >> 8;
+    }
+    return frame;
+}
+
+ScalerLayout layout;
+
+Picture draw(const Letterbox &box, const std::vector<uint32_t> &frame)
+{
+    prepareScaler(&layout, &box);
+    Picture out;
+    out.width = layout.width;
+    out.height = layout.height;
+    out.pixels.assign((size_t)out.width * out.height, 0xDEADBEEF);
+    scaleRows(&layout, frame.data(), 0, out.height, out.pixels.data(), out.width * 4);
+    return out;
+}
+
+Letterbox sharp(int scale)
+{
+    Letterbox box = {scale, 0, 0, W * scale, H * scale, false};
+    return box;
+}
+
+int channel(uint32_t pixel, int shift)
+{
+    return (int)((pixel >> shift) & 0xFF);
+}
+
+// SDL's linear filter over the picture at the whole scale, in doubles: texel
+// centres at half pixels, edges clamped.
+uint32_t reference(const std::vector<uint32_t> &frame, int scale, int width, int height, int x, int y)
+{
+    double big[2] = {(double)W * scale, (double)H * scale};
+    double u = (x + 0.5) * big[0] / width - 0.5;
+    double v = (y + 0.5) * big[1] / height - 0.5;
+    int u0 = (int)std::floor(u), v0 = (int)std::floor(v);
+    double fu = u - u0, fv = v - v0;
+    auto texel = [&](int tu, int tv) {
+        tu = tu < 0 ? 0 : tu >= (int)big[0] ? (int)big[0] - 1 : tu;
+        tv = tv < 0 ? 0 : tv >= (int)big[1] ? (int)big[1] - 1 : tv;
+        return frame[(tv / scale) * W + tu / scale];
+    };
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        double top = channel(texel(u0, v0), shift) * (1 - fu) + channel(texel(u0 + 1, v0), shift) * fu;
+        double bottom = channel(texel(u0, v0 + 1), shift) * (1 - fu) + channel(texel(u0 + 1, v0 + 1), shift) * fu;
+        out |= (uint32_t)std::lround(top * (1 - fv) + bottom * fv) << shift;
+    }
+    return out;
+}
+
+class Scaler : public ::testing::Test {
+protected:
+    void TearDown() override { scalerUseSimd(true); }
+};
+
+}  // namespace
+
+TEST_F(Scaler, WholeScalesRepeatEachPixelBothPaths)
+{
+    std::vector<uint32_t> frame = noise(7);
+    for (int scale = 1; scale <= 6; scale++) {
+        for (bool simd : {true, false}) {
+            scalerUseSimd(simd);
+            Picture out = draw(sharp(scale), frame);
+            ASSERT_EQ(out.width, W * scale);
+            ASSERT_EQ(out.height, H * scale);
+            for (int y = 0; y < out.height; y++)
+                for (int x = 0; x < out.width; x++)
+                    ASSERT_EQ(out.pixels[(size_t)y * out.width + x], frame[(y / scale) * W + x / scale])
+                        << "scale " << scale << (simd ? " simd" : " portable") << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Scaler, ABandIsDrawnAtItsRowsAndTouchesNothingElse)
+{
+    // A band into a texture whose rows are longer than the picture, as SDL's may be.
+    std::vector<uint32_t> frame = noise(11);
+    Letterbox boxes[] = {sharp(2), sharp(3), {2, 0, 0, 1216, 973, true}};
+    for (const Letterbox &box : boxes) {
+        Picture whole = draw(box, frame);
+        int pitch = layout.width + 13;
+        std::vector<uint32_t> target((size_t)pitch * 40, 0x01020304);
+        int top = 101, bottom = 137;
+        scaleRows(&layout, frame.data(), top, bottom, target.data(), pitch * 4);
+        for (int y = 0; y < 40; y++) {
+            for (int x = 0; x < pitch; x++) {
+                uint32_t got = target[(size_t)y * pitch + x];
+                if (y < bottom - top && x < layout.width)
+                    ASSERT_EQ(got, whole.pixels[(size_t)(top + y) * whole.width + x]) << x << "," << y;
+                else
+                    ASSERT_EQ(got, 0x01020304u) << "outside the band at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(Scaler, SmoothedPicturesAreTheWholeScaleFilteredDown)
+{
+    struct Case {
+        int scale, width, height;
+    };
+    static const Case CASES[] = {
+        {2, 1216, 973}, {2, 960, 768}, {2, 712, 570}, {3, 1713, 1370}, {1, 500, 400}, {4, 2525, 2020},
+    };
+    std::vector<uint32_t> frame = noise(3);
+    for (const Case &c : CASES) {
+        Letterbox box = {c.scale, 0, 0, c.width, c.height, true};
+        for (bool simd : {true, false}) {
+            scalerUseSimd(simd);
+            Picture out = draw(box, frame);
+            ASSERT_EQ(out.width, c.width);
+            ASSERT_EQ(out.height, c.height);
+            int worst = 0;
+            for (int y = 0; y < c.height; y += 3) {
+                for (int x = 0; x < c.width; x += 5) {
+                    uint32_t got = out.pixels[(size_t)y * c.width + x];
+                    uint32_t want = reference(frame, c.scale, c.width, c.height, x, y);
+                    ASSERT_EQ(got >> 24, 0u) << "the top byte stays zero";
+                    for (int shift = 0; shift <= 16; shift += 8) {
+                        int off = std::abs(channel(got, shift) - channel(want, shift));
+                        worst = off > worst ? off : worst;
+                    }
+                }
+            }
+            // Weights in 256ths, rounded twice.
+            EXPECT_LE(worst, 3) << c.width << "x" << c.height << (simd ? " simd" : " portable");
+        }
+    }
+}
+
+TEST_F(Scaler, SimdAndPortablePathsGiveTheSameBits)
+{
+    std::vector<uint32_t> frame = noise(5);
+    Letterbox boxes[] = {sharp(2), sharp(3), sharp(4), {2, 0, 0, 1216, 973, true}, {3, 0, 0, 1713, 1370, true}};
+    for (const Letterbox &box : boxes) {
+        scalerUseSimd(true);
+        Picture fast = draw(box, frame);
+        scalerUseSimd(false);
+        Picture plain = draw(box, frame);
+        EXPECT_TRUE(fast.pixels == plain.pixels) << box.width << "x" << box.height;
+    }
+}
+
+TEST_F(Scaler, SmoothedPixelsInsideOneGamePixelKeepItsColourExactly)
+{
+    // A checkerboard of two colours: wherever the filter stays inside one game
+    // pixel, the colour is exact, so the picture stays sharp away from edges.
+    std::vector<uint32_t> frame(W * H);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            frame[y * W + x] = (x + y) % 2 ? 0x00FF8000u : 0x000040C0u;
+    Letterbox box = {2, 0, 0, 1216, 973, true};
+    Picture out = draw(box, frame);
+    int exact = 0;
+    for (int y = 0; y < out.height; y++) {
+        for (int x = 0; x < out.width; x++) {
+            if (layout.columnWeight[x] == 0 && layout.rowWeight[y] == 0) {
+                ASSERT_EQ(out.pixels[(size_t)y * out.width + x], frame[layout.row[y] * W + layout.column[x]]);
+                exact++;
+            }
+        }
+    }
+    // Nearly half the columns and rows at a 95% reduction of a doubled picture.
+    EXPECT_GT(exact, out.width * out.height / 5);
+}
+
+TEST(ChangedRows, OnlyTheRowsThatDifferAreMarkedAndCopied)
+{
+    std::vector<uint32_t> frame = noise(9), last = frame;
+    bool changed[H];
+    EXPECT_EQ(markChangedRows(frame.data(), last.data(), changed), 0) << "an unchanged frame";
+    frame[0] ^= 1;                   // first pixel of the first row
+    frame[200 * W + 639] ^= 0x10000;  // last pixel of row 200
+    frame[511 * W + 320] = 0;        // the last row
+    EXPECT_EQ(markChangedRows(frame.data(), last.data(), changed), 3);
+    for (int row = 0; row < H; row++)
+        EXPECT_EQ(changed[row], row == 0 || row == 200 || row == 511) << row;
+    EXPECT_TRUE(frame == last) << "the changed rows are now the last frame";
+    EXPECT_EQ(markChangedRows(frame.data(), last.data(), changed), 0);
+}
+
+TEST(ChangedRows, DrawingOnlyTheBandsGivesTheWholePicture)
+{
+    // Frame after frame of scattered changes: a picture kept up to date through
+    // the bands alone must equal the picture drawn whole.
+    Letterbox boxes[] = {sharp(1), sharp(2), sharp(3), {2, 0, 0, 1216, 973, true}, {3, 0, 0, 1713, 1370, true},
+                         {1, 0, 0, 500, 400, true}};
+    for (const Letterbox &box : boxes) {
+        std::vector<uint32_t> frame = noise(1), last = frame;
+        Picture kept = draw(box, frame);
+        uint32_t seed = 99;
+        for (int step = 0; step < 12; step++) {
+            int spots = 1 + step % 5;
+            for (int k = 0; k < spots; k++) {
+                seed = seed * 1664525u + 1013904223u;
+                int row = (int)(seed >> 8) % H;
+                // Some changes two rows apart, some far apart, some at the edges.
+                if (k == 1)
+                    row = step % 2 ? 0 : H - 1;
+                frame[row * W + (seed >> 3) % W] ^= 0x00808080;
+            }
+            bool changed[H];
+            ASSERT_GT(markChangedRows(frame.data(), last.data(), changed), 0);
+            RowBand bands[8];
+            int count = changedBands(&layout, changed, bands, 8);
+            ASSERT_GE(count, 1);
+            for (int b = 0; b < count; b++) {
+                ASSERT_LT(bands[b].top, bands[b].bottom);
+                if (b > 0) {
+                    ASSERT_GT(bands[b].top, bands[b - 1].bottom) << "in order, apart";
+                }
+                scaleRows(&layout, frame.data(), bands[b].top, bands[b].bottom,
+                          kept.pixels.data() + (size_t)bands[b].top * kept.width, kept.width * 4);
+            }
+            ScalerLayout saved = layout;
+            Picture whole = draw(box, frame);
+            layout = saved;
+            ASSERT_TRUE(kept.pixels == whole.pixels) << box.width << "x" << box.height << " step " << step;
+        }
+    }
+}
+
+TEST(ChangedRows, BandsAreFewAndCoverEveryChangedRow)
+{
+    Letterbox box = sharp(2);
+    prepareScaler(&layout, &box);
+    bool changed[H] = {};
+    for (int row = 0; row < H; row += 20)
+        changed[row] = true;  // 26 rows far apart
+    RowBand bands[4];
+    int count = changedBands(&layout, changed, bands, 4);
+    EXPECT_EQ(count, 4) << "never more than asked for";
+    for (int row = 0; row < H; row += 20) {
+        bool covered = false;
+        for (int b = 0; b < count; b++)
+            covered = covered || (bands[b].top <= row * 2 && row * 2 + 2 <= bands[b].bottom);
+        EXPECT_TRUE(covered) << row;
+    }
+    bool none[H] = {};
+    EXPECT_EQ(changedBands(&layout, none, bands, 4), 0);
+}
