@@ -1,11 +1,12 @@
-// The trace layer: a copy of the backend's table with the message poll and
-// the end of the frame wrapped. The SDL game's main puts it round the backend
+// The trace layer: a copy of the backend's table with the message poll, the
+// present and the end of the frame wrapped. The SDL game's main puts it round the backend
 // when the environment asks, so the backend itself never looks at the game.
 #include "app/trace.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "services/controls.h"
 #include "world/objects.h"
@@ -16,6 +17,8 @@ const PlatformApi *inner;
 PlatformApi traced;
 bool tracingKeys;
 bool tracingShip;
+bool tracingPresent;
+bool presented;
 int framesTraced;
 
 bool switchedOn(const char *name)
@@ -45,6 +48,19 @@ bool pollMessage(PlatformMessage *message)
     return true;
 }
 
+// The start-up measurement takes the wall clock once the first picture is on
+// the screen: the backend's present returns only then.
+void present(const uint32_t *pixels)
+{
+    inner->present(pixels);
+    if (!presented) {
+        presented = true;
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(stderr, "orbels: first present at %lld.%06ld\n", (long long)now.tv_sec, now.tv_nsec / 1000);
+    }
+}
+
 // The steering checks follow a key from the desktop to the ship through this.
 void endFrame()
 {
@@ -63,11 +79,15 @@ const PlatformApi *startTracing(const PlatformApi *backend)
 {
     tracingKeys = switchedOn("ORBELS_TRACE_KEYS");
     tracingShip = switchedOn("ORBELS_TRACE_SHIP");
-    if (!tracingKeys && !tracingShip)
+    tracingPresent = switchedOn("ORBELS_TRACE_PRESENT");
+    if (!tracingKeys && !tracingShip && !tracingPresent)
         return backend;
     inner = backend;
     traced = *backend;
-    traced.pollMessage = pollMessage;
+    if (tracingKeys)
+        traced.pollMessage = pollMessage;
+    if (tracingPresent)
+        traced.present = present;
     traced.endFrame = endFrame;
     return &traced;
 }

@@ -1,4 +1,4 @@
-// Traces for the desktop checks (scripts/check-keys): a layer around any
+// Traces for the desktop checks (scripts/check-keys, scripts/measure-cpu): a layer around any
 // backend that prints what the game is handed and where player 1's ship is.
 #pragma once
 
@@ -6,5 +6,7 @@
 
 // ORBELS_TRACE_KEYS=1 prints every message the game takes from the queue;
 // ORBELS_TRACE_SHIP=1 prints player 1's control record and ship after every
-// frame. With neither set, inner itself comes back and nothing is printed.
+// frame; ORBELS_TRACE_PRESENT=1 prints the wall clock (seconds since 1970, to
+// the microsecond) once the first picture is shown, for scripts/measure-cpu.
+// With none set, inner itself comes back and nothing is printed.
 const PlatformApi *startTracing(const PlatformApi *inner);

@@ -1,6 +1,7 @@
 // The SDL2 backend: one window showing the 640x512 picture scaled by our own
-// scaler into a streaming texture of the picture's final size, SDL's events translated into the game's messages, the clock, the cursor,
-// the screen saver and the joysticks. The SDL game's main installs the table;
+// scaler straight into the window's image (or a texture of the picture's final
+// size), SDL's events translated into the game's messages, the clock, the
+// cursor, the screen saver and the joysticks. The SDL game's main installs the table;
 // the game reaches everything here through `platform`.
 #include "platform/sdl/sdl_platform.h"
 
@@ -29,14 +30,15 @@ const int TRAY_POLL_MS = 50;
 const uint32_t ACTIVATING_CLICK_MS = 250;
 
 SDL_Window *window;
+// Without a GPU the picture is drawn straight into the window's own image
+// (X's shared memory), which keeps its pixels between frames: only the rows
+// that changed are drawn and sent. A renderer is used where SDL is asked for
+// an accelerated one, or where the window's image is not in our pixel format.
+bool drawsOnSurface;
 SDL_Renderer *renderer;
-// The picture at its size in the window, drawn by the scaler; only the rows
-// that changed are drawn again.
+// The renderer's copy of the picture at its size in the window.
 SDL_Texture *texture;
 int textureWidth, textureHeight;
-// The software renderer draws into the window's own image, which keeps its
-// pixels between frames: only the changed rows need copying there.
-bool softwareRenderer;
 ScalerLayout layout;
 // The output (the window's drawable, in pixels) the layout was made for.
 int outputWidth, outputHeight;
@@ -92,16 +94,17 @@ void applyCursorClip()
     SDL_SetWindowMouseGrab(window, SDL_TRUE);
 }
 
-// The picture laid out for the window's present size: the scaler's tables, a
-// texture of the picture's size, the mouse mapping and the confinement moved
-// with the picture. Allocates only when the size changes.
+// The picture laid out for an output of that many pixels: the scaler's
+// tables, the texture of the picture's size when a renderer shows it, the mouse
+// mapping and the confinement moved with the picture. Allocates only when the
+// size changes.
 void layOutPicture(int width, int height)
 {
     outputWidth = width;
     outputHeight = height;
     Letterbox box = letterboxFor(width, height);
     prepareScaler(&layout, &box);
-    if (!texture || textureWidth != layout.width || textureHeight != layout.height) {
+    if (renderer && (!texture || textureWidth != layout.width || textureHeight != layout.height)) {
         if (texture)
             SDL_DestroyTexture(texture);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, layout.width,
@@ -116,14 +119,27 @@ void layOutPicture(int width, int height)
     pictureLost = true;
 }
 
+// The output's size in pixels, from the window's image or the renderer.
+bool outputSize(int *width, int *height)
+{
+    if (drawsOnSurface) {
+        SDL_Surface *surface = SDL_GetWindowSurface(window);
+        if (!surface)
+            return false;
+        *width = surface->w;
+        *height = surface->h;
+        return true;
+    }
+    return renderer && SDL_GetRendererOutputSize(renderer, width, height) == 0;
+}
+
 // After the window changed size (fullscreen on or off, the player's resize).
 void windowResized()
 {
-    if (!window || !renderer)
-        return;
-    int width = PLATFORM_WIDTH, height = PLATFORM_HEIGHT;
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    layOutPicture(width, height);
+    int width, height;
+    if (window && outputSize(&width, &height))
+        layOutPicture(width, height);
+    pictureLost = true;
 }
 
 void toGame(int windowX, int windowY, int *x, int *y)
@@ -331,19 +347,24 @@ bool createWindow(const char *title, int, int)
         std::fprintf(stderr, "orbels: SDL_CreateWindow: %s\n", SDL_GetError());
         return false;
     }
-    // No vsync: the frame loop paces itself, and a blocking present would
-    // make it wait twice.
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_RendererInfo info;
-    softwareRenderer = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
-                       (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (renderer) {
+    // Our pixels as they are, no renderer asked for by name: the window's image.
+    const char *driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    uint32_t format = SDL_GetWindowPixelFormat(window);
+    drawsOnSurface = driver && SDL_strcasecmp(driver, "software") == 0 &&
+                     (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+                     SDL_GetWindowSurface(window) != nullptr;
+    if (!drawsOnSurface) {
+        // No vsync: the frame loop paces itself, and a blocking present would
+        // make it wait twice.
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        if (!renderer)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (drawsOnSurface || renderer) {
         desktopWindowCreated(window);
         windowResized();
     }
-    if (!renderer || !texture) {
+    if (!drawsOnSurface && (!renderer || !texture)) {
         std::fprintf(stderr, "orbels: SDL renderer: %s\n", SDL_GetError());
         if (texture)
             SDL_DestroyTexture(texture);
@@ -401,6 +422,7 @@ void destroyWindow()
     texture = nullptr;
     textureWidth = textureHeight = 0;
     renderer = nullptr;
+    drawsOnSurface = false;
     window = nullptr;
     post(PMSG_WINDOW_GONE, 0);
 }
@@ -459,14 +481,81 @@ void postMessage(const PlatformMessage *message)
     enqueue(message);
 }
 
-// Draws the bands of the picture that changed into the texture and shows
-// them. The software renderer keeps the window's image between frames, so it
-// copies only those bands and clears only the borders of a new picture; other
-// renderers draw the whole texture each time.
-void present(const uint32_t *pixels)
+// The rows of the picture that changed since the last present, as bands of
+// output rows: all of it when the window lost its picture. False when
+// nothing changed.
+bool bandsToDraw(const uint32_t *pixels, RowBand *bands, int *bandCount)
 {
-    if (!renderer)
+    if (pictureLost) {
+        std::memcpy(lastFrame, pixels, sizeof lastFrame);
+        bands[0].top = 0;
+        bands[0].bottom = layout.height;
+        *bandCount = 1;
+        return true;
+    }
+    // A frame that did not change costs the comparison and nothing else.
+    if (markChangedRows(pixels, lastFrame, rowChanged) == 0)
+        return false;
+    *bandCount = changedBands(&layout, rowChanged, bands, MAX_BANDS);
+    return true;
+}
+
+bool pictureCoversOutput()
+{
+    const Letterbox &box = mouseMap.box;
+    return box.offsetX <= 0 && box.offsetY <= 0 && box.width >= outputWidth && box.height >= outputHeight;
+}
+
+// Straight into the window's image, and only the changed bands sent to the
+// display; the black borders round a picture are filled when it is new.
+void presentOnSurface(const uint32_t *pixels)
+{
+    SDL_Surface *surface = SDL_GetWindowSurface(window);
+    if (!surface) {
+        pictureLost = true;
         return;
+    }
+    if (surface->w != outputWidth || surface->h != outputHeight)
+        layOutPicture(surface->w, surface->h);
+    RowBand bands[MAX_BANDS];
+    int bandCount;
+    bool whole = pictureLost;
+    if (!bandsToDraw(pixels, bands, &bandCount))
+        return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        pictureLost = true;
+        return;
+    }
+    const Letterbox &box = mouseMap.box;
+    if (whole && !pictureCoversOutput())
+        SDL_FillRect(surface, nullptr, 0);
+    SDL_Rect rects[MAX_BANDS];
+    for (int k = 0; k < bandCount; k++) {
+        uint8_t *start = (uint8_t *)surface->pixels + (size_t)(box.offsetY + bands[k].top) * surface->pitch +
+                         (size_t)box.offsetX * 4;
+        scaleRows(&layout, pixels, bands[k].top, bands[k].bottom, (uint32_t *)start, surface->pitch);
+        rects[k].x = box.offsetX;
+        rects[k].y = box.offsetY + bands[k].top;
+        rects[k].w = layout.width;
+        rects[k].h = bands[k].bottom - bands[k].top;
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    if (whole) {
+        rects[0].x = rects[0].y = 0;
+        rects[0].w = outputWidth;
+        rects[0].h = outputHeight;
+        bandCount = 1;
+    }
+    if (SDL_UpdateWindowSurfaceRects(window, rects, bandCount) != 0)
+        return;
+    pictureLost = false;
+}
+
+// Through a renderer: the changed bands into the texture, then the texture
+// drawn whole, since a renderer's back buffer keeps nothing between frames.
+void presentWithRenderer(const uint32_t *pixels)
+{
     int width = outputWidth, height = outputHeight;
     SDL_GetRendererOutputSize(renderer, &width, &height);
     if (width != outputWidth || height != outputHeight)
@@ -475,18 +564,8 @@ void present(const uint32_t *pixels)
         return;
     RowBand bands[MAX_BANDS];
     int bandCount;
-    bool whole = pictureLost;
-    if (whole) {
-        std::memcpy(lastFrame, pixels, sizeof lastFrame);
-        bands[0].top = 0;
-        bands[0].bottom = layout.height;
-        bandCount = 1;
-    } else {
-        // A frame that did not change costs the comparison and nothing else.
-        if (markChangedRows(pixels, lastFrame, rowChanged) == 0)
-            return;
-        bandCount = changedBands(&layout, rowChanged, bands, MAX_BANDS);
-    }
+    if (!bandsToDraw(pixels, bands, &bandCount))
+        return;
     for (int k = 0; k < bandCount; k++) {
         SDL_Rect rows = {0, bands[k].top, layout.width, bands[k].bottom - bands[k].top};
         void *target;
@@ -498,24 +577,23 @@ void present(const uint32_t *pixels)
         scaleRows(&layout, pixels, bands[k].top, bands[k].bottom, (uint32_t *)target, pitch);
         SDL_UnlockTexture(texture);
     }
-    Letterbox box = mouseMap.box;
-    bool covers = box.offsetX <= 0 && box.offsetY <= 0 && box.width >= outputWidth && box.height >= outputHeight;
-    if (!softwareRenderer || whole) {
-        if (!covers) {
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-            SDL_RenderClear(renderer);
-        }
-        SDL_Rect picture = {box.offsetX, box.offsetY, layout.width, layout.height};
-        SDL_RenderCopy(renderer, texture, nullptr, &picture);
-    } else {
-        for (int k = 0; k < bandCount; k++) {
-            SDL_Rect rows = {0, bands[k].top, layout.width, bands[k].bottom - bands[k].top};
-            SDL_Rect place = {box.offsetX, box.offsetY + bands[k].top, rows.w, rows.h};
-            SDL_RenderCopy(renderer, texture, &rows, &place);
-        }
+    if (!pictureCoversOutput()) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
     }
+    const Letterbox &box = mouseMap.box;
+    SDL_Rect picture = {box.offsetX, box.offsetY, layout.width, layout.height};
+    SDL_RenderCopy(renderer, texture, nullptr, &picture);
     SDL_RenderPresent(renderer);
     pictureLost = false;
+}
+
+void present(const uint32_t *pixels)
+{
+    if (drawsOnSurface)
+        presentOnSurface(pixels);
+    else if (renderer)
+        presentWithRenderer(pixels);
 }
 
 uint32_t timeMs()
