@@ -45,7 +45,7 @@ int outputWidth, outputHeight;
 // The last frame shown, to find the rows that changed; and whether the
 // window's picture was lost (exposed, resized, new), so the next present draws all.
 uint32_t lastFrame[PLATFORM_WIDTH * PLATFORM_HEIGHT];
-bool rowChanged[PLATFORM_HEIGHT];
+RowSpan rowChanged[PLATFORM_HEIGHT];
 bool pictureLost = true;
 const int MAX_BANDS = 8;
 // Window coordinates to game pixels, for the picture as it is shown.
@@ -490,6 +490,8 @@ bool bandsToDraw(const uint32_t *pixels, RowBand *bands, int *bandCount)
         std::memcpy(lastFrame, pixels, sizeof lastFrame);
         bands[0].top = 0;
         bands[0].bottom = layout.height;
+        bands[0].left = 0;
+        bands[0].right = layout.width;
         *bandCount = 1;
         return true;
     }
@@ -531,13 +533,15 @@ void presentOnSurface(const uint32_t *pixels)
         SDL_FillRect(surface, nullptr, 0);
     SDL_Rect rects[MAX_BANDS];
     for (int k = 0; k < bandCount; k++) {
-        uint8_t *start = (uint8_t *)surface->pixels + (size_t)(box.offsetY + bands[k].top) * surface->pitch +
-                         (size_t)box.offsetX * 4;
-        scaleRows(&layout, pixels, bands[k].top, bands[k].bottom, (uint32_t *)start, surface->pitch);
-        rects[k].x = box.offsetX;
-        rects[k].y = box.offsetY + bands[k].top;
-        rects[k].w = layout.width;
-        rects[k].h = bands[k].bottom - bands[k].top;
+        const RowBand &band = bands[k];
+        uint8_t *start = (uint8_t *)surface->pixels + (size_t)(box.offsetY + band.top) * surface->pitch +
+                         (size_t)(box.offsetX + band.left) * 4;
+        scaleRows(&layout, pixels, band.top, band.bottom, band.left, band.right, (uint32_t *)start,
+                  surface->pitch);
+        rects[k].x = box.offsetX + band.left;
+        rects[k].y = box.offsetY + band.top;
+        rects[k].w = band.right - band.left;
+        rects[k].h = band.bottom - band.top;
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
@@ -567,14 +571,15 @@ void presentWithRenderer(const uint32_t *pixels)
     if (!bandsToDraw(pixels, bands, &bandCount))
         return;
     for (int k = 0; k < bandCount; k++) {
-        SDL_Rect rows = {0, bands[k].top, layout.width, bands[k].bottom - bands[k].top};
+        const RowBand &band = bands[k];
+        SDL_Rect rows = {band.left, band.top, band.right - band.left, band.bottom - band.top};
         void *target;
         int pitch;
         if (SDL_LockTexture(texture, &rows, &target, &pitch) != 0) {
             pictureLost = true;
             return;
         }
-        scaleRows(&layout, pixels, bands[k].top, bands[k].bottom, (uint32_t *)target, pitch);
+        scaleRows(&layout, pixels, band.top, band.bottom, band.left, band.right, (uint32_t *)target, pitch);
         SDL_UnlockTexture(texture);
     }
     if (!pictureCoversOutput()) {

@@ -58,22 +58,21 @@ void smoothAxis(int source, int scale, int size, uint16_t *index, uint8_t *weigh
     }
 }
 
-void repeatRowPortable(const uint32_t *source, int scale, uint32_t *out)
+// Output columns left..right-1 of a row at a whole scale, from the table.
+void repeatColumns(const ScalerLayout *layout, const uint32_t *source, int left, int right, uint32_t *out)
 {
-    for (int x = 0; x < PLATFORM_WIDTH; x++) {
-        uint32_t pixel = source[x];
-        for (int k = 0; k < scale; k++)
-            *out++ = pixel;
-    }
+    for (int x = left; x < right; x++)
+        *out++ = source[layout->column[x]];
 }
 
-// One source row at a whole scale across.
-void repeatRow(const uint32_t *source, int scale, uint32_t *out)
+// Source pixels first..last-1 of a row, each repeated scale times.
+void repeatRow(const uint32_t *source, int scale, int first, int last, uint32_t *out)
 {
+    int x = first;
 #ifdef __SSE2__
     if (simd && scale >= 2 && scale <= 4) {
         __m128i *to = (__m128i *)out;
-        for (int x = 0; x < PLATFORM_WIDTH; x += 4) {
+        for (; x + 4 <= last; x += 4) {
             __m128i four = _mm_loadu_si128((const __m128i *)(source + x));
             if (scale == 2) {
                 _mm_storeu_si128(to++, _mm_unpacklo_epi32(four, four));
@@ -89,22 +88,29 @@ void repeatRow(const uint32_t *source, int scale, uint32_t *out)
                 _mm_storeu_si128(to++, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 3)));
             }
         }
-        return;
+        out = (uint32_t *)to;
     }
 #endif
-    repeatRowPortable(source, scale, out);
-}
-
-void filterRow(const ScalerLayout *layout, const uint32_t *source, uint32_t *out)
-{
-    for (int x = 0; x < layout->width; x++) {
-        int column = layout->column[x];
-        uint32_t weight = layout->columnWeight[x];
-        out[x] = weight ? blend(source[column], source[column + 1], weight) : source[column];
+    for (; x < last; x++) {
+        uint32_t pixel = source[x];
+        for (int k = 0; k < scale; k++)
+            *out++ = pixel;
     }
 }
 
-const uint32_t *filteredSourceRow(const ScalerLayout *layout, const uint32_t *source, int row)
+void filterRow(const ScalerLayout *layout, const uint32_t *source, int left, int right, uint32_t *out)
+{
+    for (int x = left; x < right; x++) {
+        int column = layout->column[x];
+        uint32_t weight = layout->columnWeight[x];
+        *out++ = weight ? blend(source[column], source[column + 1], weight) : source[column];
+    }
+}
+
+// A source row filtered across, columns left..right-1; one call of scaleRows
+// asks for one range of columns only.
+const uint32_t *filteredSourceRow(const ScalerLayout *layout, const uint32_t *source, int row, int left,
+                                  int right)
 {
     if (filteredFor != layout || filteredFrom != source) {
         filteredRow[0] = filteredRow[1] = -1;
@@ -117,7 +123,7 @@ const uint32_t *filteredSourceRow(const ScalerLayout *layout, const uint32_t *so
     }
     // The older of the two goes: rows are asked for in order.
     int k = filteredRow[0] < filteredRow[1] ? 0 : 1;
-    filterRow(layout, source + row * PLATFORM_WIDTH, filtered[k]);
+    filterRow(layout, source + row * PLATFORM_WIDTH, left, right, filtered[k]);
     filteredRow[k] = row;
     return filtered[k];
 }
@@ -180,15 +186,23 @@ void prepareScaler(ScalerLayout *layout, const Letterbox *box)
     filteredFor = nullptr;
 }
 
-void scaleRows(const ScalerLayout *layout, const uint32_t *source, int top, int bottom, uint32_t *target,
-               int pitchBytes)
+void scaleRows(const ScalerLayout *layout, const uint32_t *source, int top, int bottom, int left, int right,
+               uint32_t *target, int pitchBytes)
 {
     if (top < 0)
         top = 0;
     if (bottom > layout->height)
         bottom = layout->height;
+    if (left < 0)
+        left = 0;
+    if (right > layout->width)
+        right = layout->width;
+    if (left >= right)
+        return;
+    int scale = layout->scale;
+    bool wholePixels = left % scale == 0 && right % scale == 0;
     uint8_t *out = (uint8_t *)target;
-    size_t rowBytes = (size_t)layout->width * sizeof(uint32_t);
+    size_t rowBytes = (size_t)(right - left) * sizeof(uint32_t);
     for (int y = top; y < bottom; y++, out += pitchBytes) {
         int row = layout->row[y];
         uint32_t weight = layout->rowWeight[y];
@@ -197,37 +211,85 @@ void scaleRows(const ScalerLayout *layout, const uint32_t *source, int top, int 
             std::memcpy(out, out - pitchBytes, rowBytes);
             continue;
         }
-        if (!layout->smoothed) {
-            repeatRow(source + row * PLATFORM_WIDTH, layout->scale, (uint32_t *)out);
+        const uint32_t *line = source + row * PLATFORM_WIDTH;
+        if (!layout->smoothed && wholePixels) {
+            repeatRow(line, scale, left / scale, right / scale, (uint32_t *)out);
+        } else if (!layout->smoothed) {
+            repeatColumns(layout, line, left, right, (uint32_t *)out);
         } else if (weight == 0) {
-            std::memcpy(out, filteredSourceRow(layout, source, row), rowBytes);
+            std::memcpy(out, filteredSourceRow(layout, source, row, left, right), rowBytes);
         } else {
-            const uint32_t *first = filteredSourceRow(layout, source, row);
-            const uint32_t *second = filteredSourceRow(layout, source, row + 1);
-            blendRows(first, second, weight, layout->width, (uint32_t *)out);
+            const uint32_t *first = filteredSourceRow(layout, source, row, left, right);
+            const uint32_t *second = filteredSourceRow(layout, source, row + 1, left, right);
+            blendRows(first, second, weight, right - left, (uint32_t *)out);
         }
     }
     // The source changes between frames at the same address.
     filteredFor = nullptr;
 }
 
-int markChangedRows(const uint32_t *frame, uint32_t *last, bool *changed)
+// memcmp first, since most rows of most frames are equal; a row that differs
+// is searched from either end for the span that changed.
+int markChangedRows(const uint32_t *frame, uint32_t *last, RowSpan *spans)
 {
     int count = 0;
     size_t rowBytes = PLATFORM_WIDTH * sizeof(uint32_t);
     for (int row = 0; row < PLATFORM_HEIGHT; row++) {
         const uint32_t *now = frame + row * PLATFORM_WIDTH;
         uint32_t *before = last + row * PLATFORM_WIDTH;
-        changed[row] = std::memcmp(now, before, rowBytes) != 0;
-        if (changed[row]) {
-            std::memcpy(before, now, rowBytes);
-            count++;
-        }
+        spans[row].left = spans[row].right = 0;
+        if (std::memcmp(now, before, rowBytes) == 0)
+            continue;
+        int left = 0, right = PLATFORM_WIDTH;
+        while (now[left] == before[left])
+            left++;
+        while (now[right - 1] == before[right - 1])
+            right--;
+        // Whole groups of four, for the scaler's vector loops.
+        left &= ~3;
+        right = (right + 3) & ~3;
+        std::memcpy(before + left, now + left, (size_t)(right - left) * sizeof(uint32_t));
+        spans[row].left = left;
+        spans[row].right = right;
+        count++;
     }
     return count;
 }
 
-int changedBands(const ScalerLayout *layout, const bool *changed, RowBand *bands, int maxBands)
+namespace {
+
+// The first output column that shows source column x or anything right of it
+// (a column that blends x - 1 with x shows x).
+int firstColumnShowing(const ScalerLayout *layout, int x)
+{
+    int low = 0, high = layout->width;
+    while (low < high) {
+        int middle = (low + high) / 2;
+        if (layout->column[middle] + (layout->columnWeight[middle] ? 1 : 0) >= x)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// The first output column that shows nothing left of source column x.
+int firstColumnFrom(const ScalerLayout *layout, int x)
+{
+    int low = 0, high = layout->width;
+    while (low < high) {
+        int middle = (low + high) / 2;
+        if (layout->column[middle] >= x)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+}  // namespace
+
+int changedBands(const ScalerLayout *layout, const RowSpan *spans, RowBand *bands, int maxBands)
 {
     // Bands closer than this are sent as one: each band is a call into SDL
     // and a separate upload, a few unchanged rows cost less.
@@ -235,14 +297,27 @@ int changedBands(const ScalerLayout *layout, const bool *changed, RowBand *bands
     int count = 0;
     for (int y = 0; y < layout->height; y++) {
         int row = layout->row[y];
-        bool dirty = changed[row] || (layout->rowWeight[y] && row + 1 < PLATFORM_HEIGHT && changed[row + 1]);
-        if (!dirty)
+        int left = spans[row].left, right = spans[row].right;
+        if (layout->rowWeight[y] && row + 1 < PLATFORM_HEIGHT && spans[row + 1].left < spans[row + 1].right) {
+            if (left == right || spans[row + 1].left < left)
+                left = spans[row + 1].left;
+            if (spans[row + 1].right > right)
+                right = spans[row + 1].right;
+        }
+        if (left >= right)
             continue;
+        int first = firstColumnShowing(layout, left);
+        int last = firstColumnFrom(layout, right);
         if (count > 0 && (y - bands[count - 1].bottom < MERGE_GAP || count == maxBands)) {
-            bands[count - 1].bottom = y + 1;
+            RowBand &band = bands[count - 1];
+            band.bottom = y + 1;
+            band.left = first < band.left ? first : band.left;
+            band.right = last > band.right ? last : band.right;
         } else {
             bands[count].top = y;
             bands[count].bottom = y + 1;
+            bands[count].left = first;
+            bands[count].right = last;
             count++;
         }
     }

@@ -24,22 +24,33 @@ struct ScalerLayout {
 
 void prepareScaler(ScalerLayout *layout, const Letterbox *box);
 
-// Draws output rows top..bottom-1 of the picture from the 640x512 source;
-// target is output row top, rows pitchBytes apart.
-void scaleRows(const ScalerLayout *layout, const uint32_t *source, int top, int bottom, uint32_t *target,
-               int pitchBytes);
+// Draws output rows top..bottom-1, columns left..right-1 of the picture from
+// the 640x512 source; target is output pixel (left, top), rows pitchBytes apart.
+void scaleRows(const ScalerLayout *layout, const uint32_t *source, int top, int bottom, int left, int right,
+               uint32_t *target, int pitchBytes);
 
 // The tests compare the SIMD and portable paths; the game leaves this on.
 void scalerUseSimd(bool on);
 
-// Compares each row of the frame with the last one shown, marks the rows that
-// differ and copies them into last. Gives the number of rows that differ.
-int markChangedRows(const uint32_t *frame, uint32_t *last, bool *changed);
+// The pixels of one source row that changed since the last frame shown,
+// left..right-1; left == right when none did.
+struct RowSpan {
+    int left;
+    int right;
+};
 
-// Bands of output rows (bottom exclusive) that show a changed source row,
-// nearby bands merged; at most maxBands. Gives the number of bands.
+// Compares each row of the frame with the last one shown, notes the span of
+// each row that differs (widened to whole groups of four pixels) and copies
+// it into last. Gives the number of rows that differ.
+int markChangedRows(const uint32_t *frame, uint32_t *last, RowSpan *spans);
+
+// Rectangles of the picture (output rows and columns, bottom and right
+// exclusive) that show changed source pixels; rows close together are merged
+// into one band as wide as all of them. At most maxBands. Gives the number of bands.
 struct RowBand {
     int top;
     int bottom;
+    int left;
+    int right;
 };
-int changedBands(const ScalerLayout *layout, const bool *changed, RowBand *bands, int maxBands);
+int changedBands(const ScalerLayout *layout, const RowSpan *spans, RowBand *bands, int maxBands);

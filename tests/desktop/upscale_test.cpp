@@ -43,7 +43,7 @@ Picture draw(const Letterbox &box, const std::vector<uint32_t> &frame)
     out.width = layout.width;
     out.height = layout.height;
     out.pixels.assign((size_t)out.width * out.height, 0xDEADBEEF);
-    scaleRows(&layout, frame.data(), 0, out.height, out.pixels.data(), out.width * 4);
+    scaleRows(&layout, frame.data(), 0, out.height, 0, out.width, out.pixels.data(), out.width * 4);
     return out;
 }
 
@@ -105,24 +105,29 @@ TEST_F(Scaler, WholeScalesRepeatEachPixelBothPaths)
     }
 }
 
-TEST_F(Scaler, ABandIsDrawnAtItsRowsAndTouchesNothingElse)
+TEST_F(Scaler, ARectangleIsDrawnInPlaceAndTouchesNothingElse)
 {
-    // A band into a texture whose rows are longer than the picture, as SDL's may be.
+    // Into a texture whose rows are longer than the picture, as SDL's may be;
+    // whole rows, and columns starting on a game pixel or inside one.
     std::vector<uint32_t> frame = noise(11);
     Letterbox boxes[] = {sharp(2), sharp(3), {2, 0, 0, 1216, 973, true}};
+    static const int COLUMNS[][2] = {{0, -1}, {40, 400}, {41, 399}, {8, 24}};
     for (const Letterbox &box : boxes) {
-        Picture whole = draw(box, frame);
-        int pitch = layout.width + 13;
-        std::vector<uint32_t> target((size_t)pitch * 40, 0x01020304);
-        int top = 101, bottom = 137;
-        scaleRows(&layout, frame.data(), top, bottom, target.data(), pitch * 4);
-        for (int y = 0; y < 40; y++) {
-            for (int x = 0; x < pitch; x++) {
-                uint32_t got = target[(size_t)y * pitch + x];
-                if (y < bottom - top && x < layout.width)
-                    ASSERT_EQ(got, whole.pixels[(size_t)(top + y) * whole.width + x]) << x << "," << y;
-                else
-                    ASSERT_EQ(got, 0x01020304u) << "outside the band at " << x << "," << y;
+        for (const int *columns : COLUMNS) {
+            Picture whole = draw(box, frame);
+            int pitch = layout.width + 13;
+            std::vector<uint32_t> target((size_t)pitch * 40, 0x01020304);
+            int top = 101, bottom = 137;
+            int left = columns[0], right = columns[1] < 0 ? layout.width : columns[1];
+            scaleRows(&layout, frame.data(), top, bottom, left, right, target.data() + left, pitch * 4);
+            for (int y = 0; y < 40; y++) {
+                for (int x = 0; x < pitch; x++) {
+                    uint32_t got = target[(size_t)y * pitch + x];
+                    if (y < bottom - top && x >= left && x < right)
+                        ASSERT_EQ(got, whole.pixels[(size_t)(top + y) * whole.width + x]) << x << "," << y;
+                    else
+                        ASSERT_EQ(got, 0x01020304u) << "outside the rectangle at " << x << "," << y;
+                }
             }
         }
     }
@@ -201,16 +206,28 @@ TEST_F(Scaler, SmoothedPixelsInsideOneGamePixelKeepItsColourExactly)
 TEST(ChangedRows, OnlyTheRowsThatDifferAreMarkedAndCopied)
 {
     std::vector<uint32_t> frame = noise(9), last = frame;
-    bool changed[H];
-    EXPECT_EQ(markChangedRows(frame.data(), last.data(), changed), 0) << "an unchanged frame";
+    RowSpan spans[H];
+    EXPECT_EQ(markChangedRows(frame.data(), last.data(), spans), 0) << "an unchanged frame";
     frame[0] ^= 1;                   // first pixel of the first row
     frame[200 * W + 639] ^= 0x10000;  // last pixel of row 200
-    frame[511 * W + 320] = 0;        // the last row
-    EXPECT_EQ(markChangedRows(frame.data(), last.data(), changed), 3);
-    for (int row = 0; row < H; row++)
-        EXPECT_EQ(changed[row], row == 0 || row == 200 || row == 511) << row;
-    EXPECT_TRUE(frame == last) << "the changed rows are now the last frame";
-    EXPECT_EQ(markChangedRows(frame.data(), last.data(), changed), 0);
+    frame[300 * W + 5] ^= 0x100;     // a span inside row 300
+    frame[300 * W + 13] ^= 0x100;
+    frame[511 * W + 320] = ~frame[511 * W + 320] & 0xFFFFFF;  // the last row
+    EXPECT_EQ(markChangedRows(frame.data(), last.data(), spans), 4);
+    struct Want {
+        int row, left, right;
+    };
+    static const Want WANTS[] = {{0, 0, 4}, {200, 636, 640}, {300, 4, 16}, {511, 320, 324}};
+    for (int row = 0; row < H; row++) {
+        int left = 0, right = 0;
+        for (const Want &w : WANTS)
+            if (w.row == row)
+                left = w.left, right = w.right;
+        EXPECT_EQ(spans[row].left, left) << row;
+        EXPECT_EQ(spans[row].right, right) << row;
+    }
+    EXPECT_TRUE(frame == last) << "the changed spans are now the last frame";
+    EXPECT_EQ(markChangedRows(frame.data(), last.data(), spans), 0);
 }
 
 TEST(ChangedRows, DrawingOnlyTheBandsGivesTheWholePicture)
@@ -231,20 +248,26 @@ TEST(ChangedRows, DrawingOnlyTheBandsGivesTheWholePicture)
                 // Some changes two rows apart, some far apart, some at the edges.
                 if (k == 1)
                     row = step % 2 ? 0 : H - 1;
-                frame[row * W + (seed >> 3) % W] ^= 0x00808080;
+                int column = (seed >> 3) % W;
+                // Some at the left or right edge.
+                if (k == 2)
+                    column = step % 2 ? 0 : W - 1;
+                frame[row * W + column] ^= 0x00808080;
             }
-            bool changed[H];
-            ASSERT_GT(markChangedRows(frame.data(), last.data(), changed), 0);
+            RowSpan spans[H];
+            ASSERT_GT(markChangedRows(frame.data(), last.data(), spans), 0);
             RowBand bands[8];
-            int count = changedBands(&layout, changed, bands, 8);
+            int count = changedBands(&layout, spans, bands, 8);
             ASSERT_GE(count, 1);
             for (int b = 0; b < count; b++) {
-                ASSERT_LT(bands[b].top, bands[b].bottom);
+                const RowBand &band = bands[b];
+                ASSERT_LT(band.top, band.bottom);
+                ASSERT_LT(band.left, band.right);
                 if (b > 0) {
-                    ASSERT_GT(bands[b].top, bands[b - 1].bottom) << "in order, apart";
+                    ASSERT_GT(band.top, bands[b - 1].bottom) << "in order, apart";
                 }
-                scaleRows(&layout, frame.data(), bands[b].top, bands[b].bottom,
-                          kept.pixels.data() + (size_t)bands[b].top * kept.width, kept.width * 4);
+                scaleRows(&layout, frame.data(), band.top, band.bottom, band.left, band.right,
+                          kept.pixels.data() + (size_t)band.top * kept.width + band.left, kept.width * 4);
             }
             ScalerLayout saved = layout;
             Picture whole = draw(box, frame);
@@ -258,18 +281,27 @@ TEST(ChangedRows, BandsAreFewAndCoverEveryChangedRow)
 {
     Letterbox box = sharp(2);
     prepareScaler(&layout, &box);
-    bool changed[H] = {};
+    RowSpan spans[H] = {};
     for (int row = 0; row < H; row += 20)
-        changed[row] = true;  // 26 rows far apart
+        spans[row] = {row % 600, row % 600 + 8};  // 26 rows far apart
     RowBand bands[4];
-    int count = changedBands(&layout, changed, bands, 4);
+    int count = changedBands(&layout, spans, bands, 4);
     EXPECT_EQ(count, 4) << "never more than asked for";
     for (int row = 0; row < H; row += 20) {
         bool covered = false;
         for (int b = 0; b < count; b++)
-            covered = covered || (bands[b].top <= row * 2 && row * 2 + 2 <= bands[b].bottom);
+            covered = covered || (bands[b].top <= row * 2 && row * 2 + 2 <= bands[b].bottom &&
+                                  bands[b].left <= spans[row].left * 2 && spans[row].right * 2 <= bands[b].right);
         EXPECT_TRUE(covered) << row;
     }
-    bool none[H] = {};
+    // A single change is sent as the rectangle of its own output pixels.
+    RowSpan one[H] = {};
+    one[100] = {40, 44};
+    ASSERT_EQ(changedBands(&layout, one, bands, 4), 1);
+    EXPECT_EQ(bands[0].top, 200);
+    EXPECT_EQ(bands[0].bottom, 202);
+    EXPECT_EQ(bands[0].left, 80);
+    EXPECT_EQ(bands[0].right, 88);
+    RowSpan none[H] = {};
     EXPECT_EQ(changedBands(&layout, none, bands, 4), 0);
 }
