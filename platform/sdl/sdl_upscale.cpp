@@ -100,7 +100,32 @@ void repeatRow(const uint32_t *source, int scale, int first, int last, uint32_t 
 
 void filterRow(const ScalerLayout *layout, const uint32_t *source, int left, int right, uint32_t *out)
 {
-    for (int x = left; x < right; x++) {
+    int x = left;
+#ifdef __SSE2__
+    if (simd) {
+        __m128i zero = _mm_setzero_si128();
+        __m128i full = _mm_set1_epi16(256);
+        for (; x + 4 <= right; x += 4, out += 4) {
+            const uint16_t *first = layout->column + x;
+            const uint16_t *second = layout->columnNext + x;
+            __m128i a = _mm_set_epi32((int)source[first[3]], (int)source[first[2]], (int)source[first[1]],
+                                      (int)source[first[0]]);
+            __m128i b = _mm_set_epi32((int)source[second[3]], (int)source[second[2]], (int)source[second[1]],
+                                      (int)source[second[0]]);
+            __m128i towardsLow = _mm_set_epi64x((long long)layout->columnLanes[x + 1], (long long)layout->columnLanes[x]);
+            __m128i towardsHigh =
+                _mm_set_epi64x((long long)layout->columnLanes[x + 3], (long long)layout->columnLanes[x + 2]);
+            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(full, towardsLow)),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), towardsLow));
+            __m128i high =
+                _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(full, towardsHigh)),
+                              _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), towardsHigh));
+            __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+            _mm_storeu_si128((__m128i *)out, _mm_and_si128(mixed, _mm_set1_epi32(0x00FFFFFF)));
+        }
+    }
+#endif
+    for (; x < right; x++) {
         int column = layout->column[x];
         uint32_t weight = layout->columnWeight[x];
         *out++ = weight ? blend(source[column], source[column + 1], weight) : source[column];
@@ -181,6 +206,11 @@ void prepareScaler(ScalerLayout *layout, const Letterbox *box)
     } else {
         smoothAxis(PLATFORM_WIDTH, layout->scale, layout->width, layout->column, layout->columnWeight);
         smoothAxis(PLATFORM_HEIGHT, layout->scale, layout->height, layout->row, layout->rowWeight);
+    }
+    for (int x = 0; x < layout->width; x++) {
+        uint64_t weight = layout->columnWeight[x];
+        layout->columnNext[x] = (uint16_t)(layout->column[x] + (weight ? 1 : 0));
+        layout->columnLanes[x] = weight * 0x0001000100010001ull;
     }
     // The tables changed under the cached rows.
     filteredFor = nullptr;

@@ -18,6 +18,11 @@ struct ScalerLayout {
     int height;
     uint16_t column[SCALE_MAX_SIDE];
     uint8_t columnWeight[SCALE_MAX_SIDE];
+    // For the vector filter: the second pixel's column (the first's where it
+    // has no weight, so nothing is read past a row), and the weight in each
+    // of four 16-bit lanes.
+    uint16_t columnNext[SCALE_MAX_SIDE];
+    uint64_t columnLanes[SCALE_MAX_SIDE];
     uint16_t row[SCALE_MAX_SIDE];
     uint8_t rowWeight[SCALE_MAX_SIDE];
 };
