@@ -22,6 +22,7 @@ struct SdlVoice {
 SdlVoice sdlVoices[SDL_VOICE_COUNT];
 SDL_AudioDeviceID audioDevice;  // 0: no device, every voice plays silently
 bool audioStarted;
+bool deviceTried;
 bool audioSubsystem;
 uint8_t audioSilence = 0x80;
 
@@ -69,6 +70,16 @@ void sdlAudioStart()
     audioStarted = true;
     for (SdlVoice &voice : sdlVoices)
         voice = SdlVoice{};
+}
+
+// Finding a sound server or an ALSA device takes a good part of the start-up,
+// and the game plays nothing before its first picture; until then the voices
+// are kept without a device, and only this thread touches them.
+void sdlAudioOpenDevice()
+{
+    if (!audioStarted || deviceTried)
+        return;
+    deviceTried = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return;
     audioSubsystem = true;

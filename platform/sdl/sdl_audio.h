@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-// Opens the device once; without one every voice still opens and plays silently.
+// Makes the voices ready; without a device every voice still opens and plays silently.
 void sdlAudioStart();
+// Opens the device, once, after the first picture is shown (the SDL present calls it).
+void sdlAudioOpenDevice();
 void sdlAudioStop();
 int sdlOpenVoice();
 void sdlPlayVoice(int voice, const uint8_t *samples, uint32_t length);

@@ -318,7 +318,24 @@ bool openDisplay()
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // SDL opens an X input method for typed text, and libX11's own one parses
+    // the locale's whole table of compose sequences (thousands of lines in a
+    // UTF-8 locale, a good part of the start-up). The game reads keys by their
+    // scan codes and never takes text, so it is given an empty table. No other
+    // thread runs yet, so changing the environment is safe.
+    char composeFile[1024] = "";
+    const char *before = std::getenv("XCOMPOSEFILE");
+    bool replaced = !before || std::strlen(before) < sizeof composeFile;
+    if (before && replaced)
+        std::strcpy(composeFile, before);
+    if (replaced)
+        setenv("XCOMPOSEFILE", "/dev/null", 1);
+    int status = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (replaced && before)
+        setenv("XCOMPOSEFILE", composeFile, 1);
+    else if (replaced)
+        unsetenv("XCOMPOSEFILE");
+    if (status != 0) {
         std::fprintf(stderr, "orbels: SDL_Init: %s\n", SDL_GetError());
         return false;
     }
@@ -599,6 +616,7 @@ void present(const uint32_t *pixels)
         presentOnSurface(pixels);
     else if (renderer)
         presentWithRenderer(pixels);
+    sdlAudioOpenDevice();
 }
 
 uint32_t timeMs()
