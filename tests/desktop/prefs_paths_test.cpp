@@ -285,4 +285,38 @@ TEST_F(SettingsPlace, ReadOnlyCurrentFolderSendsTheFileToXdg)
     EXPECT_EQ(std::string(out), path("xdg") + "/orbels/Orbels.cfg");
 }
 
+TEST_F(WindowPrefsFile, TheWindowSizeRoundTripsAndAnOlderFileStillLoads)
+{
+    struct Case {
+        const char *text;
+        bool loads;
+        int width, height, fullscreen;
+    };
+    static const Case CASES[] = {
+        {"width=1700\nheight=1050\nfullscreen=0\n", true, 1700, 1050, 0},
+        {"scale=2\nfullscreen=1\n", true, 7, 9, 1},  // an earlier version's file: the size is left alone
+        {"width=0\nheight=0\n", true, 0, 0, 0},     // the size the desktop allows
+        {"width=32767\nheight=1\n", true, 32767, 1, 0},
+        {"width=-1\nheight=500\n", false, 7, 9, 0},
+        {"width=32768\n", false, 7, 9, 0},
+        {"height=12x\n", false, 7, 9, 0},
+    };
+    std::string file = path("window.conf");
+    for (const Case &c : CASES) {
+        write(file, c.text);
+        WindowPrefs prefs = {0, 0, 7, 9};
+        EXPECT_EQ(loadWindowPrefsFrom(file.c_str(), &prefs), c.loads) << c.text;
+        EXPECT_EQ(prefs.width, c.width) << c.text;
+        EXPECT_EQ(prefs.height, c.height) << c.text;
+        EXPECT_EQ(prefs.fullscreen, c.fullscreen) << c.text;
+    }
+    WindowPrefs written = {0, 1, 1216, 973};
+    ASSERT_TRUE(saveWindowPrefsTo(file.c_str(), &written));
+    WindowPrefs back = {-1, -1, -1, -1};
+    ASSERT_TRUE(loadWindowPrefsFrom(file.c_str(), &back));
+    EXPECT_EQ(back.width, 1216);
+    EXPECT_EQ(back.height, 973);
+    EXPECT_EQ(back.fullscreen, 1);
+}
+
 }  // namespace
