@@ -2,6 +2,7 @@
 // the canvas, the 24 voices on Web Audio, files kept in local storage and the
 // notices of the page. web_platform.cpp and web_audio.cpp call these.
 mergeInto(LibraryManager.library, {
+  $orbelsWeb__deps: ['$callUserCallback'],
   $orbelsWeb: {
     waiter: null,      // the resume of a waitMessage that sleeps, or null
     channel: null,     // a message channel: a yield that no timer clamping slows down
@@ -17,7 +18,9 @@ mergeInto(LibraryManager.library, {
         orbelsWeb.channel = new MessageChannel();
         orbelsWeb.channel.port1.onmessage = function() {
           var next = orbelsWeb.channelQueue.shift();
-          if (next) next();
+          // The game runs from here, and its end (exit) is an exception that
+          // callUserCallback expects.
+          if (next) callUserCallback(next);
         };
       }
       orbelsWeb.channelQueue.push(resume);
@@ -40,7 +43,7 @@ mergeInto(LibraryManager.library, {
         if (performance.now() >= until) wakeUp();
         else orbelsWeb.yieldNow(check);
       }
-      if (ms > 4) setTimeout(check, ms - 2);
+      if (ms > 4) setTimeout(function() { callUserCallback(check); }, ms - 2);
       else orbelsWeb.yieldNow(check);
     });
   },
