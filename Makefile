@@ -6,7 +6,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test check bench install deps configure build clean
+.PHONY: run test check bench install deps configure build clean format
 
 run: build
 	./$(BUILD)/orbels
@@ -25,6 +25,7 @@ test: build
 
 # Sanitizer build of the tests, then every fuzz target for a short while.
 check: deps
+	scripts/check-layers
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF > /dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -41,3 +42,7 @@ install: build
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz
+
+# The one formatting style of .clang-format, applied to every tracked source.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
