@@ -8,7 +8,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test check bench install deps test-deps configure build web web-serve clean
+.PHONY: run test check bench install deps test-deps configure build web web-serve clean format
 
 run: build
 	./$(BUILD)/orbels
@@ -45,6 +45,7 @@ web-serve: web
 
 # Sanitizer build of the tests, then every fuzz target for a short while.
 check: deps
+	scripts/check-layers
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF \
 		-DORBELS_WEB_TEST=OFF > /dev/null
 	cmake --build build-sanitize -j $(JOBS)
@@ -62,3 +63,7 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(WEB) build-sanitize build-fuzz
+
+# The one formatting style of .clang-format, applied to every tracked source.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -3,11 +3,11 @@
 // start-up, which never returns. Built by the Emscripten configuration only.
 #include <cstring>
 
+#include "app/startup.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/web/web_platform.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 namespace {
 

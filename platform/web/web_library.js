@@ -4,7 +4,7 @@
 mergeInto(LibraryManager.library, {
   $orbelsWeb__deps: ['$callUserCallback'],
   $orbelsWeb: {
-    waiter: null,      // the resume of a waitMessage that sleeps, or null
+    waiter: null,      // the resume of a waitForMessage that sleeps, or null
     channel: null,     // a message channel: a yield that no timer clamping slows down
     channelQueue: [],
     image: null,       // the canvas's ImageData, made once

@@ -114,7 +114,7 @@ void focusChanged(bool wasFocused)
         clickMayActivate = true;
         focusGainedAt = webNow();
     }
-    post(PMSG_ACTIVATE, now ? ACTIVATE_ACTIVE : ACTIVATE_INACTIVE);
+    post(PMSG_FOCUS, now ? FOCUS_GAINED : FOCUS_LOST);
 }
 
 // Without a tray the page itself stands for the icon: the first sign of the
@@ -123,7 +123,7 @@ void restoreIfIconified()
 {
     if (minimisedByGame) {
         minimisedByGame = false;
-        post(PMSG_TRAY, TRAY_DOUBLE_CLICK);
+        post(PMSG_TRAY, TRAY_ACTIVATE);
     }
 }
 
@@ -215,11 +215,11 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent *event, void *)
         clickMayActivate = false;
         if (!event->repeat)
             systemKey[code] = event->altKey != 0;
-        post(systemKey[code] ? PMSG_SYSKEY_DOWN : PMSG_KEY_DOWN, code, event->repeat ? 1 : 0);
+        post(systemKey[code] ? PMSG_ALT_KEY_DOWN : PMSG_KEY_DOWN, code, event->repeat ? 1 : 0);
     } else {
         // A key that went down without Alt comes up as an ordinary key even if
         // Alt is held by then, or its bit in the game's key state would stick.
-        post(systemKey[code] ? PMSG_SYSKEY_UP : PMSG_KEY_UP, code);
+        post(systemKey[code] ? PMSG_ALT_KEY_UP : PMSG_KEY_UP, code);
         systemKey[code] = false;
     }
     return webKeyKeptFromPage(code, event->ctrlKey, event->altKey, event->metaKey);
@@ -239,7 +239,7 @@ EM_BOOL onMouseDown(int, const EmscriptenMouseEvent *event, void *)
         bool activating = !focused() ||
                           (clickMayActivate && webNow() - focusGainedAt < ACTIVATING_CLICK_MS);
         if (activating)
-            postPointer(PMSG_MOUSE_ACTIVATE);
+            postPointer(PMSG_FOCUS_CLICK);
         postPointer(PMSG_LBUTTON_DOWN);
     }
     clickMayActivate = false;
@@ -323,7 +323,7 @@ void listen()
         pageVisible = !visibility.hidden;
 }
 
-bool registerWindowClass()
+bool openDisplay()
 {
     double width, height;
     // Without the canvas there is nothing to draw on.
@@ -342,7 +342,7 @@ bool createWindow(const char *title, int width, int height)
     pointerY = height / 2;
     // A page opened in the background starts without the keyboard.
     if (!focused())
-        post(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
+        post(PMSG_FOCUS, FOCUS_LOST);
     return true;
 }
 
@@ -356,24 +356,24 @@ void activateWindow() {}
 
 void destroyWindow()
 {
-    post(PMSG_DESTROY, 0);
+    post(PMSG_WINDOW_GONE, 0);
 }
 
-void defaultWindowProc(const PlatformMessage *message)
+void passToDesktop(const PlatformMessage *message)
 {
     // Alt+F4 closes, as every desktop's default handling does.
-    if (message->type == PMSG_SYSKEY_DOWN && message->code == KEY_F4 && !message->repeat)
+    if (message->type == PMSG_ALT_KEY_DOWN && message->code == KEY_F4 && !message->repeat)
         post(PMSG_CLOSE, 0);
     // Alt+Enter, which the game never uses, switches fullscreen.
-    if (message->type == PMSG_SYSKEY_DOWN && !message->repeat &&
+    if (message->type == PMSG_ALT_KEY_DOWN && !message->repeat &&
         (message->code == KEY_ENTER || message->code == KEY_KEYPAD_ENTER))
         webToggleFullscreen();
 }
 
-void messageBox(const char *text, const char *caption)
+void showError(const char *text, const char *title)
 {
     char line[256];
-    std::snprintf(line, sizeof line, "%s: %s", caption, text);
+    std::snprintf(line, sizeof line, "%s: %s", title, text);
     webNotice("message", line);
 }
 
@@ -386,7 +386,7 @@ void yieldToPage(int ms)
 // A game that polls in a loop (a story screen waiting for a key) must let the
 // page run, or no key could ever arrive: an empty poll with no yield since the
 // last empty poll yields once.
-bool peekMessage(PlatformMessage *message)
+bool pollMessage(PlatformMessage *message)
 {
     if (popMessage(&queue, message))
         return true;
@@ -396,7 +396,7 @@ bool peekMessage(PlatformMessage *message)
     return false;
 }
 
-void waitMessage()
+void waitForMessage()
 {
     if (queue.length > 0)
         return;
@@ -452,7 +452,7 @@ void showCursor(bool shown)
 // The pointer lock keeps the mouse on the canvas and its motion in the game
 // rectangle; browsers grant it only to a click or key, which this follows
 // closely, and the next click asks again if it was refused.
-void clipCursor(int left, int top, int right, int bottom)
+void confineCursor(int left, int top, int right, int bottom)
 {
     cursorClipped = true;
     clipLeft = left;
@@ -491,9 +491,9 @@ void setScreenSaver(bool enabled)
 }
 
 // A page has no tray: iconifying shows a notice on the page instead (showWindow).
-void addTrayIcon(const char *) {}
-void removeTrayIcon() {}
-void trayMenu(int, int) {}
+void showTrayIcon(const char *) {}
+void hideTrayIcon() {}
+void popUpTrayMenu(int, int) {}
 
 int joystickDeviceCount()
 {
@@ -594,14 +594,14 @@ void endFrame() {}
 }  // namespace
 
 const PlatformApi webPlatform = {
-    registerWindowClass, createWindow, showWindow, activateWindow, destroyWindow,
-    defaultWindowProc, messageBox,
-    peekMessage, waitMessage, postMessage,
+    openDisplay, createWindow, showWindow, activateWindow, destroyWindow,
+    passToDesktop, showError,
+    pollMessage, waitForMessage, postMessage,
     present,
     timeMs, sleepMs, timeSeconds,
-    showCursor, clipCursor, releaseCursor, cursorPosition,
+    showCursor, confineCursor, releaseCursor, cursorPosition,
     screenSaverEnabled, setScreenSaver,
-    addTrayIcon, removeTrayIcon, trayMenu,
+    showTrayIcon, hideTrayIcon, popUpTrayMenu,
     joystickDeviceCount, readJoystick,
     openVoice, playVoice, resetVoice, closeVoice,
     endFrame,
