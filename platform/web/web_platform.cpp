@@ -346,13 +346,20 @@ bool createWindow(const char *title, int width, int height)
     return true;
 }
 
+// Hiding takes the keyboard away, as on a desktop, so a running game pauses.
 void showWindow(bool shown)
 {
+    if (!shown && !minimisedByGame && focused())
+        post(PMSG_FOCUS, FOCUS_LOST);
     minimisedByGame = !shown;
     webNotice(shown ? "shown" : "iconified", nullptr);
 }
 
-void activateWindow() {}
+void activateWindow()
+{
+    if (focused())
+        post(PMSG_FOCUS, FOCUS_GAINED);
+}
 
 void destroyWindow()
 {

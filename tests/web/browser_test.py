@@ -265,6 +265,26 @@ def returning_visit(driver, url, sim):
     driver.get(url + '?seed=%d' % SEED)
     title_matches(driver, sim, STORED_SETTINGS, 'stored settings')
 
+    # Ctrl+F12 iconifies: without a tray the page says so and the game waits;
+    # the next key brings it back.
+    ActionChains(driver).key_down(Keys.CONTROL).key_down(Keys.F12).pause(0.1).key_up(Keys.F12) \
+        .key_up(Keys.CONTROL).perform()
+    time.sleep(0.5)
+    notice = driver.execute_script("return document.getElementById('notice').textContent")
+    frames = driver.execute_script('return window.orbelsPage.frames')
+    time.sleep(0.5)
+    still = driver.execute_script('return window.orbelsPage.frames')
+    if 'iconified' not in notice or still != frames:
+        fail('Ctrl+F12 did not iconify: notice %r, %d frames then %d' % (notice, frames, still))
+    press(driver, Keys.SPACE)
+    time.sleep(0.5)
+    notice = driver.execute_script("return document.getElementById('notice').style.display")
+    after = driver.execute_script('return window.orbelsPage.frames')
+    if notice != 'none' or after <= still:
+        fail('a key did not bring the iconified game back (notice %r, frames %d then %d)' % (notice, still, after))
+    else:
+        print('Ctrl+F12 iconified the game and a key brought it back', flush=True)
+
 
 def main():
     parser = argparse.ArgumentParser()
