@@ -236,8 +236,7 @@ EM_BOOL onMouseDown(int, const EmscriptenMouseEvent *event, void *)
     if (event->button == 0) {
         trackPointer(event);
         buttonHeld = true;
-        bool activating = !focused() ||
-                          (clickMayActivate && webNow() - focusGainedAt < ACTIVATING_CLICK_MS);
+        bool activating = !focused() || (clickMayActivate && webNow() - focusGainedAt < ACTIVATING_CLICK_MS);
         if (activating)
             postPointer(PMSG_FOCUS_CLICK);
         postPointer(PMSG_LBUTTON_DOWN);
@@ -535,10 +534,14 @@ bool readJoystick(int id, PlatformJoystick *reading)
         if (!pad.digitalButton[b])
             continue;
         if (standard && b >= 12 && b <= 15) {
-            if (b == 12) reading->y = 0;
-            if (b == 13) reading->y = 65535;
-            if (b == 14) reading->x = 0;
-            if (b == 15) reading->x = 65535;
+            if (b == 12)
+                reading->y = 0;
+            if (b == 13)
+                reading->y = 65535;
+            if (b == 14)
+                reading->x = 0;
+            if (b == 15)
+                reading->x = 65535;
             continue;
         }
         reading->buttons |= 1u << (b < 31 ? b : 31);
@@ -601,17 +604,12 @@ void endFrame() {}
 }  // namespace
 
 const PlatformApi webPlatform = {
-    openDisplay, createWindow, showWindow, activateWindow, destroyWindow,
-    passToDesktop, showError,
-    pollMessage, waitForMessage, postMessage,
-    present,
-    timeMs, sleepMs, timeSeconds,
-    showCursor, confineCursor, releaseCursor, cursorPosition,
-    screenSaverEnabled, setScreenSaver,
-    showTrayIcon, hideTrayIcon, popUpTrayMenu,
-    joystickDeviceCount, readJoystick,
-    openVoice, playVoice, resetVoice, closeVoice,
-    endFrame,
+    openDisplay,   createWindow,  showWindow,     activateWindow,      destroyWindow,
+    passToDesktop, showError,     pollMessage,    waitForMessage,      postMessage,
+    present,       timeMs,        sleepMs,        timeSeconds,         showCursor,
+    confineCursor, releaseCursor, cursorPosition, screenSaverEnabled,  setScreenSaver,
+    showTrayIcon,  hideTrayIcon,  popUpTrayMenu,  joystickDeviceCount, readJoystick,
+    openVoice,     playVoice,     resetVoice,     closeVoice,          endFrame,
     exitProcess,
 };
 

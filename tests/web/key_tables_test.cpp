@@ -19,19 +19,24 @@ struct Pair {
 
 // The keys whose names do not follow from a run of letters, digits or function keys.
 const Pair namedPairs[] = {
-    {0x28, "Enter"}, {0x29, "Escape"}, {0x2A, "Backspace"}, {0x2B, "Tab"}, {0x2C, "Space"},
-    {0x2D, "Minus"}, {0x2E, "Equal"}, {0x2F, "BracketLeft"}, {0x30, "BracketRight"},
-    {0x31, "Backslash"}, {0x32, "Backslash"},  // the ISO keyboard's # key has the ANSI \ key's name
-    {0x33, "Semicolon"}, {0x34, "Quote"}, {0x35, "Backquote"}, {0x36, "Comma"}, {0x37, "Period"},
-    {0x38, "Slash"}, {0x39, "CapsLock"}, {0x46, "PrintScreen"}, {0x47, "ScrollLock"}, {0x48, "Pause"},
-    {0x49, "Insert"}, {0x4A, "Home"}, {0x4B, "PageUp"}, {0x4C, "Delete"}, {0x4D, "End"},
-    {0x4E, "PageDown"}, {0x4F, "ArrowRight"}, {0x50, "ArrowLeft"}, {0x51, "ArrowDown"},
-    {0x52, "ArrowUp"}, {0x53, "NumLock"}, {0x54, "NumpadDivide"}, {0x55, "NumpadMultiply"},
-    {0x56, "NumpadSubtract"}, {0x57, "NumpadAdd"}, {0x58, "NumpadEnter"}, {0x63, "NumpadDecimal"},
-    {0x64, "IntlBackslash"}, {0x65, "ContextMenu"}, {0x87, "IntlRo"}, {0x88, "KanaMode"},
-    {0x89, "IntlYen"}, {0x8A, "Convert"}, {0x8B, "NonConvert"},
-    {0xE0, "ControlLeft"}, {0xE1, "ShiftLeft"}, {0xE2, "AltLeft"}, {0xE3, "MetaLeft"},
-    {0xE4, "ControlRight"}, {0xE5, "ShiftRight"}, {0xE6, "AltRight"}, {0xE7, "MetaRight"},
+    {0x28, "Enter"},         {0x29, "Escape"},         {0x2A, "Backspace"},
+    {0x2B, "Tab"},           {0x2C, "Space"},          {0x2D, "Minus"},
+    {0x2E, "Equal"},         {0x2F, "BracketLeft"},    {0x30, "BracketRight"},
+    {0x31, "Backslash"},     {0x32, "Backslash"},  // the ISO keyboard's # key has the ANSI \ key's name
+    {0x33, "Semicolon"},     {0x34, "Quote"},          {0x35, "Backquote"},
+    {0x36, "Comma"},         {0x37, "Period"},         {0x38, "Slash"},
+    {0x39, "CapsLock"},      {0x46, "PrintScreen"},    {0x47, "ScrollLock"},
+    {0x48, "Pause"},         {0x49, "Insert"},         {0x4A, "Home"},
+    {0x4B, "PageUp"},        {0x4C, "Delete"},         {0x4D, "End"},
+    {0x4E, "PageDown"},      {0x4F, "ArrowRight"},     {0x50, "ArrowLeft"},
+    {0x51, "ArrowDown"},     {0x52, "ArrowUp"},        {0x53, "NumLock"},
+    {0x54, "NumpadDivide"},  {0x55, "NumpadMultiply"}, {0x56, "NumpadSubtract"},
+    {0x57, "NumpadAdd"},     {0x58, "NumpadEnter"},    {0x63, "NumpadDecimal"},
+    {0x64, "IntlBackslash"}, {0x65, "ContextMenu"},    {0x87, "IntlRo"},
+    {0x88, "KanaMode"},      {0x89, "IntlYen"},        {0x8A, "Convert"},
+    {0x8B, "NonConvert"},    {0xE0, "ControlLeft"},    {0xE1, "ShiftLeft"},
+    {0xE2, "AltLeft"},       {0xE3, "MetaLeft"},       {0xE4, "ControlRight"},
+    {0xE5, "ShiftRight"},    {0xE6, "AltRight"},       {0xE7, "MetaRight"},
 };
 
 // The browser's name of a USB usage, or "" when the pairing lacks it.
@@ -54,7 +59,8 @@ std::string webName(int usage)
 
 }  // namespace
 
-TEST(KeyTables, EveryDesktopKeyHasTheSameCodeInTheBrowser) {
+TEST(KeyTables, EveryDesktopKeyHasTheSameCodeInTheBrowser)
+{
     int compared = 0;
     for (int usage = 0; usage < 512; usage++) {
         int code = sdlScancodeToKeyCode(usage);

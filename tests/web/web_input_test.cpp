@@ -5,18 +5,37 @@
 #include "platform/web/web_keys.h"
 #include "platform/web/web_seed.h"
 
-TEST(WebKeys, NamesTheGameReadsAndUnknownOnes) {
+TEST(WebKeys, NamesTheGameReadsAndUnknownOnes)
+{
     struct Case {
         const char *name;
         int code;
     };
     const Case cases[] = {
-        {"KeyW", 17}, {"KeyA", 30}, {"KeyS", 31}, {"KeyD", 32}, {"KeyI", 23}, {"KeyJ", 36},
-        {"KeyK", 37}, {"KeyL", 38}, {"ArrowUp", 328}, {"ArrowDown", 336}, {"ArrowLeft", 331},
-        {"ArrowRight", 333}, {"Enter", 28}, {"NumpadEnter", 284}, {"Escape", 1}, {"Pause", 69},
-        {"Numpad8", 72}, {"OSLeft", 347},
+        {"KeyW", 17},
+        {"KeyA", 30},
+        {"KeyS", 31},
+        {"KeyD", 32},
+        {"KeyI", 23},
+        {"KeyJ", 36},
+        {"KeyK", 37},
+        {"KeyL", 38},
+        {"ArrowUp", 328},
+        {"ArrowDown", 336},
+        {"ArrowLeft", 331},
+        {"ArrowRight", 333},
+        {"Enter", 28},
+        {"NumpadEnter", 284},
+        {"Escape", 1},
+        {"Pause", 69},
+        {"Numpad8", 72},
+        {"OSLeft", 347},
         // Names are case-sensitive, and the layout's characters are no names.
-        {"keyw", 0}, {"w", 0}, {"", 0}, {"Unidentified", 0}, {"MediaPlayPause", 0},
+        {"keyw", 0},
+        {"w", 0},
+        {"", 0},
+        {"Unidentified", 0},
+        {"MediaPlayPause", 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(webKeyCodeFromName(c.name), c.code) << c.name;
@@ -25,30 +44,31 @@ TEST(WebKeys, NamesTheGameReadsAndUnknownOnes) {
 
 // Scrolling and the browser's Ctrl+S and Ctrl+X would take keys the game
 // uses; reloading, closing tabs and the developer tools must stay the player's.
-TEST(WebKeys, KeptFromTheBrowserOnlyWhereTheGameUsesThem) {
+TEST(WebKeys, KeptFromTheBrowserOnlyWhereTheGameUsesThem)
+{
     struct Case {
         int code;
         bool ctrl, alt, meta;
         bool kept;
     };
     const Case cases[] = {
-        {328, false, false, false, true},   // cursor up would scroll
-        {57, false, false, false, true},    // Space would scroll
-        {17, false, false, false, true},    // W of the left cluster
-        {53, false, false, false, true},    // / opens a quick find
-        {31, true, false, false, true},     // Ctrl+S switches sound, not "save page"
-        {45, true, false, false, true},     // Ctrl+X switches the cursor
-        {88, true, false, false, true},     // Ctrl+F12 iconifies
-        {331, true, false, false, true},    // a player steering while another holds Ctrl
-        {28, false, true, false, true},     // Alt+Enter: fullscreen
-        {63, false, false, false, false},   // F5 reloads
-        {87, false, false, false, false},   // F11: the browser's fullscreen
-        {88, false, false, false, false},   // F12: developer tools
-        {19, true, false, false, false},    // Ctrl+R reloads
-        {17, true, false, false, false},    // Ctrl+W closes the tab
-        {331, false, true, false, false},   // Alt+Left: back
-        {30, false, false, true, false},    // Meta shortcuts
-        {0, false, false, false, false},    // an unknown key
+        {328, false, false, false, true},  // cursor up would scroll
+        {57, false, false, false, true},   // Space would scroll
+        {17, false, false, false, true},   // W of the left cluster
+        {53, false, false, false, true},   // / opens a quick find
+        {31, true, false, false, true},    // Ctrl+S switches sound, not "save page"
+        {45, true, false, false, true},    // Ctrl+X switches the cursor
+        {88, true, false, false, true},    // Ctrl+F12 iconifies
+        {331, true, false, false, true},   // a player steering while another holds Ctrl
+        {28, false, true, false, true},    // Alt+Enter: fullscreen
+        {63, false, false, false, false},  // F5 reloads
+        {87, false, false, false, false},  // F11: the browser's fullscreen
+        {88, false, false, false, false},  // F12: developer tools
+        {19, true, false, false, false},   // Ctrl+R reloads
+        {17, true, false, false, false},   // Ctrl+W closes the tab
+        {331, false, true, false, false},  // Alt+Left: back
+        {30, false, false, true, false},   // Meta shortcuts
+        {0, false, false, false, false},   // an unknown key
     };
     for (const Case &c : cases)
         EXPECT_EQ(webKeyKeptFromPage(c.code, c.ctrl, c.alt, c.meta), c.kept)
@@ -56,7 +76,8 @@ TEST(WebKeys, KeptFromTheBrowserOnlyWhereTheGameUsesThem) {
 }
 
 // The same numbers orbels-sim's --seed takes, so a page and the runner agree.
-TEST(WebSeed, ReadAsTheHeadlessRunnerReadsIt) {
+TEST(WebSeed, ReadAsTheHeadlessRunnerReadsIt)
+{
     struct Case {
         const char *text;
         bool accepted;
