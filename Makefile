@@ -25,7 +25,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET)
 logged    = mkdir -p $(dir $(2)) && { $(1) > $(2) 2>&1 || { cat $(2); exit 1; }; }
 say       = @printf '%s\n' "$(1)"
 
-.PHONY: run game test check bench install uninstall package clean
+.PHONY: run game test check bench install uninstall package clean format
 
 run: game
 	$(call say,Starting $(BUILD)/orbels)
@@ -59,6 +59,7 @@ test:
 # Sanitizer build of the tests, then every fuzz target for a short while.
 check:
 	@scripts/install-deps test
+	scripts/check-layers
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF $(QUIET) > /dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -93,3 +94,7 @@ package:
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz
+
+# The one formatting style of .clang-format, applied to every tracked source.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -10,17 +10,16 @@
 #include "flow/story.h"
 #include "render/backgrounds.h"
 #include "render/blit.h"
+#include "services/text.h"
 #include "render/frame.h"
-#include "render/framebuffer.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "services/framebuffer.h"
+#include "services/game_state.h"
+#include "services/pacing.h"
+#include "services/settings.h"
+#include "services/sound.h"
+#include "services/window.h"
 #include "world/particles.h"
 
-int level = 0;
-int spitEnabled = 0;
-int spitOdds = 0;
 
 // inspectorMass and lunaticMass sit in the rows only to complete the record;
 // loading a row copies the other ten fields, so those two never change.

@@ -4,9 +4,6 @@
 
 #include "world/objects.h"
 
-extern int level;
-extern int spitEnabled;
-extern int spitOdds;
 extern const DifficultyParams difficultyTable[5];
 
 void setupLevel();

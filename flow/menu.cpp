@@ -8,11 +8,13 @@
 
 #include "flow/levels.h"
 #include "render/blit.h"
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "services/text.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "services/shutdown.h"
+#include "services/settings.h"
+#include "services/sound.h"
+#include "services/window.h"
 #include "world/objects.h"
 
 MenuItem menuItems[MENU_CAPACITY] = {};
@@ -27,7 +29,6 @@ int navRepeat = 2;
 int valueRepeatDelay = 7;
 int valueRepeatCountdown = 0;
 int valueKeyHeld = 0;
-int activateHeld = 0;
 
 const char *const controlLabels[11] = {
     "RELATIVE LEFT KEYBOARD (W/A/D)",
@@ -335,3 +336,26 @@ static void stepValue(int k, int direction)
 void menuValueUp(int k) { stepValue(k, 1); }
 
 void menuValueDown(int k) { stepValue(k, -1); }
+
+// Ctrl+S and the sound entry both show the new state at once: the main page
+// is rebuilt so that its sound entry carries the new label.
+void checkSoundHotkey()
+{
+    const int KEY_S = 31;
+    bool sDown = (keyState[KEY_S / 8] >> (KEY_S % 8)) & 1;
+    if (sDown && ctrlHeld) {
+        if (soundToggleArmed) {
+            switchSound();
+            buildMainMenu();
+            soundToggleArmed = false;
+        }
+    } else {
+        soundToggleArmed = true;
+    }
+}
+
+void toggleSound()
+{
+    switchSound();
+    buildMainMenu();
+}

@@ -29,7 +29,6 @@ extern int navRepeat;
 extern int valueRepeatDelay;
 extern int valueRepeatCountdown;
 extern int valueKeyHeld;
-extern int activateHeld;
 extern const char *const controlLabels[11];
 
 void initMenu();
@@ -46,3 +45,6 @@ void drawTitleScreen();
 void menuInput();
 void menuValueUp(int k);
 void menuValueDown(int k);
+// Ctrl+S, once per press; the menu's sound entry. Both rebuild the main page.
+void checkSoundHotkey();
+void toggleSound();

@@ -5,15 +5,14 @@
 
 #include "flow/levels.h"
 #include "flow/story.h"
-#include "shell/frame_loop.h"
-#include "shell/random.h"
-#include "shell/settings.h"
-#include "shell/window.h"
+#include "services/game_state.h"
+#include "services/random.h"
+#include "services/settings.h"
+#include "services/window.h"
 #include "world/objects.h"
 
 int endCountdown = 0;
 int endAction = 0;
-int spawnHoldOff = 0;
 int specialsActive = 0;
 
 // Two seconds between the end of a level and what follows it.

@@ -11,7 +11,6 @@ enum EndAction {
 
 extern int endCountdown;
 extern int endAction;
-extern int spawnHoldOff;
 extern int specialsActive;
 
 void levelTick();

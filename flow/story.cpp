@@ -7,9 +7,11 @@
 
 #include "render/backgrounds.h"
 #include "render/blit.h"
-#include "render/framebuffer.h"
-#include "shell/frame_loop.h"
-#include "shell/window.h"
+#include "services/text.h"
+#include "services/framebuffer.h"
+#include "services/game_state.h"
+#include "services/pacing.h"
+#include "services/window.h"
 
 // Every line fits 27 characters so that, centred on x = 320, it stays well
 // inside the play field; "..." lines break the paragraphs.

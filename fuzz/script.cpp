@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort();
         } else {
             const PlatformMessage &m = event.message;
-            if (m.type <= PMSG_NULL || m.type >= PMSG_TYPE_COUNT)
+            if (m.type <= PMSG_WAKE || m.type >= PMSG_TYPE_COUNT)
                 std::abort();
             if ((m.type == PMSG_KEY_DOWN || m.type == PMSG_KEY_UP) && (m.code < 0 || m.code > 511))
                 std::abort();

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "shell/settings.h"
+#include "services/settings.h"
 
 static void requireRange(int value, int lowest, int highest)
 {

@@ -6,38 +6,39 @@
 #include <cstdint>
 
 // Messages the queue hands to the game. The codes are the game's own; a
-// backend translates whatever its desktop delivers into these.
+// backend translates whatever its desktop delivers into these. Recordings
+// store the numbers, so new kinds go at the end.
 enum PlatformMessageType {
-    PMSG_NULL,           // nothing; posted to wake a waiting queue
-    PMSG_KEY_DOWN,       // code: 9-bit scan code; repeat: the key was already down
-    PMSG_KEY_UP,         // code: 9-bit scan code
-    PMSG_SYSKEY_DOWN,    // a key pressed while Alt is held; goes to the default handler
-    PMSG_SYSKEY_UP,
-    PMSG_MOUSE_WHEEL,    // code: signed wheel delta, 120 units per notch, positive away from the user
-    PMSG_MOUSE_MOVE,     // x, y: client-area pixels, already clamped to 0..639 and 0..511
+    PMSG_WAKE,             // nothing; posted to wake a waiting queue
+    PMSG_KEY_DOWN,         // code: 9-bit scan code; repeat: the key was already down
+    PMSG_KEY_UP,           // code: 9-bit scan code
+    PMSG_ALT_KEY_DOWN,     // a key pressed while Alt is held: the desktop's (Alt+F4 closes)
+    PMSG_ALT_KEY_UP,
+    PMSG_MOUSE_WHEEL,      // code: signed wheel delta, 120 units per notch, positive away from the user
+    PMSG_MOUSE_MOVE,       // x, y: window pixels of the 640x512 picture, clamped to it
     PMSG_LBUTTON_DOWN,
     PMSG_LBUTTON_UP,
-    PMSG_ACTIVATE,       // code: ACTIVATE_INACTIVE, ACTIVATE_ACTIVE or ACTIVATE_CLICK
-    PMSG_MOUSE_ACTIVATE, // a click on the inactive window; the click that follows is eaten
-    PMSG_PAINT,          // the window's picture was lost and must be presented again
-    PMSG_CLOSE,          // the window manager asks the window to close
-    PMSG_COMMAND,        // code: a menu command (tray menu items)
-    PMSG_SYSCOMMAND,     // code: a window-menu command
-    PMSG_TRAY,           // code: TRAY_DOUBLE_CLICK or TRAY_RIGHT_CLICK on the tray icon
-    PMSG_DESTROY,        // the window is gone
-    PMSG_QUIT,
+    PMSG_FOCUS,            // code: FOCUS_LOST, FOCUS_GAINED or FOCUS_BY_CLICK
+    PMSG_FOCUS_CLICK,      // a click on the unfocused window; the click that follows is eaten
+    PMSG_REDRAW,           // the window's picture was lost and must be presented again
+    PMSG_CLOSE,            // the window manager or the session asks the window to close
+    PMSG_MENU_ITEM,        // code: the command of the chosen tray menu item
+    PMSG_WINDOW_MENU_ITEM, // code: the command of a window-menu item
+    PMSG_TRAY,             // code: TRAY_ACTIVATE (the icon was clicked) or TRAY_MENU (its menu is asked for)
+    PMSG_WINDOW_GONE,      // the window was destroyed
+    PMSG_QUIT,             // the queue's last message: the program is to end
     PMSG_TYPE_COUNT
 };
 
 enum {
-    ACTIVATE_INACTIVE = 0,
-    ACTIVATE_ACTIVE = 1,
-    ACTIVATE_CLICK = 2
+    FOCUS_LOST = 0,
+    FOCUS_GAINED = 1,
+    FOCUS_BY_CLICK = 2
 };
 
 enum {
-    TRAY_DOUBLE_CLICK = 515,
-    TRAY_RIGHT_CLICK = 517
+    TRAY_ACTIVATE = 1,
+    TRAY_MENU = 2
 };
 
 struct PlatformMessage {
@@ -59,19 +60,20 @@ const int PLATFORM_WIDTH = 640;
 const int PLATFORM_HEIGHT = 512;
 
 struct PlatformApi {
-    // Window. registerWindowClass prepares the desktop connection; both report failure.
-    bool (*registerWindowClass)();
+    // Window. openDisplay connects to the desktop; it and createWindow report failure.
+    bool (*openDisplay)();
     bool (*createWindow)(const char *title, int width, int height);
     void (*showWindow)(bool shown);
     void (*activateWindow)();
     void (*destroyWindow)();
-    // What the desktop's own window procedure does with a message the game does not handle.
-    void (*defaultWindowProc)(const PlatformMessage *message);
-    void (*messageBox)(const char *text, const char *caption);
+    // Lets the desktop do what it does with a message the game leaves alone.
+    void (*passToDesktop)(const PlatformMessage *message);
+    // Tells the user of a failure the program cannot go on from.
+    void (*showError)(const char *text, const char *title);
 
     // Message queue: take the next message if there is one; block until one is queued; queue one.
-    bool (*peekMessage)(PlatformMessage *message);
-    void (*waitMessage)();
+    bool (*pollMessage)(PlatformMessage *message);
+    void (*waitForMessage)();
     void (*postMessage)(const PlatformMessage *message);
 
     // Shows a 640x512 picture of 0x00RRGGBB pixels, rows top first, one to one.
@@ -82,21 +84,21 @@ struct PlatformApi {
     void (*sleepMs)(uint32_t ms);
     int64_t (*timeSeconds)();
 
-    // Cursor: visibility, confinement to a rectangle of client pixels (right and bottom exclusive).
+    // Cursor: visibility, confinement to a rectangle of picture pixels (right and bottom exclusive).
     void (*showCursor)(bool shown);
-    void (*clipCursor)(int left, int top, int right, int bottom);
+    void (*confineCursor)(int left, int top, int right, int bottom);
     void (*releaseCursor)();
-    // Cursor position in client pixels (for the tray menu).
+    // Cursor position in picture pixels (for the tray menu).
     void (*cursorPosition)(int *x, int *y);
 
     // Screen saver: whether it is allowed to run, and allowing or forbidding it.
     bool (*screenSaverEnabled)();
     void (*setScreenSaver)(bool enabled);
 
-    // Tray icon with its tip, and its pop-up menu; a chosen item comes back as PMSG_COMMAND.
-    void (*addTrayIcon)(const char *tip);
-    void (*removeTrayIcon)();
-    void (*trayMenu)(int uniconifyCommand, int exitCommand);
+    // Tray icon with its tip, and its pop-up menu; a chosen item comes back as PMSG_MENU_ITEM.
+    void (*showTrayIcon)(const char *tip);
+    void (*hideTrayIcon)();
+    void (*popUpTrayMenu)(int uniconifyCommand, int exitCommand);
 
     // Joysticks: how many ids the desktop offers, and one reading (false when it does not answer).
     int (*joystickDeviceCount)();

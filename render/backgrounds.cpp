@@ -6,11 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/framebuffer.h"
-#include "shell/frame_loop.h"
-#include "shell/random.h"
-#include "shell/settings.h"
-#include "flow/levels.h"
+#include "services/framebuffer.h"
+#include "services/game_state.h"
+#include "services/random.h"
+#include "services/settings.h"
 
 uint32_t starsPicture[640 * 460];
 uint32_t wavesPicture[640 * 460];

@@ -1,21 +1,20 @@
-// renderFrame composes one whole picture back to front and presents it; the
-// frame loop calls it once per unpaused frame. drawStatusBar is shared with
-// the level banner; drawLabel writes the help-mode names.
+// The two halves of each frame's picture, back to front: the world (field,
+// particles, spit lines, objects), then the pause notice, the status bar and
+// the present. drawStatusBar is shared with the level banner.
 #include "render/frame.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "flow/levels.h"
-#include "flow/menu.h"
 #include "render/backgrounds.h"
 #include "render/blit.h"
-#include "render/framebuffer.h"
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/window.h"
+#include "services/text.h"
+#include "services/framebuffer.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "services/settings.h"
+#include "services/window.h"
 #include "world/objects.h"
 #include "world/particles.h"
 
@@ -302,7 +301,7 @@ void drawStatusBar()
     }
 }
 
-void renderFrame()
+void drawWorld()
 {
     fillPlayfield();
     updateParticles();
@@ -311,8 +310,10 @@ void renderFrame()
     for (int i = 0; i < objectCount; i++)
         if (objects[i].live)
             drawObject(objects[i], i);
-    if (appMode == MODE_MENU)
-        drawTitleScreen();
+}
+
+void finishFrame()
+{
     if (paused)
         drawTextWhite(296, 140, "PAUSED");
     drawStatusBar();

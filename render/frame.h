@@ -1,10 +1,13 @@
-// Composes one whole frame back to front (background, particles, spit lines,
-// objects, menu, pause notice, status bar) and presents it.
+// Each frame's picture, back to front: the world first, then (after the
+// title screen, in the menu) the pause notice, the status bar and the present.
 #pragma once
 
 #include <cstdint>
 
-void renderFrame();
+// The background, the particles (moved here), the help title, spit lines and objects.
+void drawWorld();
+// "PAUSED" while paused, the status bar, and the picture handed to the window.
+void finishFrame();
 // A help label to the right of an object, drawn whole or not at all; p is a player slot or -1.
 void drawLabel(int x, int y, int r, const char *text, int p);
 void drawStatusBar();

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "render/framebuffer.h"
+#include "services/framebuffer.h"
 
 uint32_t eyeSprites[5 * 10 * 10];
 uint32_t lunaticSprite[10 * 10];

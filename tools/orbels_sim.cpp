@@ -11,7 +11,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/replay/replay.h"
-#include "shell/frame_loop.h"
+#include "services/shutdown.h"
+#include "app/startup.h"
 #include "tools/lib/input_script.h"
 #include "tools/lib/png_writer.h"
 #include "tools/lib/state_dump.h"

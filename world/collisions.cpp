@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "flow/levels.h"
-#include "render/framebuffer.h"
-#include "shell/frame_loop.h"
-#include "shell/random.h"
-#include "shell/settings.h"
-#include "shell/sound.h"
+#include "services/framebuffer.h"
+#include "services/game_state.h"
+#include "services/random.h"
+#include "services/settings.h"
+#include "services/sound.h"
 #include "world/destruction.h"
 #include "world/forces.h"
 #include "world/objects.h"

@@ -3,12 +3,10 @@
 // goodie letter or respawns by its type. Also the deathmatch survivor points.
 #include "world/destruction.h"
 
-#include "flow/levels.h"
-#include "flow/progression.h"
-#include "shell/frame_loop.h"
-#include "shell/random.h"
-#include "shell/settings.h"
-#include "shell/sound.h"
+#include "services/game_state.h"
+#include "services/random.h"
+#include "services/settings.h"
+#include "services/sound.h"
 #include "world/objects.h"
 #include "world/particles.h"
 #include "world/ships.h"

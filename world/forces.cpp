@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "shell/random.h"
-#include "shell/settings.h"
-#include "shell/sound.h"
+#include "services/random.h"
+#include "services/settings.h"
+#include "services/sound.h"
 #include "world/destruction.h"
 #include "world/objects.h"
 

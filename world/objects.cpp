@@ -3,10 +3,10 @@
 // respawn; the census the frame loop runs before the level logic.
 #include "world/objects.h"
 
-#include "shell/settings.h"
-#include "shell/sound.h"
+#include "services/settings.h"
+#include "services/sound.h"
 #include "world/particles.h"
-#include "shell/random.h"
+#include "services/random.h"
 
 ObjectTable objects{};
 int objectCount = 0;

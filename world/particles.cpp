@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "render/framebuffer.h"
-#include "shell/random.h"
+#include "services/framebuffer.h"
+#include "services/random.h"
 #include "world/objects.h"
 
 Particle particles[PARTICLE_CAPACITY]{};

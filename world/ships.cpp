@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/random.h"
-#include "shell/settings.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "services/random.h"
+#include "services/settings.h"
 #include "world/objects.h"
 #include "world/particles.h"
 

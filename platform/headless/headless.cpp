@@ -31,18 +31,18 @@ PlatformJoystick joysticks[HEADLESS_JOYSTICKS];
 bool cursorShown;
 bool cursorClipped;
 int clipLeft, clipTop, clipRight, clipBottom;
-bool windowClassRegistered;
+bool displayOpen;
 bool windowExists;
 bool windowShown;
 bool trayIconShown;
 int trayMenuCount;
 bool screenSaverOn;
-bool failClass;
+bool failDisplay;
 bool failWindow;
 char windowTitle[64];
 int windowWidth, windowHeight;
 char boxText[128];
-char boxCaption[64];
+char errorTitle[64];
 int boxCount;
 
 uint32_t screen[PLATFORM_WIDTH * PLATFORM_HEIGHT];
@@ -107,15 +107,15 @@ void postSimple(int type, int code)
     enqueue(&message);
 }
 
-bool registerWindowClass()
+bool openDisplay()
 {
-    windowClassRegistered = !failClass;
-    return windowClassRegistered;
+    displayOpen = !failDisplay;
+    return displayOpen;
 }
 
 bool createWindow(const char *title, int width, int height)
 {
-    if (failWindow || !windowClassRegistered)
+    if (failWindow || !displayOpen)
         return false;
     windowExists = true;
     copyText(windowTitle, sizeof windowTitle, title);
@@ -128,14 +128,14 @@ bool createWindow(const char *title, int width, int height)
 void showWindow(bool shown)
 {
     if (windowShown && !shown)
-        postSimple(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
+        postSimple(PMSG_FOCUS, FOCUS_LOST);
     windowShown = shown;
 }
 
 void activateWindow()
 {
     if (windowShown)
-        postSimple(PMSG_ACTIVATE, ACTIVATE_ACTIVE);
+        postSimple(PMSG_FOCUS, FOCUS_GAINED);
 }
 
 void destroyWindow()
@@ -144,23 +144,23 @@ void destroyWindow()
         return;
     windowExists = false;
     windowShown = false;
-    postSimple(PMSG_DESTROY, 0);
+    postSimple(PMSG_WINDOW_GONE, 0);
 }
 
-void defaultWindowProc(const PlatformMessage *message)
+void passToDesktop(const PlatformMessage *message)
 {
-    if (message->type == PMSG_SYSKEY_DOWN && message->code == KEY_F4)
+    if (message->type == PMSG_ALT_KEY_DOWN && message->code == KEY_F4)
         postSimple(PMSG_CLOSE, 0);
 }
 
-void messageBox(const char *text, const char *caption)
+void showError(const char *text, const char *title)
 {
     copyText(boxText, sizeof boxText, text);
-    copyText(boxCaption, sizeof boxCaption, caption);
+    copyText(errorTitle, sizeof errorTitle, title);
     boxCount++;
 }
 
-bool peekMessage(PlatformMessage *message)
+bool pollMessage(PlatformMessage *message)
 {
     deliverDueEvents();
     if (popMessage(&queue, message))
@@ -172,7 +172,7 @@ bool peekMessage(PlatformMessage *message)
 
 // Jumps the clock to the next scripted event; when the script is spent the
 // window is asked to close, so a program waiting for input always ends.
-void waitMessage()
+void waitForMessage()
 {
     deliverDueEvents();
     while (queue.length == 0) {
@@ -219,7 +219,7 @@ void showCursor(bool shown)
     cursorShown = shown;
 }
 
-void clipCursor(int left, int top, int right, int bottom)
+void confineCursor(int left, int top, int right, int bottom)
 {
     cursorClipped = true;
     clipLeft = left;
@@ -249,18 +249,18 @@ void setScreenSaver(bool enabled)
     screenSaverOn = enabled;
 }
 
-void addTrayIcon(const char *)
+void showTrayIcon(const char *)
 {
     trayIconShown = true;
 }
 
-void removeTrayIcon()
+void hideTrayIcon()
 {
     trayIconShown = false;
 }
 
 // The script answers the menu with "tray menu uniconify|exit".
-void trayMenu(int, int)
+void popUpTrayMenu(int, int)
 {
     trayMenuCount++;
 }
@@ -343,14 +343,14 @@ void exitProcess(int code)
 } // namespace
 
 const PlatformApi headlessPlatform = {
-    registerWindowClass, createWindow, showWindow, activateWindow, destroyWindow,
-    defaultWindowProc, messageBox,
-    peekMessage, waitMessage, postMessage,
+    openDisplay, createWindow, showWindow, activateWindow, destroyWindow,
+    passToDesktop, showError,
+    pollMessage, waitForMessage, postMessage,
     present,
     timeMs, sleepMs, timeSeconds,
-    showCursor, clipCursor, releaseCursor, cursorPosition,
+    showCursor, confineCursor, releaseCursor, cursorPosition,
     screenSaverEnabled, setScreenSaver,
-    addTrayIcon, removeTrayIcon, trayMenu,
+    showTrayIcon, hideTrayIcon, popUpTrayMenu,
     joystickDeviceCount, readJoystick,
     openVoice, playVoice, resetVoice, closeVoice,
     endFrame,
@@ -370,18 +370,18 @@ void headlessReset()
     cursorShown = true;
     cursorClipped = false;
     clipLeft = clipTop = clipRight = clipBottom = 0;
-    windowClassRegistered = false;
+    displayOpen = false;
     windowExists = false;
     windowShown = false;
     trayIconShown = false;
     trayMenuCount = 0;
     screenSaverOn = false;
-    failClass = false;
+    failDisplay = false;
     failWindow = false;
     windowTitle[0] = '\0';
     windowWidth = windowHeight = 0;
     boxText[0] = '\0';
-    boxCaption[0] = '\0';
+    errorTitle[0] = '\0';
     boxCount = 0;
     std::memset(screen, 0, sizeof screen);
     presentCount = 0;
@@ -463,7 +463,7 @@ void headlessSetFrameHook(void (*hook)()) { frameHook = hook; }
 void headlessSetClockHook(void (*hook)(uint32_t now)) { clockHook = hook; }
 void headlessSetExitHook(void (*hook)(int code)) { exitHook = hook; }
 
-void headlessFailWindowClass(bool fail) { failClass = fail; }
+void headlessFailDisplay(bool fail) { failDisplay = fail; }
 void headlessFailWindowCreation(bool fail) { failWindow = fail; }
 bool headlessWindowExists() { return windowExists; }
 const char *headlessWindowTitle() { return windowTitle; }
@@ -472,9 +472,9 @@ void headlessWindowSize(int *width, int *height)
     *width = windowWidth;
     *height = windowHeight;
 }
-int headlessMessageBoxCount() { return boxCount; }
-const char *headlessMessageBoxText() { return boxText; }
-const char *headlessMessageBoxCaption() { return boxCaption; }
+int headlessErrorCount() { return boxCount; }
+const char *headlessErrorText() { return boxText; }
+const char *headlessErrorTitle() { return errorTitle; }
 int headlessTrayMenuCount() { return trayMenuCount; }
 int headlessQueueLength() { return queue.length; }
 int headlessPendingEvents() { return scriptCount - scriptNext; }

@@ -74,16 +74,16 @@ void headlessSetClockHook(void (*hook)(uint32_t now));
 // Called instead of ending the process; a test may longjmp back from it.
 void headlessSetExitHook(void (*hook)(int code));
 
-// Start-up failures on demand: the window class or the window cannot be made.
-void headlessFailWindowClass(bool fail);
+// Start-up failures on demand: the display cannot be opened or the window made.
+void headlessFailDisplay(bool fail);
 void headlessFailWindowCreation(bool fail);
 bool headlessWindowExists();
 const char *headlessWindowTitle();
 void headlessWindowSize(int *width, int *height);
 // The last message box and how many were shown.
-int headlessMessageBoxCount();
-const char *headlessMessageBoxText();
-const char *headlessMessageBoxCaption();
+int headlessErrorCount();
+const char *headlessErrorText();
+const char *headlessErrorTitle();
 // How often the tray pop-up menu was opened.
 int headlessTrayMenuCount();
 // Messages waiting in the queue, and scripted events not yet delivered.

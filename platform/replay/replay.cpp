@@ -148,10 +148,10 @@ static void closeRecordingOnCrash(int signal)
 
 namespace recorder {
 
-bool registerWindowClass()
+bool openDisplay()
 {
-    bool result = inner->registerWindowClass();
-    record(RCALL_REGISTER_WINDOW_CLASS, result);
+    bool result = inner->openDisplay();
+    record(RCALL_OPEN_DISPLAY, result);
     return result;
 }
 
@@ -180,36 +180,36 @@ void destroyWindow()
     inner->destroyWindow();
 }
 
-void defaultWindowProc(const PlatformMessage *message)
+void passToDesktop(const PlatformMessage *message)
 {
-    record(RCALL_DEFAULT_WINDOW_PROC, message->type, message->code);
-    inner->defaultWindowProc(message);
+    record(RCALL_PASS_TO_DESKTOP, message->type, message->code);
+    inner->passToDesktop(message);
 }
 
-void messageBox(const char *text, const char *caption)
+void showError(const char *text, const char *title)
 {
-    record(RCALL_MESSAGE_BOX);
-    inner->messageBox(text, caption);
+    record(RCALL_SHOW_ERROR);
+    inner->showError(text, title);
 }
 
-bool peekMessage(PlatformMessage *message)
+bool pollMessage(PlatformMessage *message)
 {
-    bool result = inner->peekMessage(message);
+    bool result = inner->pollMessage(message);
     if (result)
-        record(RCALL_PEEK_MESSAGE, message->type, message->code, message->repeat, message->x,
-               message->y);
+        record(RCALL_POLL_MESSAGE, message->type, replayFileCode(message->type, message->code),
+               message->repeat, message->x, message->y);
     else
-        record(RCALL_PEEK_EMPTY);
+        record(RCALL_POLL_EMPTY);
     return result;
 }
 
 // How long the wait took goes along, so a replay in a window can wait as
 // long; the game itself never sees it.
-void waitMessage()
+void waitForMessage()
 {
     uint32_t before = inner->timeMs();
-    inner->waitMessage();
-    record(RCALL_WAIT_MESSAGE, inner->timeMs() - before);
+    inner->waitForMessage();
+    record(RCALL_WAIT_FOR_MESSAGE, inner->timeMs() - before);
 }
 
 void postMessage(const PlatformMessage *message)
@@ -250,10 +250,10 @@ void showCursor(bool shown)
     inner->showCursor(shown);
 }
 
-void clipCursor(int left, int top, int right, int bottom)
+void confineCursor(int left, int top, int right, int bottom)
 {
-    record(RCALL_CLIP_CURSOR, left, top, right, bottom);
-    inner->clipCursor(left, top, right, bottom);
+    record(RCALL_CONFINE_CURSOR, left, top, right, bottom);
+    inner->confineCursor(left, top, right, bottom);
 }
 
 void releaseCursor()
@@ -281,22 +281,22 @@ void setScreenSaver(bool enabled)
     inner->setScreenSaver(enabled);
 }
 
-void addTrayIcon(const char *tip)
+void showTrayIcon(const char *tip)
 {
-    record(RCALL_ADD_TRAY_ICON);
-    inner->addTrayIcon(tip);
+    record(RCALL_SHOW_TRAY_ICON);
+    inner->showTrayIcon(tip);
 }
 
-void removeTrayIcon()
+void hideTrayIcon()
 {
-    record(RCALL_REMOVE_TRAY_ICON);
-    inner->removeTrayIcon();
+    record(RCALL_HIDE_TRAY_ICON);
+    inner->hideTrayIcon();
 }
 
-void trayMenu(int uniconifyCommand, int exitCommand)
+void popUpTrayMenu(int uniconifyCommand, int exitCommand)
 {
-    record(RCALL_TRAY_MENU, uniconifyCommand, exitCommand);
-    inner->trayMenu(uniconifyCommand, exitCommand);
+    record(RCALL_POP_UP_TRAY_MENU, uniconifyCommand, exitCommand);
+    inner->popUpTrayMenu(uniconifyCommand, exitCommand);
 }
 
 int joystickDeviceCount()
@@ -358,15 +358,15 @@ void exitProcess(int code)
 } // namespace recorder
 
 static const PlatformApi recordingPlatform = {
-    recorder::registerWindowClass, recorder::createWindow, recorder::showWindow,
-    recorder::activateWindow, recorder::destroyWindow, recorder::defaultWindowProc,
-    recorder::messageBox,
-    recorder::peekMessage, recorder::waitMessage, recorder::postMessage,
+    recorder::openDisplay, recorder::createWindow, recorder::showWindow,
+    recorder::activateWindow, recorder::destroyWindow, recorder::passToDesktop,
+    recorder::showError,
+    recorder::pollMessage, recorder::waitForMessage, recorder::postMessage,
     recorder::present,
     recorder::timeMs, recorder::sleepMs, recorder::timeSeconds,
-    recorder::showCursor, recorder::clipCursor, recorder::releaseCursor, recorder::cursorPosition,
+    recorder::showCursor, recorder::confineCursor, recorder::releaseCursor, recorder::cursorPosition,
     recorder::screenSaverEnabled, recorder::setScreenSaver,
-    recorder::addTrayIcon, recorder::removeTrayIcon, recorder::trayMenu,
+    recorder::showTrayIcon, recorder::hideTrayIcon, recorder::popUpTrayMenu,
     recorder::joystickDeviceCount, recorder::readJoystick,
     recorder::openVoice, recorder::playVoice, recorder::resetVoice, recorder::closeVoice,
     recorder::endFrame,
@@ -485,11 +485,11 @@ static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c 
 
 namespace player {
 
-bool registerWindowClass()
+bool openDisplay()
 {
-    ReplayEvent event = expect(RCALL_REGISTER_WINDOW_CLASS);
+    ReplayEvent event = expect(RCALL_OPEN_DISPLAY);
     // The output backend still needs its window; its own answer is not the game's.
-    outputs->registerWindowClass();
+    outputs->openDisplay();
     return event.field[0] != 0;
 }
 
@@ -521,15 +521,15 @@ void destroyWindow()
 
 // What the desktop did with an unhandled message belongs to the recorded
 // session; doing it again could only post into a queue nobody reads.
-void defaultWindowProc(const PlatformMessage *message)
+void passToDesktop(const PlatformMessage *message)
 {
-    expect(RCALL_DEFAULT_WINDOW_PROC, message->type, message->code);
+    expect(RCALL_PASS_TO_DESKTOP, message->type, message->code);
 }
 
-void messageBox(const char *text, const char *caption)
+void showError(const char *text, const char *title)
 {
-    expect(RCALL_MESSAGE_BOX);
-    outputs->messageBox(text, caption);
+    expect(RCALL_SHOW_ERROR);
+    outputs->showError(text, title);
 }
 
 // Keeps a real window alive during the replay; closing it stops the replay.
@@ -538,7 +538,7 @@ static void pumpOutputs()
     if (!(replayOptions & REPLAY_PUMP_OUTPUTS))
         return;
     PlatformMessage message;
-    while (outputs->peekMessage(&message)) {
+    while (outputs->pollMessage(&message)) {
         if (message.type == PMSG_CLOSE || message.type == PMSG_QUIT) {
             fprintf(stderr, "orbels: replay closed by the user in frame %u\n", replayFrames + 1);
             outputs->exitProcess(0);
@@ -547,14 +547,14 @@ static void pumpOutputs()
     }
 }
 
-bool peekMessage(PlatformMessage *message)
+bool pollMessage(PlatformMessage *message)
 {
     pumpOutputs();
-    ReplayEvent event = expect(RCALL_PEEK_MESSAGE);
-    if (event.call == RCALL_PEEK_EMPTY)
+    ReplayEvent event = expect(RCALL_POLL_MESSAGE);
+    if (event.call == RCALL_POLL_EMPTY)
         return false;
     message->type = int32_t(event.field[0]);
-    message->code = int32_t(event.field[1]);
+    message->code = replayGameCode(message->type, int32_t(event.field[1]));
     message->repeat = int32_t(event.field[2]);
     message->x = int32_t(event.field[3]);
     message->y = int32_t(event.field[4]);
@@ -564,10 +564,10 @@ bool peekMessage(PlatformMessage *message)
 // The recorded wait already ended; the message that ended it comes next. A
 // window waits as long as the recorded one did (a pause, a story screen),
 // staying responsive meanwhile.
-void waitMessage()
+void waitForMessage()
 {
     pumpOutputs();
-    uint32_t waited = uint32_t(expect(RCALL_WAIT_MESSAGE).field[0]);
+    uint32_t waited = uint32_t(expect(RCALL_WAIT_FOR_MESSAGE).field[0]);
     if (!(replayOptions & REPLAY_PUMP_OUTPUTS))
         return;
     const uint32_t slice = 20;
@@ -645,10 +645,10 @@ void showCursor(bool shown)
     outputs->showCursor(shown);
 }
 
-void clipCursor(int left, int top, int right, int bottom)
+void confineCursor(int left, int top, int right, int bottom)
 {
-    expect(RCALL_CLIP_CURSOR, left, top, right, bottom);
-    outputs->clipCursor(left, top, right, bottom);
+    expect(RCALL_CONFINE_CURSOR, left, top, right, bottom);
+    outputs->confineCursor(left, top, right, bottom);
 }
 
 void releaseCursor()
@@ -675,22 +675,22 @@ void setScreenSaver(bool enabled)
     outputs->setScreenSaver(enabled);
 }
 
-void addTrayIcon(const char *tip)
+void showTrayIcon(const char *tip)
 {
-    expect(RCALL_ADD_TRAY_ICON);
-    outputs->addTrayIcon(tip);
+    expect(RCALL_SHOW_TRAY_ICON);
+    outputs->showTrayIcon(tip);
 }
 
-void removeTrayIcon()
+void hideTrayIcon()
 {
-    expect(RCALL_REMOVE_TRAY_ICON);
-    outputs->removeTrayIcon();
+    expect(RCALL_HIDE_TRAY_ICON);
+    outputs->hideTrayIcon();
 }
 
 // The menu is input: the recorded choice comes back through the queue.
-void trayMenu(int uniconifyCommand, int exitCommand)
+void popUpTrayMenu(int uniconifyCommand, int exitCommand)
 {
-    expect(RCALL_TRAY_MENU, uniconifyCommand, exitCommand);
+    expect(RCALL_POP_UP_TRAY_MENU, uniconifyCommand, exitCommand);
 }
 
 int joystickDeviceCount()
@@ -768,15 +768,15 @@ void exitProcess(int code)
 } // namespace player
 
 static const PlatformApi replayPlatform = {
-    player::registerWindowClass, player::createWindow, player::showWindow,
-    player::activateWindow, player::destroyWindow, player::defaultWindowProc,
-    player::messageBox,
-    player::peekMessage, player::waitMessage, player::postMessage,
+    player::openDisplay, player::createWindow, player::showWindow,
+    player::activateWindow, player::destroyWindow, player::passToDesktop,
+    player::showError,
+    player::pollMessage, player::waitForMessage, player::postMessage,
     player::present,
     player::timeMs, player::sleepMs, player::timeSeconds,
-    player::showCursor, player::clipCursor, player::releaseCursor, player::cursorPosition,
+    player::showCursor, player::confineCursor, player::releaseCursor, player::cursorPosition,
     player::screenSaverEnabled, player::setScreenSaver,
-    player::addTrayIcon, player::removeTrayIcon, player::trayMenu,
+    player::showTrayIcon, player::hideTrayIcon, player::popUpTrayMenu,
     player::joystickDeviceCount, player::readJoystick,
     player::openVoice, player::playVoice, player::resetVoice, player::closeVoice,
     player::endFrame,

@@ -11,30 +11,30 @@
 #include <cstring>
 
 const ReplayCallInfo replayCalls[RCALL_COUNT] = {
-    {"registerWindowClass", RCALL_REGISTER_WINDOW_CLASS, 1, 0},
+    {"openDisplay", RCALL_OPEN_DISPLAY, 1, 0},
     {"createWindow", RCALL_CREATE_WINDOW, 3, 2},
     {"showWindow", RCALL_SHOW_WINDOW, 1, 1},
     {"activateWindow", RCALL_ACTIVATE_WINDOW, 0, 0},
     {"destroyWindow", RCALL_DESTROY_WINDOW, 0, 0},
-    {"defaultWindowProc", RCALL_DEFAULT_WINDOW_PROC, 2, 2},
-    {"messageBox", RCALL_MESSAGE_BOX, 0, 0},
-    {"peekMessage", RCALL_PEEK_MESSAGE, 5, 0},
-    {"peekMessage", RCALL_PEEK_MESSAGE, 0, 0},
-    {"waitMessage", RCALL_WAIT_MESSAGE, 1, 0},
+    {"passToDesktop", RCALL_PASS_TO_DESKTOP, 2, 2},
+    {"showError", RCALL_SHOW_ERROR, 0, 0},
+    {"pollMessage", RCALL_POLL_MESSAGE, 5, 0},
+    {"pollMessage", RCALL_POLL_MESSAGE, 0, 0},
+    {"waitForMessage", RCALL_WAIT_FOR_MESSAGE, 1, 0},
     {"postMessage", RCALL_POST_MESSAGE, 2, 2},
     {"present", RCALL_PRESENT, 0, 0},
     {"timeMs", RCALL_TIME_MS, 1, 0},
     {"sleepMs", RCALL_SLEEP_MS, 1, 1},
     {"timeSeconds", RCALL_TIME_SECONDS, 1, 0},
     {"showCursor", RCALL_SHOW_CURSOR, 1, 1},
-    {"clipCursor", RCALL_CLIP_CURSOR, 4, 4},
+    {"confineCursor", RCALL_CONFINE_CURSOR, 4, 4},
     {"releaseCursor", RCALL_RELEASE_CURSOR, 0, 0},
     {"cursorPosition", RCALL_CURSOR_POSITION, 2, 0},
     {"screenSaverEnabled", RCALL_SCREEN_SAVER_ENABLED, 1, 0},
     {"setScreenSaver", RCALL_SET_SCREEN_SAVER, 1, 1},
-    {"addTrayIcon", RCALL_ADD_TRAY_ICON, 0, 0},
-    {"removeTrayIcon", RCALL_REMOVE_TRAY_ICON, 0, 0},
-    {"trayMenu", RCALL_TRAY_MENU, 2, 2},
+    {"showTrayIcon", RCALL_SHOW_TRAY_ICON, 0, 0},
+    {"hideTrayIcon", RCALL_HIDE_TRAY_ICON, 0, 0},
+    {"popUpTrayMenu", RCALL_POP_UP_TRAY_MENU, 2, 2},
     {"joystickDeviceCount", RCALL_JOYSTICK_DEVICE_COUNT, 1, 0},
     {"readJoystick", RCALL_READ_JOYSTICK, 4, 1},
     {"readJoystick", RCALL_READ_JOYSTICK, 1, 1},
@@ -99,6 +99,27 @@ static int64_t unzigzag(uint64_t value)
     return int64_t(value >> 1) ^ -int64_t(value & 1);
 }
 
+static const int32_t FILE_TRAY_ACTIVATE = 515;
+static const int32_t FILE_TRAY_MENU = 517;
+
+int32_t replayFileCode(int32_t type, int32_t code)
+{
+    if (type == PMSG_TRAY && code == TRAY_ACTIVATE)
+        return FILE_TRAY_ACTIVATE;
+    if (type == PMSG_TRAY && code == TRAY_MENU)
+        return FILE_TRAY_MENU;
+    return code;
+}
+
+int32_t replayGameCode(int32_t type, int32_t code)
+{
+    if (type == PMSG_TRAY && code == FILE_TRAY_ACTIVATE)
+        return TRAY_ACTIVATE;
+    if (type == PMSG_TRAY && code == FILE_TRAY_MENU)
+        return TRAY_MENU;
+    return code;
+}
+
 // The mouse's messages: a player on the mouse sends one nearly every frame,
 // each a few pixels from the last.
 static bool carriesPosition(int64_t type)
@@ -127,7 +148,7 @@ size_t replayEncodeEvent(const ReplayEvent *event, ReplayStreamState *state, uin
     }
     int64_t field[REPLAY_MAX_FIELDS];
     memcpy(field, event->field, sizeof field);
-    if (event->call == RCALL_PEEK_MESSAGE && carriesPosition(field[0])) {
+    if (event->call == RCALL_POLL_MESSAGE && carriesPosition(field[0])) {
         field[3] = event->field[3] - state->lastX;
         field[4] = event->field[4] - state->lastY;
         state->lastX = event->field[3];
@@ -169,7 +190,7 @@ bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStrea
         if (!getVarint(raw, size, &p, &value))
             return false;
         event->field[i] = unzigzag(value);
-        bool position = op == RCALL_PEEK_MESSAGE && i >= 3 && carriesPosition(event->field[0]);
+        bool position = op == RCALL_POLL_MESSAGE && i >= 3 && carriesPosition(event->field[0]);
         if (position) {
             // A difference of two 32-bit values; what it gives must be one.
             const int64_t widest = int64_t(1) << 33;
@@ -183,7 +204,7 @@ bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStrea
             return false;
         }
     }
-    if (op == RCALL_PEEK_MESSAGE && carriesPosition(event->field[0])) {
+    if (op == RCALL_POLL_MESSAGE && carriesPosition(event->field[0])) {
         state->lastX = event->field[3];
         state->lastY = event->field[4];
     }
@@ -507,7 +528,7 @@ void replayDescribeEvent(const ReplayEvent *event, bool withAnswer, char *text, 
         for (int i = info.argumentCount; i < info.fieldCount && n < size; i++)
             n += snprintf(text + n, size - n, i > info.argumentCount ? ", %lld" : "%lld",
                           (long long)event->field[i]);
-    } else if (withAnswer && event->call == RCALL_PEEK_EMPTY && n < size) {
+    } else if (withAnswer && event->call == RCALL_POLL_EMPTY && n < size) {
         snprintf(text + n, size - n, " -> nothing");
     } else if (withAnswer && event->call == RCALL_JOYSTICK_ABSENT && n < size) {
         snprintf(text + n, size - n, " -> no answer");

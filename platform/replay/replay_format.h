@@ -30,30 +30,30 @@ const size_t REPLAY_MAX_EVENT = 64;
 // shapes of answer (a message or none, a joystick reading or none) have two
 // events that share the function of the first.
 enum ReplayCall {
-    RCALL_REGISTER_WINDOW_CLASS,
+    RCALL_OPEN_DISPLAY,
     RCALL_CREATE_WINDOW,
     RCALL_SHOW_WINDOW,
     RCALL_ACTIVATE_WINDOW,
     RCALL_DESTROY_WINDOW,
-    RCALL_DEFAULT_WINDOW_PROC,
-    RCALL_MESSAGE_BOX,
-    RCALL_PEEK_MESSAGE,
-    RCALL_PEEK_EMPTY,
-    RCALL_WAIT_MESSAGE,
+    RCALL_PASS_TO_DESKTOP,
+    RCALL_SHOW_ERROR,
+    RCALL_POLL_MESSAGE,
+    RCALL_POLL_EMPTY,
+    RCALL_WAIT_FOR_MESSAGE,
     RCALL_POST_MESSAGE,
     RCALL_PRESENT,
     RCALL_TIME_MS,
     RCALL_SLEEP_MS,
     RCALL_TIME_SECONDS,
     RCALL_SHOW_CURSOR,
-    RCALL_CLIP_CURSOR,
+    RCALL_CONFINE_CURSOR,
     RCALL_RELEASE_CURSOR,
     RCALL_CURSOR_POSITION,
     RCALL_SCREEN_SAVER_ENABLED,
     RCALL_SET_SCREEN_SAVER,
-    RCALL_ADD_TRAY_ICON,
-    RCALL_REMOVE_TRAY_ICON,
-    RCALL_TRAY_MENU,
+    RCALL_SHOW_TRAY_ICON,
+    RCALL_HIDE_TRAY_ICON,
+    RCALL_POP_UP_TRAY_MENU,
     RCALL_JOYSTICK_DEVICE_COUNT,
     RCALL_READ_JOYSTICK,
     RCALL_JOYSTICK_ABSENT,
@@ -131,3 +131,9 @@ size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity);
 
 // Writes "name(arg, arg)" of an event into text, for messages.
 void replayDescribeEvent(const ReplayEvent *event, bool withAnswer, char *text, size_t size);
+
+// A message's code as recordings store it, and back. Recordings keep the codes
+// of the first format: the tray's two events were 515 (activate) and 517
+// (menu); every other code is stored as it is.
+int32_t replayFileCode(int32_t type, int32_t code);
+int32_t replayGameCode(int32_t type, int32_t code);

@@ -1,7 +1,7 @@
 // The SDL2 backend: one 640x512 window presented through a streaming texture,
 // SDL's events translated into the game's messages, the clock, the cursor,
-// the screen saver and the joysticks. sdl_main installs the table; the game
-// reaches everything here through `platform`.
+// the screen saver and the joysticks. The SDL game's main installs the table;
+// the game reaches everything here through `platform`.
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
@@ -15,8 +15,6 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
-#include "shell/controls.h"
-#include "world/objects.h"
 
 namespace {
 
@@ -45,7 +43,7 @@ MessageQueue queue;
 bool focused;
 bool clickMayActivate;
 uint32_t focusGainedAt;
-// The game iconified the window; its next restore is the tray's double click.
+// The game iconified the window; its next restore is the tray's activate event.
 bool minimisedByGame;
 // Whether each key went down as a system key (Alt held), so its key-up matches.
 bool systemKey[SDL_NUM_SCANCODES];
@@ -53,33 +51,8 @@ bool systemKey[SDL_NUM_SCANCODES];
 SDL_Joystick *joysticks[MAX_JOYSTICKS];
 int joystickTotal;
 
-// ORBELS_TRACE_KEYS=1 prints every message the game is handed, for the key checks;
-// ORBELS_TRACE_SHIP=1 prints player 1's control record and ship after every frame.
-bool tracing;
-bool tracingShip;
-int framesTraced;
-
-const char *messageName(int type)
-{
-    static const char *const names[PMSG_TYPE_COUNT] = {
-        "null", "key down", "key up", "syskey down", "syskey up", "wheel", "move",
-        "button down", "button up", "activate", "mouse activate", "paint", "close",
-        "command", "syscommand", "tray", "destroy", "quit",
-    };
-    return type >= 0 && type < PMSG_TYPE_COUNT ? names[type] : "?";
-}
-
-void trace(const PlatformMessage *message)
-{
-    if (!tracing || message->type == PMSG_MOUSE_MOVE)
-        return;
-    std::fprintf(stderr, "orbels: %s %d%s\n", messageName(message->type), message->code,
-                 message->repeat ? " repeat" : "");
-}
-
 void enqueue(const PlatformMessage *message)
 {
-    trace(message);
     pushMessage(&queue, message);
 }
 
@@ -152,7 +125,7 @@ void restoreIfShownAgain()
 {
     if (minimisedByGame && !windowMinimised()) {
         minimisedByGame = false;
-        post(PMSG_TRAY, TRAY_DOUBLE_CLICK);
+        post(PMSG_TRAY, TRAY_ACTIVATE);
     }
 }
 
@@ -167,11 +140,11 @@ void translateKey(const SDL_KeyboardEvent *key)
         clickMayActivate = false;
         if (!key->repeat)
             systemKey[scancode] = (key->keysym.mod & KMOD_ALT) != 0;
-        post(systemKey[scancode] ? PMSG_SYSKEY_DOWN : PMSG_KEY_DOWN, code, key->repeat ? 1 : 0);
+        post(systemKey[scancode] ? PMSG_ALT_KEY_DOWN : PMSG_KEY_DOWN, code, key->repeat ? 1 : 0);
     } else {
         // A key that went down without Alt comes up as an ordinary key even if
         // Alt is held by then, or its bit in the game's key state would stick.
-        post(systemKey[scancode] ? PMSG_SYSKEY_UP : PMSG_KEY_UP, code);
+        post(systemKey[scancode] ? PMSG_ALT_KEY_UP : PMSG_KEY_UP, code);
         systemKey[scancode] = false;
     }
 }
@@ -184,19 +157,19 @@ void translateWindowEvent(const SDL_WindowEvent *event)
         clickMayActivate = true;
         focusGainedAt = SDL_GetTicks();
         restoreIfShownAgain();
-        post(PMSG_ACTIVATE, ACTIVATE_ACTIVE);
+        post(PMSG_FOCUS, FOCUS_GAINED);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         focused = false;
-        post(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
+        post(PMSG_FOCUS, FOCUS_LOST);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         desktopWindowPlace(window);
-        post(PMSG_PAINT, 0);
+        post(PMSG_REDRAW, 0);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         windowResized();
-        post(PMSG_PAINT, 0);
+        post(PMSG_REDRAW, 0);
         break;
     case SDL_WINDOWEVENT_CLOSE:
         post(PMSG_CLOSE, 0);
@@ -234,7 +207,7 @@ void translate(const SDL_Event *event)
             bool activating = !focused ||
                               (clickMayActivate && SDL_GetTicks() - focusGainedAt < ACTIVATING_CLICK_MS);
             if (activating)
-                post(PMSG_MOUSE_ACTIVATE, 0, 0, x, y);
+                post(PMSG_FOCUS_CLICK, 0, 0, x, y);
             post(PMSG_LBUTTON_DOWN, 0, 0, x, y);
         }
         clickMayActivate = false;
@@ -275,16 +248,8 @@ void pumpSdlEvents()
     desktopTrayPoll(postFromTray);
 }
 
-bool switchedOn(const char *name)
+bool openDisplay()
 {
-    const char *value = std::getenv(name);
-    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-}
-
-bool registerWindowClass()
-{
-    tracing = switchedOn("ORBELS_TRACE_KEYS");
-    tracingShip = switchedOn("ORBELS_TRACE_SHIP");
     // Joysticks are read even while another window has the keyboard.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -390,30 +355,30 @@ void destroyWindow()
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
-    post(PMSG_DESTROY, 0);
+    post(PMSG_WINDOW_GONE, 0);
 }
 
-void defaultWindowProc(const PlatformMessage *message)
+void passToDesktop(const PlatformMessage *message)
 {
     // Alt+F4 closes, as every desktop's default handling does.
-    if (message->type == PMSG_SYSKEY_DOWN && message->code == KEY_F4 && !message->repeat)
+    if (message->type == PMSG_ALT_KEY_DOWN && message->code == KEY_F4 && !message->repeat)
         post(PMSG_CLOSE, 0);
     // Alt+Enter, which the game never uses, switches fullscreen.
-    if (message->type == PMSG_SYSKEY_DOWN && !message->repeat && window &&
+    if (message->type == PMSG_ALT_KEY_DOWN && !message->repeat && window &&
         (message->code == KEY_ENTER || message->code == KEY_KEYPAD_ENTER)) {
         desktopToggleFullscreen(window);
         windowResized();
-        post(PMSG_PAINT, 0);
+        post(PMSG_REDRAW, 0);
     }
 }
 
-void messageBox(const char *text, const char *caption)
+void showError(const char *text, const char *title)
 {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) != 0)
-        std::fprintf(stderr, "%s: %s\n", caption, text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) != 0)
+        std::fprintf(stderr, "%s: %s\n", title, text);
 }
 
-bool peekMessage(PlatformMessage *message)
+bool pollMessage(PlatformMessage *message)
 {
     pumpSdlEvents();
     return popMessage(&queue, message);
@@ -421,7 +386,7 @@ bool peekMessage(PlatformMessage *message)
 
 // Sleeps in SDL until an event arrives; an event that becomes no message
 // still ends the wait, which the callers take as a spurious wake-up.
-void waitMessage()
+void waitForMessage()
 {
     pumpSdlEvents();
     if (queue.length > 0)
@@ -487,7 +452,7 @@ void showCursor(bool shown)
 
 // The rectangle alone is only honoured while the window has the mouse; the
 // grab keeps the pointer in the window, the rectangle in the play field.
-void clipCursor(int left, int top, int right, int bottom)
+void confineCursor(int left, int top, int right, int bottom)
 {
     cursorClipped = true;
     clipLeft = left;
@@ -526,19 +491,19 @@ void setScreenSaver(bool enabled)
         SDL_DisableScreenSaver();
 }
 
-// The icon's menu is drawn by the desktop's panel from the bus, so trayMenu has
+// The icon's menu is drawn by the desktop's panel from the bus, so popUpTrayMenu has
 // nothing to pop up; without a panel, iconifying minimises instead.
-void addTrayIcon(const char *tip)
+void showTrayIcon(const char *tip)
 {
     desktopTrayShow(tip);
 }
 
-void removeTrayIcon()
+void hideTrayIcon()
 {
     desktopTrayHide();
 }
 
-void trayMenu(int, int) {}
+void popUpTrayMenu(int, int) {}
 
 int joystickDeviceCount()
 {
@@ -563,15 +528,9 @@ bool readJoystick(int id, PlatformJoystick *reading)
     return true;
 }
 
-// The steering checks follow a key from the desktop to the ship through this.
+// The SDL game has nothing to do between frames.
 void endFrame()
 {
-    if (!tracingShip)
-        return;
-    const GameObject &ship = objects[0];
-    std::fprintf(stderr, "orbels: frame %d command %d at %d %d ship %d x %.1f y %.1f angle %.3f\n", ++framesTraced,
-                 playerControls[0].command, playerControls[0].x, playerControls[0].y, ship.type, ship.x, ship.y,
-                 ship.angle);
 }
 
 [[noreturn]] void exitProcess(int code)
@@ -589,14 +548,14 @@ void endFrame()
 }  // namespace
 
 const PlatformApi sdlPlatform = {
-    registerWindowClass, createWindow, showWindow, activateWindow, destroyWindow,
-    defaultWindowProc, messageBox,
-    peekMessage, waitMessage, postMessage,
+    openDisplay, createWindow, showWindow, activateWindow, destroyWindow,
+    passToDesktop, showError,
+    pollMessage, waitForMessage, postMessage,
     present,
     timeMs, sleepMs, timeSeconds,
-    showCursor, clipCursor, releaseCursor, cursorPosition,
+    showCursor, confineCursor, releaseCursor, cursorPosition,
     screenSaverEnabled, setScreenSaver,
-    addTrayIcon, removeTrayIcon, trayMenu,
+    showTrayIcon, hideTrayIcon, popUpTrayMenu,
     joystickDeviceCount, readJoystick,
     sdlOpenVoice, sdlPlayVoice, sdlResetVoice, sdlCloseVoice,
     endFrame,

@@ -2,7 +2,7 @@
 // platform/paths: configuration folder, data file search order, settings file place.
 #include "platform/paths.h"
 #include "platform/sdl/sdl_prefs.h"
-#include "shell/sound.h"
+#include "services/sound.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,8 @@
 // sound on the final one), the menu's clicks on activation and on the first
 // value steps but not once the auto-repeat runs fast.
 #include "flow_fixture.h"
-#include "shell/sound.h"
+#include "services/sound.h"
+#include "services/game_state.h"
 
 namespace {
 

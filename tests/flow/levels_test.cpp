@@ -8,7 +8,10 @@
 #include "flow_fixture.h"
 #include "render/backgrounds.h"
 #include "render/blit.h"
-#include "render/framebuffer.h"
+#include "services/text.h"
+#include "services/framebuffer.h"
+#include "services/game_state.h"
+#include "services/pacing.h"
 
 namespace {
 

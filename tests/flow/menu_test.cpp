@@ -6,7 +6,9 @@
 
 #include "flow_fixture.h"
 #include "render/blit.h"
-#include "render/framebuffer.h"
+#include "services/text.h"
+#include "services/framebuffer.h"
+#include "services/game_state.h"
 
 namespace {
 

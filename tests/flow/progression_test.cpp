@@ -3,6 +3,7 @@
 // frames with a fixed seed the levels from which each creature kind appears.
 #include "flow/story.h"
 #include "flow_fixture.h"
+#include "services/game_state.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 // is left set for the caller.
 #include "flow/story.h"
 #include "flow_fixture.h"
-#include "shell/controls.h"
+#include "services/controls.h"
+#include "services/game_state.h"
 
 namespace {
 

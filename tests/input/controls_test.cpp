@@ -2,10 +2,11 @@
 // of pollPlayerInput (waits, help toggle, Esc back to the menu).
 #include "input_fixture.h"
 
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/window.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "app/frame_loop.h"
+#include "services/settings.h"
+#include "services/window.h"
 #include "world/objects.h"
 
 namespace {
@@ -279,7 +280,7 @@ TEST_F(Poll, IconifiedWaitsForTheRestore) {
     headlessPlatform.showWindow(true);
     startGame(1, {CONTROL_RELATIVE_LEFT});
     iconify();
-    sendAt(2000, PMSG_TRAY, TRAY_DOUBLE_CLICK);
+    sendAt(2000, PMSG_TRAY, TRAY_ACTIVATE);
     // Still paused after the restore: the step then waits for the next message.
     sendAt(2100, PMSG_KEY_DOWN, K_W);
     pollPlayerInput();

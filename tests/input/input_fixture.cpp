@@ -6,11 +6,12 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "render/framebuffer.h"
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/window.h"
+#include "services/framebuffer.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "services/shutdown.h"
+#include "services/settings.h"
+#include "services/window.h"
 #include "world/objects.h"
 
 std::jmp_buf inputExitJump;
@@ -47,7 +48,6 @@ void resetInputState()
     std::memset(objects, 0, sizeof objects);
     objectCount = 0;
     joystickCount = 0;
-    platformIsNT = true;
     windowCreated = false;
     appMode = MODE_MENU;
 }

@@ -2,10 +2,12 @@
 // keyboard, and still released when the flush throws their key-up away.
 #include "input_fixture.h"
 
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/window.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "services/pacing.h"
+#include "app/frame_loop.h"
+#include "services/settings.h"
+#include "services/window.h"
 
 class LostKeyUps : public InputTest {};
 
@@ -14,7 +16,7 @@ TEST_F(LostKeyUps, FocusLossReleasesEveryHeldKey) {
     send(PMSG_LBUTTON_DOWN);
     hold({K_UP, K_LEFT, K_LSHIFT, K_ENTER, K_H, K_RCTRL});
     ASSERT_TRUE(shiftHeld && upHeld && leftHeld && enterHeld && helpKeyHeld && ctrlHeld && mouseButton);
-    send(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
+    send(PMSG_FOCUS, FOCUS_LOST);
     pumpMessages();
     for (int code = 0; code < 512; code++)
         EXPECT_FALSE(keyBitSet(code)) << code;
@@ -23,7 +25,7 @@ TEST_F(LostKeyUps, FocusLossReleasesEveryHeldKey) {
     EXPECT_TRUE(paused);
 
     // Back in the window, the ship no longer thrusts, and Esc is no quit.
-    send(PMSG_ACTIVATE, ACTIVATE_ACTIVE);
+    send(PMSG_FOCUS, FOCUS_GAINED);
     hold({K_P});
     pollPlayerInput();
     EXPECT_EQ(playerControls[0].command, 0);
@@ -43,7 +45,7 @@ void giveUpAfterTenSeconds(uint32_t now)
 TEST_F(LostKeyUps, FocusLossEndsTheWaitForEscToBeReleased) {
     startGame(1, {CONTROL_RELATIVE_LEFT});
     keyDown(K_ESC);
-    sendAt(headlessTime() + 50, PMSG_ACTIVATE, ACTIVATE_INACTIVE);
+    sendAt(headlessTime() + 50, PMSG_FOCUS, FOCUS_LOST);
     headlessSetClockHook(giveUpAfterTenSeconds);
     if (setjmp(inputExitJump) == 0)
         pollPlayerInput();

@@ -2,10 +2,10 @@
 // iconify, driven by scripted messages on the headless backend.
 #include "input_fixture.h"
 
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/window.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "services/settings.h"
+#include "services/window.h"
 
 class Pump : public InputTest {};
 
@@ -185,7 +185,7 @@ TEST_F(Escape, AltF4ClosesThroughTheDefaultHandling) {
     EXPECT_TRUE(keyBitSet(K_F4));
     keyUp(K_F4);
     pumpMessages();
-    send(PMSG_SYSKEY_DOWN, K_F4);
+    send(PMSG_ALT_KEY_DOWN, K_F4);
     EXPECT_ENDS_PROCESS(pumpMessages());
     EXPECT_EQ(inputExitCode, 0);
     EXPECT_FALSE(keyBitSet(K_F4)) << "a system key never reaches the key state";
@@ -203,7 +203,7 @@ TEST_F(Activation, DeactivationPausesAGameButNotTheMenu) {
         playerCount = 1;
         clipCursorToField();
         int before = headlessPresentCount();
-        send(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
+        send(PMSG_FOCUS, FOCUS_LOST);
         pumpMessages();
         EXPECT_TRUE(windowInactive);
         EXPECT_EQ(paused, mode == MODE_GAME);
@@ -214,7 +214,7 @@ TEST_F(Activation, DeactivationPausesAGameButNotTheMenu) {
             }
         }
         // Coming back does not resume the game.
-        send(PMSG_ACTIVATE, ACTIVATE_CLICK);
+        send(PMSG_FOCUS, FOCUS_BY_CLICK);
         pumpMessages();
         EXPECT_FALSE(windowInactive);
         EXPECT_EQ(paused, mode == MODE_GAME);
@@ -222,7 +222,7 @@ TEST_F(Activation, DeactivationPausesAGameButNotTheMenu) {
 }
 
 TEST_F(Activation, TheClickThatActivatesIsEaten) {
-    send(PMSG_ACTIVATE, ACTIVATE_INACTIVE);
+    send(PMSG_FOCUS, FOCUS_LOST);
     pumpMessages();
     // A click on the inactive window with no activation before it does nothing.
     send(PMSG_LBUTTON_DOWN);
@@ -231,7 +231,7 @@ TEST_F(Activation, TheClickThatActivatesIsEaten) {
     send(PMSG_LBUTTON_UP);
     pumpMessages();
 
-    send(PMSG_MOUSE_ACTIVATE);
+    send(PMSG_FOCUS_CLICK);
     send(PMSG_LBUTTON_DOWN);
     EXPECT_FALSE(pumpMessages());
     EXPECT_FALSE(windowInactive);
@@ -345,7 +345,7 @@ TEST_F(Tray, CtrlF12IconifiesAndTheDoubleClickRestores) {
     EXPECT_TRUE(iconified);
     EXPECT_TRUE(headlessTrayIconShown());
 
-    send(PMSG_TRAY, TRAY_DOUBLE_CLICK);
+    send(PMSG_TRAY, TRAY_ACTIVATE);
     pumpMessages();
     EXPECT_FALSE(iconified);
     EXPECT_TRUE(headlessWindowShown());
@@ -366,14 +366,14 @@ TEST_F(Tray, CtrlF12IconifiesAndTheDoubleClickRestores) {
 
 TEST_F(Tray, MenuCommandsAndTheSilentRestore) {
     headlessPlatform.showWindow(true);
-    send(PMSG_SYSCOMMAND, COMMAND_ICONIFY);
+    send(PMSG_WINDOW_MENU_ITEM, COMMAND_ICONIFY);
     pumpMessages();
     EXPECT_TRUE(iconified);
-    send(PMSG_TRAY, TRAY_RIGHT_CLICK);
+    send(PMSG_TRAY, TRAY_MENU);
     pumpMessages();
     EXPECT_EQ(headlessTrayMenuCount(), 1);
     EXPECT_TRUE(trayMenuLoaded);
-    send(PMSG_COMMAND, COMMAND_UNICONIFY);
+    send(PMSG_MENU_ITEM, COMMAND_UNICONIFY);
     pumpMessages();
     EXPECT_FALSE(iconified);
     EXPECT_FALSE(trayMenuLoaded);
@@ -385,7 +385,7 @@ TEST_F(Tray, MenuCommandsAndTheSilentRestore) {
     EXPECT_FALSE(headlessTrayIconShown());
     EXPECT_FALSE(headlessWindowShown());
 
-    send(PMSG_COMMAND, COMMAND_EXIT);
+    send(PMSG_MENU_ITEM, COMMAND_EXIT);
     EXPECT_ENDS_PROCESS(pumpMessages());
     EXPECT_EQ(inputExitCode, 0);
 }
@@ -393,16 +393,16 @@ TEST_F(Tray, MenuCommandsAndTheSilentRestore) {
 TEST_F(Tray, CloseDestroyAndPaint) {
     bool presents = presentationWorks();
     int before = headlessPresentCount();
-    send(PMSG_PAINT);
+    send(PMSG_REDRAW);
     pumpMessages();
     if (presents) {
         EXPECT_EQ(headlessPresentCount(), before + 1);
     }
     // The destroy posts the quit, which nothing handles.
-    PlatformMessage destroy = {PMSG_DESTROY, 0, 0, 0, 0};
+    PlatformMessage destroy = {PMSG_WINDOW_GONE, 0, 0, 0, 0};
     EXPECT_EQ(windowProc(&destroy), 0);
     PlatformMessage quit;
-    ASSERT_TRUE(platform->peekMessage(&quit));
+    ASSERT_TRUE(platform->pollMessage(&quit));
     EXPECT_EQ(quit.type, PMSG_QUIT);
     EXPECT_EQ(windowProc(&quit), 0);
     send(PMSG_CLOSE);

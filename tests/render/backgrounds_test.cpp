@@ -1,6 +1,7 @@
 // The stars and waves pictures with their draw order, the plain colours by
 // mode and level, the status panel frame and the logo conversion.
 #include "render_fixture.h"
+#include "services/game_state.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 // The sprite blitters' clipping and colour key, the font's fixed rows and
 // style, and the text routines' clipping, advance and shadow.
 #include "render_fixture.h"
+#include "services/text.h"
 
 namespace {
 

@@ -2,6 +2,9 @@
 // label, the eyes, spit lines, label fitting, the pause notice and the
 // status bar's formats, each checked against the same picture drawn by hand.
 #include "render_fixture.h"
+#include "services/game_state.h"
+#include "services/text.h"
+#include "app/frame_loop.h"
 
 #include <cmath>
 #include <cstdio>

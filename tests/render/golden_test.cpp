@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include "tools/lib/png_writer.h"
+#include "services/game_state.h"
+#include "services/text.h"
+#include "app/frame_loop.h"
 
 namespace {
 

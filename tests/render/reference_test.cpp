@@ -2,6 +2,7 @@
 // figures) against plain pixel-by-pixel versions of the same rules, on
 // random inputs over a random picture, so that no shortcut changes a pixel.
 #include "render_fixture.h"
+#include "services/text.h"
 
 #include <cstdio>
 

@@ -36,20 +36,6 @@ TEST(palette, PlayerColours)
         EXPECT_EQ(palette[playerColourIndex[p]], expected[p]) << "player " << p + 1;
 }
 
-TEST(framebuffer, HeaderDescribesTopDownBuffer)
-{
-    fillBitmapHeader();
-    EXPECT_EQ(bitmapHeader.size, 40);
-    EXPECT_EQ(bitmapHeader.width, 640);
-    EXPECT_EQ(bitmapHeader.height, -512);
-    EXPECT_EQ(bitmapHeader.planes, 1);
-    EXPECT_EQ(bitmapHeader.bitCount, 32);
-    EXPECT_EQ(bitmapHeader.compression, 3);
-    EXPECT_EQ(bitmapHeader.redMask, 0x00FF0000u);
-    EXPECT_EQ(bitmapHeader.greenMask, 0x0000FF00u);
-    EXPECT_EQ(bitmapHeader.blueMask, 0x000000FFu);
-}
-
 const uint32_t *presentedPixels;
 int presentCalls;
 void recordPresent(const uint32_t *pixels)

@@ -135,7 +135,7 @@ void runProgram(const PlatformApi *api, const Variant &variant)
 {
     told.clear();
     told.push_back(api->timeSeconds());
-    told.push_back(api->registerWindowClass());
+    told.push_back(api->openDisplay());
     told.push_back(api->createWindow("Orbels", 640, 512));
     api->showWindow(true);
     api->activateWindow();
@@ -149,10 +149,10 @@ void runProgram(const PlatformApi *api, const Variant &variant)
     for (int frame = 1; frame <= variant.frames; frame++) {
         bool diverge = frame == variant.divergeFrame;
         PlatformMessage m;
-        while (api->peekMessage(&m)) {
+        while (api->pollMessage(&m)) {
             told.insert(told.end(), {m.type, m.code, m.repeat, m.x, m.y});
-            if (m.type == PMSG_SYSKEY_DOWN)
-                api->defaultWindowProc(&m);
+            if (m.type == PMSG_ALT_KEY_DOWN)
+                api->passToDesktop(&m);
         }
         for (int id = 0; id < 2; id++) {
             PlatformJoystick j = {1, 2, 3};
@@ -164,14 +164,14 @@ void runProgram(const PlatformApi *api, const Variant &variant)
             api->cursorPosition(&x, &y);
             told.insert(told.end(), {x, y});
             api->showCursor(frame % 2);
-            api->clipCursor(0, 0, 640, 460);
+            api->confineCursor(0, 0, 640, 460);
             api->releaseCursor();
-            api->addTrayIcon("Orbels");
-            api->trayMenu(40002, 40003);
-            api->removeTrayIcon();
-            PlatformMessage wake = {PMSG_NULL, 0, 0, 0, 0};
+            api->showTrayIcon("Orbels");
+            api->popUpTrayMenu(40002, 40003);
+            api->hideTrayIcon();
+            PlatformMessage wake = {PMSG_WAKE, 0, 0, 0, 0};
             api->postMessage(&wake);
-            api->waitMessage();
+            api->waitForMessage();
         }
         if (frame % 5 == 0) {
             static const uint8_t samples[4] = {128, 0, 255, 128};
@@ -317,7 +317,7 @@ TEST(replayLayers, ReplayStopsAtTheFirstDivergenceNamingFrameAndCall)
         {{60, 5, 1, 0}, {"diverged in frame 5", "asked for present()", "has timeMs()"}},
         {{60, 30, 2, 0}, {"diverged in frame 30", "asked for exitProcess(0)", "has present()"}},
         {{60, 0, 0, 9}, {"diverged in frame 61", "exitProcess(9)", "exitProcess(0)"}},
-        {{80, 0, 0, 0}, {"diverged in frame 61", "asked for peekMessage()", "closeVoice(0)"}},
+        {{80, 0, 0, 0}, {"diverged in frame 61", "asked for pollMessage()", "closeVoice(0)"}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(replayProgram(path, c.variant), REPLAY_EXIT_CODE);
@@ -335,7 +335,7 @@ TEST(replayLayers, ReplayThatRunsOutStopsWithItsFrame)
     const PlatformApi *api = startRecording(&fakePlatform, path.c_str());
     ASSERT_NE(api, nullptr);
     api->timeSeconds();
-    api->registerWindowClass();
+    api->openDisplay();
     ASSERT_TRUE(stopRecording());
     EXPECT_EQ(replayProgram(path, {10, 0, 0, 0}), REPLAY_EXIT_CODE);
     EXPECT_NE(strstr(replayError(), "ran out in frame 1"), nullptr) << replayError();
@@ -458,8 +458,8 @@ TEST(replayFormat, EventsAndCompressionRoundTrip)
     const int64_t positions[] = {0, 639, -2147483647LL - 1, 2147483647LL, 5, -2147483647LL - 1};
     for (int type : {PMSG_MOUSE_MOVE, PMSG_LBUTTON_DOWN, PMSG_LBUTTON_UP}) {
         for (int64_t x : positions) {
-            events.push_back({RCALL_PEEK_MESSAGE, {type, 1, 0, x, -1 - x, 0}});
-            events.push_back({RCALL_PEEK_MESSAGE, {PMSG_KEY_DOWN, 30, 1, 0, 0, 0}});
+            events.push_back({RCALL_POLL_MESSAGE, {type, 1, 0, x, -1 - x, 0}});
+            events.push_back({RCALL_POLL_MESSAGE, {PMSG_KEY_DOWN, 30, 1, 0, 0, 0}});
         }
     }
     std::vector<uint8_t> raw(events.size() * REPLAY_MAX_EVENT);
@@ -538,7 +538,7 @@ size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mous
     deskMouseX = 320;
     deskMouseY = 230;
     PlatformApi deskPlatform = fakePlatform;
-    deskPlatform.peekMessage = dPeek;
+    deskPlatform.pollMessage = dPeek;
     deskPlatform.timeMs = dTime;
     deskPlatform.sleepMs = dSleep;
     if (!jitter)
@@ -555,7 +555,7 @@ size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mous
         if (mouse)
             deskMessagesPending++;
         PlatformMessage m;
-        while (api->peekMessage(&m)) {
+        while (api->pollMessage(&m)) {
         }
         desk.now += jitter ? 2 + desk.next(6) : 3;
         api->present(nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
+#include "services/game_state.h"
 
 #include <cstdio>
 #include <cstdlib>

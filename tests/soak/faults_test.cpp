@@ -8,6 +8,7 @@
 #include <string>
 
 #include "soak_json.h"
+#include "services/game_state.h"
 
 namespace {
 

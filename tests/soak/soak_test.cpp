@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "soak_json.h"
+#include "services/game_state.h"
 
 namespace {
 

@@ -5,11 +5,12 @@
 
 #include "flow/menu.h"
 #include "platform/headless/headless.h"
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/sound.h"
-#include "shell/window.h"
+#include "services/controls.h"
+#include "services/game_state.h"
+#include "app/frame_loop.h"
+#include "services/settings.h"
+#include "services/sound.h"
+#include "services/window.h"
 
 #include <unistd.h>
 

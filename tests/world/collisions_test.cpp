@@ -2,6 +2,7 @@
 // point, random binding, the mass-ratio push, shields, inspectors and the
 // collision sound's hold.
 #include "world_fixture.h"
+#include "services/game_state.h"
 
 #include <cmath>
 

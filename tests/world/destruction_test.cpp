@@ -1,6 +1,7 @@
 // Destruction: the push back and bounce, what each type becomes, the goodie
 // odds by level band and mode, thief letters coming back, survivor points.
 #include "world_fixture.h"
+#include "services/game_state.h"
 
 #include <cmath>
 #include <set>

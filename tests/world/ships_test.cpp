@@ -1,6 +1,7 @@
 // Ship steering by scheme, the mouse heading, thrust with its exhaust draws
 // and the end of the shield, and the respawn with and without room.
 #include "world_fixture.h"
+#include "services/game_state.h"
 
 #include <cmath>
 

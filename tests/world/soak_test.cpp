@@ -3,6 +3,7 @@
 // spawns now and then, in menu and game mode; after every frame the table
 // must be in bounds, finite and inside the field.
 #include "world_fixture.h"
+#include "services/game_state.h"
 
 #include <cmath>
 

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/window.h"
+#include "services/window.h"
+#include "services/controls.h"
 
 namespace {
 
@@ -223,16 +224,16 @@ int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event
             fail(error, errorSize, "%s", "expected \"focus lost\" or \"focus gained\"");
             return SCRIPT_ERROR;
         }
-        setMessage(event, PMSG_ACTIVATE, lost ? ACTIVATE_INACTIVE : ACTIVATE_ACTIVE);
+        setMessage(event, PMSG_FOCUS, lost ? FOCUS_LOST : FOCUS_GAINED);
     } else if (std::strcmp(what, "tray") == 0) {
         if (arguments == 1 && std::strcmp(a1, "dblclick") == 0) {
-            setMessage(event, PMSG_TRAY, TRAY_DOUBLE_CLICK);
+            setMessage(event, PMSG_TRAY, TRAY_ACTIVATE);
         } else if (arguments == 1 && std::strcmp(a1, "rclick") == 0) {
-            setMessage(event, PMSG_TRAY, TRAY_RIGHT_CLICK);
+            setMessage(event, PMSG_TRAY, TRAY_MENU);
         } else if (arguments == 2 && std::strcmp(a1, "menu") == 0 && std::strcmp(a2, "uniconify") == 0) {
-            setMessage(event, PMSG_COMMAND, COMMAND_UNICONIFY);
+            setMessage(event, PMSG_MENU_ITEM, COMMAND_UNICONIFY);
         } else if (arguments == 2 && std::strcmp(a1, "menu") == 0 && std::strcmp(a2, "exit") == 0) {
-            setMessage(event, PMSG_COMMAND, COMMAND_EXIT);
+            setMessage(event, PMSG_MENU_ITEM, COMMAND_EXIT);
         } else {
             fail(error, errorSize, "%s", "expected \"tray dblclick\", \"tray rclick\", "
                  "\"tray menu uniconify\" or \"tray menu exit\"");

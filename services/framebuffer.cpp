@@ -1,7 +1,7 @@
 // The frame buffer every drawing routine writes into, the constant palette
 // with its six ramps, the player colours and the presentation call that the
 // frame composition, the pause notice and the banners use.
-#include "render/framebuffer.h"
+#include "services/framebuffer.h"
 
 #include "platform/platform.h"
 
@@ -72,22 +72,6 @@ static_assert(paletteTable.colours[200] == 0x404040, "grey ramp");
 static_assert(paletteTable.colours[223] == 0xF8F8F8, "grey ramp stops short of white");
 
 const int playerColourIndex[5] = {103, 163, 71, 39, 135};
-
-BitmapHeader bitmapHeader{};
-
-void fillBitmapHeader()
-{
-    bitmapHeader = BitmapHeader{};
-    bitmapHeader.size = 40;
-    bitmapHeader.width = SCREEN_WIDTH;
-    bitmapHeader.height = -SCREEN_HEIGHT;
-    bitmapHeader.planes = 1;
-    bitmapHeader.bitCount = 32;
-    bitmapHeader.compression = 3;
-    bitmapHeader.redMask = 0x00FF0000u;
-    bitmapHeader.greenMask = 0x0000FF00u;
-    bitmapHeader.blueMask = 0x000000FFu;
-}
 
 void presentFrame()
 {

@@ -2,7 +2,7 @@
 // by hand from state * 214013 + 2531011 and bits 16 to 30.
 #include <gtest/gtest.h>
 
-#include "shell/random.h"
+#include "services/random.h"
 
 namespace {
 

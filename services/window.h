@@ -23,6 +23,10 @@ extern bool paused;
 extern bool iconified;
 extern bool trayMenuLoaded;
 extern bool cursorToggleArmed;
+// The menu's latch for Enter or the button, which act on their release. It
+// lives with the input because losing the focus must clear it: letting go of
+// a key in another window is not the player's release.
+extern int activateHeld;
 
 // Drains the queue; true when a key went down (not a repeat) or a button is held.
 bool pumpMessages();

@@ -1,7 +1,7 @@
 // The Settings fields with their defaults, and "Orbels.cfg": loadSettings at
 // start-up, saveSettings from shutdownProgram. parseSettings is the part the
 // fuzz target and the tests feed directly.
-#include "shell/settings.h"
+#include "services/settings.h"
 
 #include "platform/paths.h"
 

@@ -1,16 +1,16 @@
 // The message pump and keyboard state, the window procedure, the pause switch,
 // cursor confinement and iconifying. pollPlayerInput, the level set-up and the
 // story screens pump; the pump hands everything that is not a key to windowProc.
-#include "shell/window.h"
+#include "services/window.h"
 
 #include <cstdint>
 
-#include "flow/menu.h"
-#include "render/blit.h"
-#include "render/framebuffer.h"
-#include "shell/controls.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
+#include "services/controls.h"
+#include "services/framebuffer.h"
+#include "services/game_state.h"
+#include "services/settings.h"
+#include "services/shutdown.h"
+#include "services/text.h"
 
 unsigned char keyState[64];
 bool enterHeld, upHeld, downHeld, leftHeld, rightHeld;
@@ -23,6 +23,7 @@ bool paused;
 bool iconified;
 bool trayMenuLoaded;
 bool cursorToggleArmed = true;
+int activateHeld = 0;
 
 namespace {
 
@@ -229,7 +230,7 @@ bool pumpMessages()
 {
     anyInput = false;
     PlatformMessage message;
-    while (platform->peekMessage(&message)) {
+    while (platform->pollMessage(&message)) {
         bool eat = eatNextClick;
         eatNextClick = false;
         switch (message.type) {
@@ -265,7 +266,7 @@ bool pumpMessages()
             windowProc(&message);
             break;
         default:
-            if (windowProc(&message) == MOUSE_ACTIVATE_AND_EAT && message.type == PMSG_MOUSE_ACTIVATE)
+            if (windowProc(&message) == MOUSE_ACTIVATE_AND_EAT && message.type == PMSG_FOCUS_CLICK)
                 eatNextClick = true;
             break;
         }
@@ -284,13 +285,13 @@ bool pumpMessages()
 int windowProc(const PlatformMessage *message)
 {
     switch (message->type) {
-    case PMSG_DESTROY: {
+    case PMSG_WINDOW_GONE: {
         PlatformMessage quit = {PMSG_QUIT, 0, 0, 0, 0};
         platform->postMessage(&quit);
         return 0;
     }
-    case PMSG_ACTIVATE:
-        if (message->code == ACTIVATE_INACTIVE) {
+    case PMSG_FOCUS:
+        if (message->code == FOCUS_LOST) {
             windowInactive = true;
             releaseHeldInput();
             if (appMode == MODE_GAME) {
@@ -298,32 +299,32 @@ int windowProc(const PlatformMessage *message)
                 releaseCursor();
                 showPaused();
             }
-        } else if (message->code == ACTIVATE_ACTIVE || message->code == ACTIVATE_CLICK) {
+        } else if (message->code == FOCUS_GAINED || message->code == FOCUS_BY_CLICK) {
             // Coming back does not resume a paused game.
             windowInactive = false;
         }
         return 0;
-    case PMSG_PAINT:
+    case PMSG_REDRAW:
         presentFrame();
         return 0;
     case PMSG_CLOSE:
         shutdownProgram(0);
-    case PMSG_MOUSE_ACTIVATE:
+    case PMSG_FOCUS_CLICK:
         windowInactive = false;
         return MOUSE_ACTIVATE_AND_EAT;
-    case PMSG_COMMAND:
+    case PMSG_MENU_ITEM:
         if ((message->code & 0xFFFF) == COMMAND_UNICONIFY)
             restoreFromTray(false);
         else if ((message->code & 0xFFFF) == COMMAND_EXIT)
             shutdownProgram(0);
         return 0;
-    case PMSG_SYSCOMMAND:
+    case PMSG_WINDOW_MENU_ITEM:
         if ((message->code & 0xFFFF) == COMMAND_ICONIFY)
             iconify();
-        platform->defaultWindowProc(message);
+        platform->passToDesktop(message);
         return 0;
     case PMSG_MOUSE_MOVE:
-        // Positions outside the client area would index past the play field.
+        // Positions outside the window would index past the play field.
         mouseX = clampCoordinate(message->x, PLATFORM_WIDTH);
         mouseY = clampCoordinate(message->y, PLATFORM_HEIGHT);
         return 0;
@@ -335,16 +336,16 @@ int windowProc(const PlatformMessage *message)
         mouseButton = false;
         return 0;
     case PMSG_TRAY:
-        if (message->code == TRAY_DOUBLE_CLICK)
+        if (message->code == TRAY_ACTIVATE)
             restoreFromTray(false);
-        else if (message->code == TRAY_RIGHT_CLICK)
+        else if (message->code == TRAY_MENU)
             showTrayMenu();
         return 0;
     case PMSG_QUIT:
         // Belongs to no window: nothing handles it.
         return 0;
     default:
-        platform->defaultWindowProc(message);
+        platform->passToDesktop(message);
         return 0;
     }
 }
@@ -373,7 +374,7 @@ void toggleCursor()
 
 void clipCursorToField()
 {
-    platform->clipCursor(0, 0, FIELD_CLIP_WIDTH, FIELD_CLIP_HEIGHT);
+    platform->confineCursor(0, 0, FIELD_CLIP_WIDTH, FIELD_CLIP_HEIGHT);
 }
 
 void releaseCursor()
@@ -385,10 +386,10 @@ void iconify()
 {
     if (iconified)
         return;
-    platform->addTrayIcon("Orbels");
+    platform->showTrayIcon("Orbels");
     platform->showWindow(false);
     // Nobody is watching a program that sits in the tray.
-    if (platformIsNT && !platform->screenSaverEnabled())
+    if (!platform->screenSaverEnabled())
         platform->setScreenSaver(true);
     iconified = true;
 }
@@ -399,9 +400,9 @@ void restoreFromTray(bool silent)
         platform->showWindow(true);
         platform->activateWindow();
     }
-    platform->removeTrayIcon();
+    platform->hideTrayIcon();
     trayMenuLoaded = false;
-    if (platformIsNT && platform->screenSaverEnabled())
+    if (platform->screenSaverEnabled())
         platform->setScreenSaver(false);
     iconified = false;
     ctrlHeld = false;
@@ -412,9 +413,9 @@ void restoreFromTray(bool silent)
 
 void showTrayMenu()
 {
-    platform->trayMenu(COMMAND_UNICONIFY, COMMAND_EXIT);
+    platform->popUpTrayMenu(COMMAND_UNICONIFY, COMMAND_EXIT);
     trayMenuLoaded = true;
     // Wakes the queue once the pop-up is gone, as after any menu.
-    PlatformMessage wake = {PMSG_NULL, 0, 0, 0, 0};
+    PlatformMessage wake = {PMSG_WAKE, 0, 0, 0, 0};
     platform->postMessage(&wake);
 }

@@ -4,7 +4,11 @@
 
 #include <cstring>
 
-#include "shell/window.h"
+#include "services/window.h"
+#include "services/pacing.h"
+#include "services/shutdown.h"
+#include "services/controls.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -111,7 +115,7 @@ TEST_F(frameLoopFlush, EmptiesTheQueue) {
         {PMSG_KEY_DOWN, 57, 0, 0, 0},
         {PMSG_MOUSE_MOVE, 0, 0, 10, 20},
         {PMSG_KEY_UP, 57, 0, 0, 0},
-        {PMSG_PAINT, 0, 0, 0, 0},
+        {PMSG_REDRAW, 0, 0, 0, 0},
     };
     for (const PlatformMessage &m : messages)
         platform->postMessage(&m);
@@ -119,7 +123,7 @@ TEST_F(frameLoopFlush, EmptiesTheQueue) {
     flushMessages();
     EXPECT_EQ(headlessQueueLength(), 0);
     PlatformMessage left;
-    EXPECT_FALSE(platform->peekMessage(&left));
+    EXPECT_FALSE(platform->pollMessage(&left));
 }
 
 bool keyBitSet(int code)
@@ -160,7 +164,7 @@ TEST_F(frameLoopShutdown, ExitCodeIsTakenAsSignedEightBits) {
 }
 
 TEST_F(frameLoopShutdown, DestroysTheWindowAndWritesTheSettings) {
-    ASSERT_TRUE(platform->registerWindowClass());
+    ASSERT_TRUE(platform->openDisplay());
     ASSERT_TRUE(platform->createWindow("Orbels", 640, 512));
     windowCreated = true;
     startLevel = 42;
@@ -193,14 +197,14 @@ TEST_F(frameLoopStartUp, WindowFailuresReportAndExitWithOne) {
         std::remove("Orbels.cfg");
         windowCreated = false;
         if (c.failClass)
-            headlessFailWindowClass(true);
+            headlessFailDisplay(true);
         else
             headlessFailWindowCreation(true);
         EXPECT_ENDS_PROCESS(startProgram());
         EXPECT_EQ(shellExitCode, 1);
-        EXPECT_EQ(headlessMessageBoxCount(), 1);
-        EXPECT_STREQ(headlessMessageBoxText(), c.text);
-        EXPECT_STREQ(headlessMessageBoxCaption(), "Orbels: Error");
+        EXPECT_EQ(headlessErrorCount(), 1);
+        EXPECT_STREQ(headlessErrorText(), c.text);
+        EXPECT_STREQ(headlessErrorTitle(), "Orbels: Error");
         EXPECT_FALSE(headlessWindowShown());
         std::string file = readFile("Orbels.cfg");
         ASSERT_EQ(file.size(), 14u);
@@ -232,9 +236,7 @@ TEST_F(frameLoopStartUp, OpensTheWindowCountsJoysticksAndRunsFrames) {
     EXPECT_EQ(height, 512);
     EXPECT_FALSE(headlessCursorShown());
     EXPECT_EQ(joystickCount, 2);
-    EXPECT_TRUE(platformIsNT);
-    EXPECT_EQ(frameCaptionHeight, 0);
-    EXPECT_EQ(headlessMessageBoxCount(), 0);
+    EXPECT_EQ(headlessErrorCount(), 0);
     EXPECT_FALSE(headlessWindowExists()) << "shutdown destroys the window";
 }
 

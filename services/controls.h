@@ -1,5 +1,5 @@
-// Turns keys, joysticks and the mouse into one control record per player,
-// once per frame; also waits while iconified or paused, and handles H and Esc.
+// Turns keys, joysticks and the mouse into one control record per player:
+// the schemes, the key table, the joysticks and the help-label switch.
 #pragma once
 
 enum ControlScheme {
@@ -49,9 +49,12 @@ extern int controlKeys[12];
 extern bool joystickButton[4];
 extern int helpMode;
 extern bool helpKeyWasHeld;
+// Joysticks that answered at start-up; ids are taken as numbered from 0 without gaps.
+extern int joystickCount;
 
 void fillControlKeys();
-void pollPlayerInput();
+// The record of a player on the given scheme, from the keys, joystick or mouse now.
+void fillControlRecord(ControlRecord *record, int scheme);
 // Every key reads as up while either Ctrl key is held.
 bool isKeyDown(int code);
 int readJoystick(int n);

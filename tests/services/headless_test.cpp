@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 #include "platform/headless/headless.h"
-#include "shell/window.h"
+#include "services/window.h"
 #include "tools/lib/input_script.h"
+#include "services/controls.h"
 
 namespace {
 
@@ -35,12 +36,12 @@ TEST_F(headless, ClockMovesOnlyWhenTheProgramWaits) {
     platform->sleepMs(25);
     EXPECT_EQ(headlessTime(), 26u);
     PlatformMessage m;
-    EXPECT_FALSE(platform->peekMessage(&m));
+    EXPECT_FALSE(platform->pollMessage(&m));
     EXPECT_EQ(headlessTime(), 27u) << "polling an empty queue takes a millisecond";
-    PlatformMessage posted = message(PMSG_PAINT);
+    PlatformMessage posted = message(PMSG_REDRAW);
     platform->postMessage(&posted);
-    EXPECT_TRUE(platform->peekMessage(&m));
-    EXPECT_EQ(m.type, PMSG_PAINT);
+    EXPECT_TRUE(platform->pollMessage(&m));
+    EXPECT_EQ(m.type, PMSG_REDRAW);
     EXPECT_EQ(headlessTime(), 27u) << "taking a message costs no time";
     EXPECT_EQ(headlessSleepCount(), 2);
     EXPECT_EQ(headlessEmptyPollCount(), 1);
@@ -51,16 +52,16 @@ TEST_F(headless, ScriptedEventsArriveWhenTheirTimeComes) {
     ASSERT_TRUE(headlessAddMessage(10, &key));
     PlatformMessage m;
     platform->sleepMs(8);
-    EXPECT_FALSE(platform->peekMessage(&m));    // 8, then the clock reads 9
-    EXPECT_FALSE(platform->peekMessage(&m));    // 9, then 10
-    ASSERT_TRUE(platform->peekMessage(&m));
+    EXPECT_FALSE(platform->pollMessage(&m));    // 8, then the clock reads 9
+    EXPECT_FALSE(platform->pollMessage(&m));    // 9, then 10
+    ASSERT_TRUE(platform->pollMessage(&m));
     EXPECT_EQ(m.type, PMSG_KEY_DOWN);
     EXPECT_EQ(m.code, 57);
     EXPECT_EQ(headlessPendingEvents(), 0);
 }
 
 TEST_F(headless, EventsMustComeInTimeOrder) {
-    PlatformMessage m = message(PMSG_PAINT);
+    PlatformMessage m = message(PMSG_REDRAW);
     EXPECT_TRUE(headlessAddMessage(50, &m));
     EXPECT_TRUE(headlessAddMessage(50, &m));
     EXPECT_FALSE(headlessAddMessage(49, &m));
@@ -77,7 +78,7 @@ TEST_F(headless, WaitJumpsToTheNextEventAndClosesWhenTheScriptIsSpent) {
     ASSERT_TRUE(headlessAddMessage(500, &key));
 
     // A joystick change is no message: the wait goes on to the key.
-    platform->waitMessage();
+    platform->waitForMessage();
     EXPECT_EQ(headlessTime(), 500u);
     headlessSetJoystickCount(1);
     PlatformJoystick reading;
@@ -88,20 +89,20 @@ TEST_F(headless, WaitJumpsToTheNextEventAndClosesWhenTheScriptIsSpent) {
     EXPECT_FALSE(platform->readJoystick(1, &reading));
 
     // A queued message ends the wait at once.
-    platform->waitMessage();
+    platform->waitForMessage();
     EXPECT_EQ(headlessTime(), 500u);
     PlatformMessage m;
-    ASSERT_TRUE(platform->peekMessage(&m));
+    ASSERT_TRUE(platform->pollMessage(&m));
     EXPECT_EQ(m.code, 1);
 
-    platform->waitMessage();
+    platform->waitForMessage();
     EXPECT_EQ(headlessTime(), 500u) << "nothing more to come: close at once";
-    ASSERT_TRUE(platform->peekMessage(&m));
+    ASSERT_TRUE(platform->pollMessage(&m));
     EXPECT_EQ(m.type, PMSG_CLOSE);
 }
 
 TEST_F(headless, FullQueueDropsPostsButKeepsScriptedInput) {
-    PlatformMessage paint = message(PMSG_PAINT);
+    PlatformMessage paint = message(PMSG_REDRAW);
     int posted = 0;
     while (headlessQueueLength() == posted) {
         platform->postMessage(&paint);
@@ -113,33 +114,33 @@ TEST_F(headless, FullQueueDropsPostsButKeepsScriptedInput) {
     ASSERT_TRUE(headlessAddMessage(0, &key));
     PlatformMessage m;
     for (int i = 0; i < capacity; i++) {
-        ASSERT_TRUE(platform->peekMessage(&m));
-        ASSERT_EQ(m.type, PMSG_PAINT);
+        ASSERT_TRUE(platform->pollMessage(&m));
+        ASSERT_EQ(m.type, PMSG_REDRAW);
     }
-    ASSERT_TRUE(platform->peekMessage(&m));
+    ASSERT_TRUE(platform->pollMessage(&m));
     EXPECT_EQ(m.type, PMSG_KEY_UP) << "the scripted event waited for room";
 }
 
 TEST_F(headless, HidingTheWindowDeactivatesIt) {
-    platform->registerWindowClass();
+    platform->openDisplay();
     ASSERT_TRUE(platform->createWindow("Orbels", 640, 512));
     platform->showWindow(true);
     EXPECT_TRUE(headlessWindowShown());
     platform->showWindow(false);
     PlatformMessage m;
-    ASSERT_TRUE(platform->peekMessage(&m));
-    EXPECT_EQ(m.type, PMSG_ACTIVATE);
-    EXPECT_EQ(m.code, ACTIVATE_INACTIVE);
+    ASSERT_TRUE(platform->pollMessage(&m));
+    EXPECT_EQ(m.type, PMSG_FOCUS);
+    EXPECT_EQ(m.code, FOCUS_LOST);
     platform->destroyWindow();
-    ASSERT_TRUE(platform->peekMessage(&m));
-    EXPECT_EQ(m.type, PMSG_DESTROY);
+    ASSERT_TRUE(platform->pollMessage(&m));
+    EXPECT_EQ(m.type, PMSG_WINDOW_GONE);
 }
 
 TEST_F(headless, AltF4AsksTheWindowToClose) {
-    PlatformMessage altF4 = {PMSG_SYSKEY_DOWN, 62, 0, 0, 0};
-    platform->defaultWindowProc(&altF4);
+    PlatformMessage altF4 = {PMSG_ALT_KEY_DOWN, 62, 0, 0, 0};
+    platform->passToDesktop(&altF4);
     PlatformMessage m;
-    ASSERT_TRUE(platform->peekMessage(&m));
+    ASSERT_TRUE(platform->pollMessage(&m));
     EXPECT_EQ(m.type, PMSG_CLOSE);
 }
 
@@ -178,8 +179,8 @@ TEST_F(headless, VoicesSoundForTheirBlockLength) {
 TEST_F(headless, ResetGivesAFreshProcess) {
     platform->sleepMs(500);
     platform->showCursor(false);
-    platform->clipCursor(1, 2, 3, 4);
-    platform->addTrayIcon("Orbels");
+    platform->confineCursor(1, 2, 3, 4);
+    platform->showTrayIcon("Orbels");
     headlessSetSeedTime(99);
     uint32_t pixels[640 * 512];
     for (uint32_t &p : pixels)
@@ -214,7 +215,7 @@ TEST_F(headless, ClockHookSeesEveryMove) {
     headlessSetClockHook(countClock);
     platform->sleepMs(40);
     PlatformMessage m;
-    platform->peekMessage(&m);
+    platform->pollMessage(&m);
     EXPECT_EQ(clockCalls, 2);
     EXPECT_EQ(lastClock, 41u);
 }
@@ -253,12 +254,12 @@ TEST(simScript, EventsTranslateToMessages) {
         {"21 key down 511", PMSG_KEY_DOWN, 511},
         {"22 wheel -2", PMSG_MOUSE_WHEEL, -240},
         {"23 wheel 1", PMSG_MOUSE_WHEEL, 120},
-        {"24 focus lost", PMSG_ACTIVATE, ACTIVATE_INACTIVE},
-        {"25 focus gained", PMSG_ACTIVATE, ACTIVATE_ACTIVE},
-        {"26 tray dblclick", PMSG_TRAY, TRAY_DOUBLE_CLICK},
-        {"27 tray rclick", PMSG_TRAY, TRAY_RIGHT_CLICK},
-        {"28 tray menu uniconify", PMSG_COMMAND, COMMAND_UNICONIFY},
-        {"29 tray menu exit", PMSG_COMMAND, COMMAND_EXIT},
+        {"24 focus lost", PMSG_FOCUS, FOCUS_LOST},
+        {"25 focus gained", PMSG_FOCUS, FOCUS_GAINED},
+        {"26 tray dblclick", PMSG_TRAY, TRAY_ACTIVATE},
+        {"27 tray rclick", PMSG_TRAY, TRAY_MENU},
+        {"28 tray menu uniconify", PMSG_MENU_ITEM, COMMAND_UNICONIFY},
+        {"29 tray menu exit", PMSG_MENU_ITEM, COMMAND_EXIT},
         {"\t30\tclose\r\n", PMSG_CLOSE, 0},
     };
     ScriptReader reader;

@@ -1,12 +1,11 @@
 // The seven sound effects and the 24 voices they play on. Start-up calls
-// loadSounds, the game's Parts call playSound, Ctrl+S (checkSoundHotkey) and
-// the menu (toggleSound) switch sound, and the shutdown calls closeSounds.
-#include "shell/sound.h"
+// loadSounds, the world and the flow call playSound, Ctrl+S and the menu's
+// sound entry call switchSound, and the shutdown calls closeSounds.
+#include "services/sound.h"
 
-#include "flow/menu.h"
 #include "platform/platform.h"
-#include "shell/settings.h"
-#include "shell/window.h"
+#include "services/settings.h"
+#include "services/window.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +33,6 @@ static const char *const soundFileNames[SOUND_COUNT] = {
 };
 
 // The S key's scan code, whose bit Ctrl+S reads in keyState.
-static const int KEY_S = 31;
 
 void clearSoundState()
 {
@@ -177,28 +175,11 @@ void stopAllSounds()
             resetVoice(v);
 }
 
-void checkSoundHotkey()
-{
-    bool sDown = (keyState[KEY_S / 8] >> (KEY_S % 8)) & 1;
-    if (sDown && ctrlHeld) {
-        if (soundToggleArmed) {
-            soundOn = !soundOn;
-            if (!soundOn)
-                stopAllSounds();
-            buildMainMenu();
-            soundToggleArmed = false;
-        }
-    } else {
-        soundToggleArmed = true;
-    }
-}
-
-void toggleSound()
+void switchSound()
 {
     soundOn = !soundOn;
     if (!soundOn)
         stopAllSounds();
-    buildMainMenu();
 }
 
 void closeSounds()

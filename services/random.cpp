@@ -1,6 +1,6 @@
 // The game's one random generator, the classic linear congruential form.
 // Every draw of the game goes through gameRandom, so a seed fixes a whole run.
-#include "shell/random.h"
+#include "services/random.h"
 
 unsigned int randomState = 1;
 

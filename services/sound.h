@@ -39,7 +39,8 @@ extern char programFolder[SOUND_PATH_CAPACITY];
 // The installed data folder (with its trailing slash), searched after programFolder.
 extern char installedFolder[SOUND_PATH_CAPACITY];
 
-// Forgets every voice and buffer without touching the platform (start-up step 1).
+// Forgets every voice and buffer without touching the platform: the first
+// thing start-up does, so a failure after it has nothing to release.
 void clearSoundState();
 void loadSounds();
 // Writes into path the first place where the sound file `name` (e.g. "start.wav")
@@ -50,7 +51,7 @@ bool findSoundFile(const char *name, char *path, int capacity);
 uint32_t fileSizeOrZero(const char *name);
 void playSound(int id);
 void stopAllSounds();
-void checkSoundHotkey();
-void toggleSound();
+// Flips soundOn, silencing every voice when it goes off.
+void switchSound();
 // Shutdown: stops everything, closes the open voices and frees the buffers.
 void closeSounds();

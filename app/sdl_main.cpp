@@ -11,7 +11,8 @@
 #include "platform/replay/replay.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
-#include "shell/frame_loop.h"
+#include "app/startup.h"
+#include "app/trace.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ void removeReplayFolder()
 
 int main(int argc, char **argv)
 {
-    platform = &sdlPlatform;
+    // The traces sit between the backend and everything else, the recorder included.
+    const PlatformApi *backend = startTracing(&sdlPlatform);
+    platform = backend;
     if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
         fputs(USAGE, stdout);
         return 0;
@@ -64,13 +67,13 @@ int main(int argc, char **argv)
     if (argc != 1 && argc != 3)
         usage("one option with its file, or none");
     if (argc == 3 && strcmp(argv[1], "--record") == 0) {
-        platform = startRecording(&sdlPlatform, argv[2]);
+        platform = startRecording(backend, argv[2]);
         if (!platform) {
             fprintf(stderr, "orbels: %s\n", replayError());
             return 2;
         }
     } else if (argc == 3 && strcmp(argv[1], "--replay") == 0) {
-        platform = startReplay(&sdlPlatform, argv[2], REPLAY_PUMP_OUTPUTS);
+        platform = startReplay(backend, argv[2], REPLAY_PUMP_OUTPUTS);
         if (!platform) {
             fprintf(stderr, "orbels: %s\n", replayError());
             return REPLAY_EXIT_CODE;

@@ -1,7 +1,10 @@
 // The fixture behind every shell test: fresh backend, defaults, scratch directory.
 #include "shell_fixture.h"
 
-#include "shell/window.h"
+#include "services/window.h"
+#include "services/game_state.h"
+#include "services/pacing.h"
+#include "services/shutdown.h"
 
 #include <cstring>
 #include <fstream>

@@ -3,7 +3,9 @@
 #include "shell_fixture.h"
 
 #include "flow/story.h"
-#include "shell/window.h"
+#include "services/window.h"
+#include "services/game_state.h"
+#include "services/pacing.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ protected:
 TEST_F(flushFocus, FocusLostDuringTheFlushPausesTheGame) {
     appMode = MODE_GAME;
     windowInactive = false;
-    PlatformMessage lost = {PMSG_ACTIVATE, ACTIVATE_INACTIVE, 0, 0, 0};
+    PlatformMessage lost = {PMSG_FOCUS, FOCUS_LOST, 0, 0, 0};
     platform->postMessage(&lost);
     flushMessages();
     EXPECT_TRUE(windowInactive);
@@ -84,7 +86,7 @@ TEST_F(flushFocus, FocusLostDuringTheFlushPausesTheGame) {
 TEST_F(flushFocus, FocusGainedDuringTheFlushLetsClicksThrough) {
     appMode = MODE_MENU;
     windowInactive = true;
-    PlatformMessage gained = {PMSG_ACTIVATE, ACTIVATE_ACTIVE, 0, 0, 0};
+    PlatformMessage gained = {PMSG_FOCUS, FOCUS_GAINED, 0, 0, 0};
     platform->postMessage(&gained);
     flushMessages();
     EXPECT_FALSE(windowInactive);

@@ -24,21 +24,8 @@ struct FrameBuffer {
     uint32_t pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
 };
 
-// What the presentation is told about the buffer's layout.
-struct BitmapHeader {
-    int32_t size;
-    int32_t width;
-    int32_t height;      // negative: rows top-down
-    int16_t planes;
-    int16_t bitCount;
-    int32_t compression;
-    uint32_t redMask, greenMask, blueMask;
-};
-
 extern FrameBuffer frameBuffer;
 extern const uint32_t palette[PALETTE_SIZE];
 extern const int playerColourIndex[5];
-extern BitmapHeader bitmapHeader;
 
-void fillBitmapHeader();
 void presentFrame();

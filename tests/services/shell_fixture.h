@@ -12,8 +12,7 @@
 #include <unistd.h>
 
 #include "platform/headless/headless.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
+#include "services/settings.h"
 
 extern std::jmp_buf shellExitJump;
 extern int shellExitCode;

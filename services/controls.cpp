@@ -1,17 +1,13 @@
-// Turns the keyboard, joysticks and mouse into one control record per player.
-// The frame loop calls pollPlayerInput first thing every frame; it also waits
-// here while the window is iconified or the game paused.
-#include "shell/controls.h"
+// Turns the keyboard, joysticks and mouse into a player's control record.
+// The frame loop's input step fills one record per ship every frame; the
+// pump reads the joysticks' buttons here too.
+#include "services/controls.h"
 
-#include "flow/menu.h"
 #include "platform/platform.h"
-#include "shell/frame_loop.h"
-#include "shell/settings.h"
-#include "shell/sound.h"
-#include "shell/window.h"
-#include "world/objects.h"
+#include "services/window.h"
 
 ControlRecord playerControls[5];
+int joystickCount = 0;
 int controlKeys[12];
 bool joystickButton[4];
 int helpMode;
@@ -59,7 +55,9 @@ int absoluteCommand(int cluster)
     return directionOf(isKeyDown(keys[2]), isKeyDown(keys[3]), isKeyDown(keys[0]), isKeyDown(keys[1]));
 }
 
-void fillRecord(ControlRecord *record, int scheme)
+}  // namespace
+
+void fillControlRecord(ControlRecord *record, int scheme)
 {
     switch (scheme) {
     case CONTROL_RELATIVE_LEFT:
@@ -89,8 +87,6 @@ void fillRecord(ControlRecord *record, int scheme)
     }
 }
 
-}  // namespace
-
 void fillControlKeys()
 {
     // Scan codes, so each cluster sits in the same place on every layout.
@@ -101,50 +97,6 @@ void fillControlKeys()
     };
     for (int i = 0; i < 12; i++)
         controlKeys[i] = keys[i];
-}
-
-void pollPlayerInput()
-{
-    // 1. Nothing but the restore matters while iconified. Waiting for a
-    // message instead of yielding in a loop keeps an iconified game from
-    // holding a whole core; the restore always arrives as a message.
-    while (iconified) {
-        platform->waitMessage();
-        pumpMessages();
-    }
-    // 2.
-    if (paused)
-        platform->waitMessage();
-    // 3.
-    pumpMessages();
-    // 4. The pump may just have switched the pause on or off.
-    if (paused)
-        return;
-    // 5. One flip per press of H, however long it is held.
-    if (helpKeyHeld && !helpKeyWasHeld)
-        helpMode = helpMode ? 0 : 1;
-    helpKeyWasHeld = helpKeyHeld;
-    // 6.
-    checkSoundHotkey();
-    // 7.
-    if (appMode == MODE_MENU) {
-        menuInput();
-        return;
-    }
-    // 8. The menu takes over at once, but not before Esc is let go, so the
-    // same press cannot also end the program from the menu.
-    if (escapeHeld) {
-        appMode = MODE_MENU;
-        releaseCursor();
-        while (escapeHeld)
-            pumpMessages();
-    }
-    // 9. A player without a ship keeps the record of its last frame.
-    int count = playerCount < 5 ? playerCount : 5;
-    for (int i = 0; i < count; i++) {
-        if (objects[i].type == OBJ_SHIP)
-            fillRecord(&playerControls[i], controls[i]);
-    }
 }
 
 bool isKeyDown(int code)

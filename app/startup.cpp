@@ -1,0 +1,78 @@
+// startProgram: everything the game needs, made in an order where each step
+// finds what it uses already there, then the frame loop. The program's main
+// (the SDL game or orbels-sim) sets `platform` first.
+#include "app/startup.h"
+
+#include <cstring>
+
+#include "app/frame_loop.h"
+#include "flow/levels.h"
+#include "platform/platform.h"
+#include "render/backgrounds.h"
+#include "render/sprites.h"
+#include "services/controls.h"
+#include "services/random.h"
+#include "services/settings.h"
+#include "services/shutdown.h"
+#include "services/sound.h"
+#include "services/window.h"
+
+static const char ERROR_TITLE[] = "Orbels: Error";
+
+void startProgram()
+{
+    // Nothing is held and no sound is loaded or playing yet, so a failure
+    // below shuts down with nothing to release.
+    std::memset(keyState, 0, sizeof keyState);
+    clearSoundState();
+    fillControlKeys();
+
+    // The player's choices first: the cursor, the level set-up and the menu
+    // below read them.
+    loadSettings();
+    loadSounds();
+
+    // Everything random from here on, the backgrounds included, follows from this seed.
+    seedRandom((unsigned int)platform->timeSeconds());
+    generateBackgrounds();
+
+    // Either failure is the one error the player is ever shown.
+    if (!platform->openDisplay()) {
+        platform->showError("Window registration failed!", ERROR_TITLE);
+        shutdownProgram(1);
+    }
+    if (!platform->createWindow("Orbels", PLATFORM_WIDTH, PLATFORM_HEIGHT)) {
+        platform->showError("Window creation failed!", ERROR_TITLE);
+        shutdownProgram(1);
+    }
+    windowCreated = true;
+    // The window menus of our desktops cannot be extended, so iconifying
+    // lives on Ctrl+F12 alone. A paint request the desktop sends on showing
+    // the window comes through the queue like any other.
+    platform->showWindow(true);
+    if (cursorVisible == 0)
+        platform->showCursor(false);
+
+    // Only the count is kept, so joysticks are taken as numbered from 0
+    // without gaps, and one that answers later is never seen.
+    joystickCount = 0;
+    int devices = platform->joystickDeviceCount();
+    for (int id = 0; id < devices; id++) {
+        PlatformJoystick reading;
+        if (platform->readJoystick(id, &reading))
+            joystickCount++;
+    }
+
+    // The pictures: sprites, the logo, then the first field and the panel
+    // that the frames draw over.
+    generateSprites();
+    convertLogoArt();
+    fillPlayfield();
+    drawStatusPanel();
+
+    // appMode is still MODE_MENU: this only loads the difficulty and empties the table.
+    setupLevel();
+
+    runFrameLoop();
+    shutdownProgram(0);
+}

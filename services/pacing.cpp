@@ -1,0 +1,48 @@
+// Frame pacing (the 40 ms beat of the frame loop, the banner's second, the
+// story screens' pause) and the message flush that a waiting screen ends with.
+#include "services/pacing.h"
+
+#include "platform/platform.h"
+#include "services/window.h"
+
+uint32_t frameDeadline = 0;
+
+// The deadline arithmetic is unsigned 32-bit throughout, so it survives the
+// timer wrapping round; a late frame moves the deadline to now instead of
+// being made up by frames run back to back.
+void paceFrame(unsigned int us)
+{
+    frameDeadline += us / 1000;
+    if (platform->timeMs() > frameDeadline)
+        frameDeadline = platform->timeMs();
+    for (;;) {
+        uint32_t now = platform->timeMs();
+        if (now >= frameDeadline)
+            break;
+        // Sleeping for all but the last millisecond keeps the core idle;
+        // a sleep may overrun a little, so the last moment only yields.
+        uint32_t remaining = frameDeadline - now;
+        platform->sleepMs(remaining > 1 ? remaining - 1 : 0);
+    }
+}
+
+// A key or the button whose release is thrown away here would otherwise stay
+// held until it is pressed and released again; a held button would also end
+// every story screen at once and keep a mouse-steered ship thrusting.
+// Activation is no input: a desktop tells the window at once, whatever the
+// program waits for, so it still pauses a game or lets clicks through again.
+// Nor is a request to close: thrown away, the window manager's close or the
+// end of the session would go unanswered.
+void flushMessages()
+{
+    PlatformMessage message;
+    while (platform->pollMessage(&message)) {
+        if (message.type == PMSG_KEY_UP)
+            releaseKey(message.code);
+        else if (message.type == PMSG_LBUTTON_UP)
+            mouseButton = false;
+        else if (message.type == PMSG_FOCUS || message.type == PMSG_FOCUS_CLICK ||
+                 message.type == PMSG_CLOSE)
+            windowProc(&message);
+    }
+}
