@@ -114,8 +114,7 @@ void drawIcon(int size, uint32_t *argb)
                     float x = (px + (sx + 0.5f) / SUB) / size;
                     float y = (py + (sy + 0.5f) / SUB) / size;
                     Sample sample;
-                    if (shadeEyes(x, y, (float)size, &sample) ||
-                        shadeDisc(&SHIP, x, y, outline, &sample) ||
+                    if (shadeEyes(x, y, (float)size, &sample) || shadeDisc(&SHIP, x, y, outline, &sample) ||
                         shadeDisc(&BALL, x, y, outline, &sample)) {
                         red += clamp01(sample.red);
                         green += clamp01(sample.green);

@@ -56,7 +56,8 @@ std::string listTree(const std::string &directory)
 
 const std::string INSTALL_TREE = ORBELS_SOURCE_DIR "/scripts/install-tree";
 
-class Install : public ScratchTest {
+class Install : public ScratchTest
+{
 protected:
     void SetUp() override
     {
@@ -72,8 +73,7 @@ protected:
     }
     int uninstall(const std::string &prefix)
     {
-        return runShell("'" + INSTALL_TREE + "' --uninstall '" + prefix + "' > '" + directory +
-                        "/uninstall.log' 2>&1");
+        return runShell("'" + INSTALL_TREE + "' --uninstall '" + prefix + "' > '" + directory + "/uninstall.log' 2>&1");
     }
 };
 
@@ -86,8 +86,7 @@ TEST_F(Install, TreeHoldsTheGameAndPassesTheDesktopValidators)
     for (const char *name : SOUNDS)
         EXPECT_TRUE(isFile(prefix + "/share/orbels/sounds/" + name + ".wav")) << name;
     EXPECT_TRUE(isFile(prefix + "/share/man/man6/orbels.6"));
-    EXPECT_NE(readFile(prefix + "/share/doc/orbels/copyright").find("SPDX-License-Identifier: MIT"),
-              std::string::npos);
+    EXPECT_NE(readFile(prefix + "/share/doc/orbels/copyright").find("SPDX-License-Identifier: MIT"), std::string::npos);
     for (const char *shot : {"sector", "title", "briefing"}) {
         int width = 0, height = 0;
         bool alpha = false;
@@ -145,8 +144,8 @@ TEST_F(Install, TreeHoldsTheGameAndPassesTheDesktopValidators)
     }
     EXPECT_GE(options, 4) << help;
     if (haveTool("man")) {
-        EXPECT_EQ(runShell("MANWIDTH=80 man -l '" + prefix + "/share/man/man6/orbels.6' 2>&1 | grep -q 'ORBELS(6)'"),
-                  0) << "the manual page renders";
+        EXPECT_EQ(runShell("MANWIDTH=80 man -l '" + prefix + "/share/man/man6/orbels.6' 2>&1 | grep -q 'ORBELS(6)'"), 0)
+            << "the manual page renders";
     }
 }
 
@@ -183,8 +182,8 @@ TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
 {
     ASSERT_TRUE(haveTool("dpkg-deb") && haveTool("dpkg-shlibdeps"))
         << "the packaging tools come with scripts/install-deps test";
-    ASSERT_EQ(runShell("cpack --config '" ORBELS_BINARY_DIR "/CPackConfig.cmake' -B '" + directory +
-                       "/out' > '" + directory + "/cpack.log' 2>&1"),
+    ASSERT_EQ(runShell("cpack --config '" ORBELS_BINARY_DIR "/CPackConfig.cmake' -B '" + directory + "/out' > '" +
+                       directory + "/cpack.log' 2>&1"),
               0)
         << read("cpack.log");
     std::string deb = directory + "/out/orbels_" ORBELS_VERSION "_" + "*.deb";
@@ -218,9 +217,10 @@ TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
     // Started from an empty folder with SDL's dummy drivers, for two seconds.
     ASSERT_TRUE(haveTool("strace")) << "strace comes with scripts/install-deps test";
     ASSERT_EQ(mkdir((directory + "/home").c_str(), 0755), 0);
-    runShell("cd '" + directory + "/home' && HOME=\"$PWD\" XDG_CONFIG_HOME=\"$PWD\" SDL_VIDEODRIVER=dummy "
-             "SDL_AUDIODRIVER=dummy timeout 2 strace -f -e trace=open,openat -o '" + directory +
-             "/trace.txt' '" + game + "' > /dev/null 2>&1");
+    runShell("cd '" + directory +
+             "/home' && HOME=\"$PWD\" XDG_CONFIG_HOME=\"$PWD\" SDL_VIDEODRIVER=dummy "
+             "SDL_AUDIODRIVER=dummy timeout 2 strace -f -e trace=open,openat -o '" +
+             directory + "/trace.txt' '" + game + "' > /dev/null 2>&1");
     std::string trace = read("trace.txt");
     for (const char *name : SOUNDS) {
         std::string opened = tree + "/usr/bin/../share/orbels/sounds/" + name + ".wav\"";

@@ -16,38 +16,37 @@ const char RUN_SET[] = "cmake make g++ pkg-config libsdl2-dev libpng-dev libdbus
 
 struct DepsCase {
     const char *name;
-    const char *set;          // the script's argument
-    bool asRoot;              // else as nobody
+    const char *set;  // the script's argument
+    bool asRoot;      // else as nobody
     bool withDpkg, withSudo, withApt;
     const char *installed;    // what the fake dpkg-query reports installed
     const char *environment;  // extra VAR=value for the script
     int exitCode;
-    const char *saysSome;     // in the output, or nullptr
-    const char *saysNone;     // nowhere in the output, or nullptr
-    const char *aptLog;       // the fakes' log, exactly ("" for no call)
+    const char *saysSome;  // in the output, or nullptr
+    const char *saysNone;  // nowhere in the output, or nullptr
+    const char *aptLog;    // the fakes' log, exactly ("" for no call)
 };
 
 const DepsCase depsCases[] = {
     {"everything there", "run", false, true, false, false, RUN_SET, "", 0, nullptr, "missing", ""},
     {"no sudo names what is missing", "run", false, true, false, true,
-     "cmake make g++ pkg-config libpng-dev libdbus-1-dev", "", 1,
-     "apt-get install libsdl2-dev\n", "libgtest-dev", ""},
-    {"the test set wants the test tools", "test", false, true, false, true, RUN_SET, "", 1, "libgtest-dev",
-     nullptr, ""},
+     "cmake make g++ pkg-config libpng-dev libdbus-1-dev", "", 1, "apt-get install libsdl2-dev\n", "libgtest-dev", ""},
+    {"the test set wants the test tools", "test", false, true, false, true, RUN_SET, "", 1, "libgtest-dev", nullptr,
+     ""},
     {"sudo when not root", "run", false, true, true, true, "cmake make g++ pkg-config libpng-dev", "", 0,
      "Installing: libsdl2-dev libdbus-1-dev", nullptr,
      "sudo\nupdate -qq\nsudo\ninstall -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends libsdl2-dev "
      "libdbus-1-dev\n"},
-    {"root needs no sudo", "run", true, true, false, true, "cmake make g++ pkg-config libpng-dev libdbus-1-dev", "",
-     0, nullptr, nullptr,
-     "update -qq\ninstall -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends libsdl2-dev\n"},
+    {"root needs no sudo", "run", true, true, false, true, "cmake make g++ pkg-config libpng-dev libdbus-1-dev", "", 0,
+     nullptr, nullptr, "update -qq\ninstall -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends libsdl2-dev\n"},
     {"no apt-get", "run", true, true, false, false, "cmake", "", 1, "no apt-get", nullptr, ""},
     {"no dpkg", "run", true, false, true, true, "", "", 1, "dpkg-query not found", nullptr, ""},
     {"skipped on request", "test", false, true, false, false, "", "ORBELS_SKIP_DEPS=1", 0, nullptr, "missing", ""},
     {"an unknown set", "all", false, true, false, false, RUN_SET, "", 2, "usage", nullptr, ""},
 };
 
-class InstallDeps : public ScratchTest {
+class InstallDeps : public ScratchTest
+{
 protected:
     void SetUp() override
     {
@@ -105,9 +104,8 @@ TEST_F(InstallDeps, DecidesFromPackagesUserAndTools)
         makeBin(c);
         std::string user = !c.asRoot && root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
         std::string command = user + "env -i PATH='" + directory + "/bin' FAKE_LOG='" + directory +
-                              "/log/apt.log' FAKE_INSTALLED='" + c.installed + "' " + c.environment +
-                              " /bin/sh '" + directory + "/install-deps' " + c.set + " > '" + directory +
-                              "/output.txt' 2>&1";
+                              "/log/apt.log' FAKE_INSTALLED='" + c.installed + "' " + c.environment + " /bin/sh '" +
+                              directory + "/install-deps' " + c.set + " > '" + directory + "/output.txt' 2>&1";
         EXPECT_EQ(runShell(command), c.exitCode);
         std::string output = read("output.txt");
         if (c.saysSome) {
