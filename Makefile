@@ -51,7 +51,7 @@ test:
 	@scripts/install-deps test
 	$(call say,Configuring $(BUILD)/ with the tests)
 	@$(call logged,$(CONFIGURE) -DORBELS_TESTS=ON -DORBELS_BENCH=ON,$(BUILD)/configure.log)
-	$(call say,Building the game, tools, tests and benchmarks)
+	$(call say,Building the game with all tools and tests)
 	@cmake --build $(BUILD) -j $(JOBS)
 	$(call say,Running the tests)
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
