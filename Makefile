@@ -24,6 +24,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET)
 # Runs a configure step with its output in a log, shown only when it fails.
 logged    = mkdir -p $(dir $(2)) && { $(1) > $(2) 2>&1 || { cat $(2); exit 1; }; }
 say       = @printf '%s\n' "$(1)"
+checking  = $(if $(filter skip,$(DEPS)),Not checking the packages (DEPS=skip),Checking the packages for $(1))
 
 .PHONY: run game test check bench install uninstall package clean format
 
@@ -42,12 +43,12 @@ define build-game
 endef
 
 game:
-	$(call say,Checking the packages for building and running)
+	$(call say,$(call checking,building and running))
 	@scripts/install-deps run
 	$(build-game)
 
 test:
-	$(call say,Checking the packages for building and testing)
+	$(call say,$(call checking,building and testing))
 	@scripts/install-deps test
 	$(call say,Configuring $(BUILD)/ with the tests)
 	@$(call logged,$(CONFIGURE) -DORBELS_TESTS=ON -DORBELS_BENCH=ON,$(BUILD)/configure.log)
@@ -85,7 +86,7 @@ uninstall:
 	@scripts/install-tree --uninstall $(PREFIX)
 
 package:
-	$(call say,Checking the packages for building and packaging)
+	$(call say,$(call checking,building and packaging))
 	@scripts/install-deps package
 	$(build-game)
 	$(call say,Packaging $(BUILD)/orbels_*.deb)
