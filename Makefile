@@ -26,7 +26,7 @@ logged    = mkdir -p $(dir $(2)) && { $(1) > $(2) 2>&1 || { cat $(2); exit 1; };
 say       = @printf '%s\n' "$(1)"
 checking  = $(if $(filter skip,$(DEPS)),Not checking the packages (DEPS=skip),Checking the packages for $(1))
 
-.PHONY: run game test check bench install uninstall package clean format
+.PHONY: run game deps configure build test check bench install uninstall package clean format
 
 run: game
 	$(call say,Starting $(BUILD)/orbels)
@@ -47,19 +47,25 @@ game:
 	@scripts/install-deps run
 	$(build-game)
 
-test:
+# Everything: the packages of the test set, build/ with the tests, all targets.
+deps:
 	$(call say,$(call checking,building and testing))
 	@scripts/install-deps test
+
+configure: deps
 	$(call say,Configuring $(BUILD)/ with the tests)
 	@$(call logged,$(CONFIGURE) -DORBELS_TESTS=ON -DORBELS_BENCH=ON,$(BUILD)/configure.log)
+
+build: configure
 	$(call say,Building the game with all tools and tests)
 	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
 	$(call say,Running the tests)
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Sanitizer build of the tests, then every fuzz target for a short while.
-check:
-	@scripts/install-deps test
+check: deps
 	scripts/check-layers
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF $(QUIET) > /dev/null
 	cmake --build build-sanitize -j $(JOBS)
@@ -69,8 +75,7 @@ check:
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
-bench:
-	@scripts/install-deps test
+bench: deps
 	@$(call logged,$(CONFIGURE) -DORBELS_BENCH=ON,$(BUILD)/configure.log)
 	@cmake --build $(BUILD) -j $(JOBS) --target orbels_bench
 	./$(BUILD)/orbels_bench
