@@ -85,6 +85,13 @@ mergeInto(LibraryManager.library, {
     if (page) page.framePresented();
   },
 
+  // One pass of the game's frame loop is over.
+  webFrameEnded__deps: ['$orbelsWeb'],
+  webFrameEnded: function() {
+    var page = orbelsWeb.page();
+    if (page) page.frameEnded();
+  },
+
   // Where the canvas is on the page and how big it is drawn, in CSS pixels.
   webCanvasBox: function(box) {
     var canvas = document.getElementById('canvas');

@@ -23,6 +23,7 @@ void webWaitForEvent();
 void webWake();
 double webNow();
 void webPresent(const uint8_t *rgba, int width, int height);
+void webFrameEnded();
 void webCanvasBox(double *box);
 void webCursorStyle(int shown);
 void webLockedCursorAt(int x, int y, int shown);
@@ -586,7 +587,12 @@ void closeVoice(int voice)
     voiceOpen[voice] = false;
 }
 
-void endFrame() {}
+// The page counts the passes, so a picture it shows can be matched with the
+// headless runner's picture of the same pass.
+void endFrame()
+{
+    webFrameEnded();
+}
 
 // The page stays, with a notice that the game has ended; its events no longer reach the game.
 [[noreturn]] void exitProcess(int code)

@@ -95,8 +95,11 @@ def differences(a, b, rows):
     return count, box
 
 
-# The frame count and the canvas in one script: the game cannot run in
-# between, so the pixels are those of that frame.
+# The pass count and the canvas in one script: the game cannot run in
+# between. The page only gets to run the script while the game waits for its
+# next frame, after the picture of the pass under way was shown and before
+# the pass ends: so the canvas holds the picture of the pass after the count.
+# (Counting pictures instead would not do: a collision shows one of its own.)
 READ_CANVAS = '''
 const canvas = document.getElementById('canvas');
 const data = canvas.getContext('2d').getImageData(0, 0, 640, 512).data;
@@ -107,13 +110,14 @@ for (let i = 0, j = 0; i < data.length; i += 4, j += 3) {
 let text = '';
 for (let i = 0; i < rgb.length; i += 32768)
   text += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
-return [window.orbelsPage.frames, btoa(text)];
+return [window.orbelsPage.passes + 1, btoa(text)];
 '''
 
 
 def read_canvas(driver):
-    frames, text = driver.execute_script(READ_CANVAS)
-    return frames, base64.b64decode(text)
+    """The pass whose picture the canvas shows, and the canvas's RGB pixels."""
+    shown, text = driver.execute_script(READ_CANVAS)
+    return shown, base64.b64decode(text)
 
 
 class Sim:
@@ -191,15 +195,15 @@ def browser_errors(driver):
 
 def title_matches(driver, sim, settings, label):
     """The title screen at the frame the page shows, against the same pass of orbels-sim."""
-    wait_for(driver, 'return window.orbelsPage.frames >= 40', 30, label + ' title frames')
-    frames, pixels = read_canvas(driver)
-    (expected,) = sim.shots('', [('--shot', frames)], settings, ['--frames', str(frames + 1)])
+    wait_for(driver, 'return window.orbelsPage.passes >= 60', 30, label + ' title frames')
+    shown, pixels = read_canvas(driver)
+    (expected,) = sim.shots('', [('--shot', shown)], settings, ['--frames', str(shown + 1)])
     count, box = differences(pixels, expected, range(HEIGHT))
     if count:
-        fail('%s: title frame %d differs from orbels-sim in %d pixels, within %s' % (label, frames, count, box))
+        fail('%s: title pass %d differs from orbels-sim in %d pixels, within %s' % (label, shown, count, box))
     else:
-        print('%s: title frame %d equals orbels-sim pixel for pixel' % (label, frames), flush=True)
-    return frames
+        print('%s: title pass %d equals orbels-sim pixel for pixel' % (label, shown), flush=True)
+    return shown
 
 
 def first_visit(driver, url, sim):
@@ -271,15 +275,15 @@ def returning_visit(driver, url, sim):
         .key_up(Keys.CONTROL).perform()
     time.sleep(0.5)
     notice = driver.execute_script("return document.getElementById('notice').textContent")
-    frames = driver.execute_script('return window.orbelsPage.frames')
+    frames = driver.execute_script('return window.orbelsPage.passes')
     time.sleep(0.5)
-    still = driver.execute_script('return window.orbelsPage.frames')
+    still = driver.execute_script('return window.orbelsPage.passes')
     if 'iconified' not in notice or still != frames:
         fail('Ctrl+F12 did not iconify: notice %r, %d frames then %d' % (notice, frames, still))
     press(driver, Keys.SPACE)
     time.sleep(0.5)
     notice = driver.execute_script("return document.getElementById('notice').style.display")
-    after = driver.execute_script('return window.orbelsPage.frames')
+    after = driver.execute_script('return window.orbelsPage.passes')
     if notice != 'none' or after <= still:
         fail('a key did not bring the iconified game back (notice %r, frames %d then %d)' % (notice, still, after))
     else:
