@@ -258,6 +258,17 @@ void scaleRows(const ScalerLayout *layout, const uint32_t *source, int top, int 
     filteredFor = nullptr;
 }
 
+// Four pixels compared as two 64-bit words.
+static inline bool sameFour(const uint32_t *a, const uint32_t *b)
+{
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + 2, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + 2, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // memcmp first, since most rows of most frames are equal; a row that differs
 // is searched from either end for the span that changed.
 int markChangedRows(const uint32_t *frame, uint32_t *last, RowSpan *spans)
@@ -270,14 +281,13 @@ int markChangedRows(const uint32_t *frame, uint32_t *last, RowSpan *spans)
         spans[row].left = spans[row].right = 0;
         if (std::memcmp(now, before, rowBytes) == 0)
             continue;
+        // Whole groups of four pixels, for the scaler's vector loops; the row
+        // differs somewhere, so both searches stop inside it.
         int left = 0, right = PLATFORM_WIDTH;
-        while (now[left] == before[left])
-            left++;
-        while (now[right - 1] == before[right - 1])
-            right--;
-        // Whole groups of four, for the scaler's vector loops.
-        left &= ~3;
-        right = (right + 3) & ~3;
+        while (sameFour(now + left, before + left))
+            left += 4;
+        while (sameFour(now + right - 4, before + right - 4))
+            right -= 4;
         std::memcpy(before + left, now + left, (size_t)(right - left) * sizeof(uint32_t));
         spans[row].left = left;
         spans[row].right = right;
@@ -336,8 +346,8 @@ int changedBands(const ScalerLayout *layout, const RowSpan *spans, RowBand *band
         }
         if (left >= right)
             continue;
-        int first = firstColumnShowing(layout, left);
-        int last = firstColumnFrom(layout, right);
+        int first = layout->smoothed ? firstColumnShowing(layout, left) : left * layout->scale;
+        int last = layout->smoothed ? firstColumnFrom(layout, right) : right * layout->scale;
         if (count > 0 && (y - bands[count - 1].bottom < MERGE_GAP || count == maxBands)) {
             RowBand &band = bands[count - 1];
             band.bottom = y + 1;
