@@ -31,7 +31,7 @@ const uint32_t ACTIVATING_CLICK_MS = 250;
 
 SDL_Window *window;
 // Without a GPU the picture is drawn straight into the window's own image
-// (X's shared memory), which keeps its pixels between frames: only the rows
+// (X's shared memory), which keeps its pixels between frames: only the parts
 // that changed are drawn and sent. A renderer is used where SDL is asked for
 // an accelerated one, or where the window's image is not in our pixel format.
 bool drawsOnSurface;
@@ -42,12 +42,13 @@ int textureWidth, textureHeight;
 ScalerLayout layout;
 // The output (the window's drawable, in pixels) the layout was made for.
 int outputWidth, outputHeight;
-// The last frame shown, to find the rows that changed; and whether the
+// The last frame shown, to find the tiles that changed; and whether the
 // window's picture was lost (exposed, resized, new), so the next present draws all.
 uint32_t lastFrame[PLATFORM_WIDTH * PLATFORM_HEIGHT];
-RowSpan rowChanged[PLATFORM_HEIGHT];
+bool tileChanged[TILE_ROWS * TILE_COLUMNS];
 bool pictureLost = true;
-const int MAX_BANDS = 8;
+// More rectangles than this are sent as one that holds the rest.
+const int MAX_BANDS = 64;
 // Window coordinates to game pixels, for the picture as it is shown.
 MouseMap mouseMap = mouseMapFor(PLATFORM_WIDTH, PLATFORM_HEIGHT, PLATFORM_WIDTH, PLATFORM_HEIGHT);
 // The confinement in game pixels, kept to map it again when the window changes size.
@@ -498,9 +499,9 @@ void postMessage(const PlatformMessage *message)
     enqueue(message);
 }
 
-// The rows of the picture that changed since the last present, as bands of
-// output rows: all of it when the window lost its picture. False when
-// nothing changed.
+// The parts of the picture that changed since the last present, as
+// rectangles of output pixels: all of it when the window lost its picture.
+// False when nothing changed.
 bool bandsToDraw(const uint32_t *pixels, RowBand *bands, int *bandCount)
 {
     if (pictureLost) {
@@ -513,9 +514,9 @@ bool bandsToDraw(const uint32_t *pixels, RowBand *bands, int *bandCount)
         return true;
     }
     // A frame that did not change costs the comparison and nothing else.
-    if (markChangedRows(pixels, lastFrame, rowChanged) == 0)
+    if (markChangedTiles(pixels, lastFrame, tileChanged) == 0)
         return false;
-    *bandCount = changedBands(&layout, rowChanged, bands, MAX_BANDS);
+    *bandCount = changedBands(&layout, tileChanged, bands, MAX_BANDS);
     return true;
 }
 
@@ -536,25 +537,38 @@ void presentOnSurface(const uint32_t *pixels)
     }
     if (surface->w != outputWidth || surface->h != outputHeight)
         layOutPicture(surface->w, surface->h);
-    RowBand bands[MAX_BANDS];
-    int bandCount;
-    bool whole = pictureLost;
-    if (!bandsToDraw(pixels, bands, &bandCount))
-        return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         pictureLost = true;
         return;
     }
     const Letterbox &box = mouseMap.box;
+    uint8_t *origin = (uint8_t *)surface->pixels + (size_t)box.offsetY * surface->pitch + (size_t)box.offsetX * 4;
+    RowBand bands[MAX_BANDS];
+    int bandCount = 0;
+    bool whole = pictureLost;
+    // A sharp picture is drawn pixel by pixel where it changed; the bands
+    // are then only what is sent to the display.
+    bool drawn = !whole && !layout.smoothed;
+    if (drawn) {
+        if (drawChangedPixels(&layout, pixels, lastFrame, tileChanged, (uint32_t *)origin, surface->pitch) > 0)
+            bandCount = changedBands(&layout, tileChanged, bands, MAX_BANDS);
+    } else {
+        bandsToDraw(pixels, bands, &bandCount);
+    }
+    if (bandCount == 0) {
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        return;
+    }
     if (whole && !pictureCoversOutput())
         SDL_FillRect(surface, nullptr, 0);
     SDL_Rect rects[MAX_BANDS];
     for (int k = 0; k < bandCount; k++) {
         const RowBand &band = bands[k];
-        uint8_t *start = (uint8_t *)surface->pixels + (size_t)(box.offsetY + band.top) * surface->pitch +
-                         (size_t)(box.offsetX + band.left) * 4;
-        scaleRows(&layout, pixels, band.top, band.bottom, band.left, band.right, (uint32_t *)start,
-                  surface->pitch);
+        uint8_t *start = origin + (size_t)band.top * surface->pitch + (size_t)band.left * 4;
+        if (!drawn)
+            scaleRows(&layout, pixels, band.top, band.bottom, band.left, band.right, (uint32_t *)start,
+                      surface->pitch);
         rects[k].x = box.offsetX + band.left;
         rects[k].y = box.offsetY + band.top;
         rects[k].w = band.right - band.left;

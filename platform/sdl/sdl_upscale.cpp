@@ -1,6 +1,7 @@
 // The picture scaler of the SDL present path: whole scales by pixel
 // repetition, smoothed ones by tables of source pixels and blend weights, and
-// the comparison with the last frame that lets an unchanged frame cost nothing.
+// the comparison with the last frame in tiles, so that only what changed is
+// drawn and an unchanged frame costs nothing.
 #include "platform/sdl/sdl_upscale.h"
 
 #include <cstring>
@@ -258,54 +259,83 @@ void scaleRows(const ScalerLayout *layout, const uint32_t *source, int top, int 
     filteredFor = nullptr;
 }
 
-// Four pixels compared as two 64-bit words.
-static inline bool sameFour(const uint32_t *a, const uint32_t *b)
+int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles)
 {
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&a1, a + 2, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&b1, b + 2, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
-// memcmp first, since most rows of most frames are equal; a row that differs
-// is searched from either end for the span that changed.
-int markChangedRows(const uint32_t *frame, uint32_t *last, RowSpan *spans)
-{
+    std::memset(tiles, 0, TILE_ROWS * TILE_COLUMNS * sizeof(bool));
     int count = 0;
-    size_t rowBytes = PLATFORM_WIDTH * sizeof(uint32_t);
+    const size_t rowBytes = PLATFORM_WIDTH * sizeof(uint32_t);
+    const size_t tileBytes = TILE_WIDTH * sizeof(uint32_t);
     for (int row = 0; row < PLATFORM_HEIGHT; row++) {
         const uint32_t *now = frame + row * PLATFORM_WIDTH;
         uint32_t *before = last + row * PLATFORM_WIDTH;
-        spans[row].left = spans[row].right = 0;
+        // Most rows of most frames are equal: one comparison of the row first.
         if (std::memcmp(now, before, rowBytes) == 0)
             continue;
-        // Whole groups of four pixels, for the scaler's vector loops; the row
-        // differs somewhere, so both searches stop inside it.
-        int left = 0, right = PLATFORM_WIDTH;
-        while (sameFour(now + left, before + left))
-            left += 4;
-        while (sameFour(now + right - 4, before + right - 4))
-            right -= 4;
-        std::memcpy(before + left, now + left, (size_t)(right - left) * sizeof(uint32_t));
-        spans[row].left = left;
-        spans[row].right = right;
-        count++;
+        bool *marks = tiles + (row / TILE_HEIGHT) * TILE_COLUMNS;
+        for (int column = 0; column < TILE_COLUMNS; column++) {
+            int x = column * TILE_WIDTH;
+            if (std::memcmp(now + x, before + x, tileBytes) == 0)
+                continue;
+            std::memcpy(before + x, now + x, tileBytes);
+            if (!marks[column]) {
+                marks[column] = true;
+                count++;
+            }
+        }
+    }
+    return count;
+}
+
+int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, bool *tiles,
+                      uint32_t *target, int pitchBytes)
+{
+    std::memset(tiles, 0, TILE_ROWS * TILE_COLUMNS * sizeof(bool));
+    int count = 0;
+    int scale = layout->scale;
+    const size_t rowBytes = PLATFORM_WIDTH * sizeof(uint32_t);
+    const size_t tileBytes = TILE_WIDTH * sizeof(uint32_t);
+    for (int row = 0; row < PLATFORM_HEIGHT; row++) {
+        const uint32_t *now = frame + row * PLATFORM_WIDTH;
+        uint32_t *before = last + row * PLATFORM_WIDTH;
+        if (std::memcmp(now, before, rowBytes) == 0)
+            continue;
+        bool *marks = tiles + (row / TILE_HEIGHT) * TILE_COLUMNS;
+        uint8_t *outRow = (uint8_t *)target + (size_t)row * scale * pitchBytes;
+        for (int column = 0; column < TILE_COLUMNS; column++) {
+            int x = column * TILE_WIDTH;
+            if (std::memcmp(now + x, before + x, tileBytes) == 0)
+                continue;
+            for (int end = x + TILE_WIDTH; x < end; x++) {
+                uint32_t pixel = now[x];
+                if (pixel == before[x])
+                    continue;
+                before[x] = pixel;
+                uint8_t *block = outRow + (size_t)x * scale * sizeof(uint32_t);
+                for (int dy = 0; dy < scale; dy++, block += pitchBytes) {
+                    uint32_t *out = (uint32_t *)block;
+                    for (int dx = 0; dx < scale; dx++)
+                        out[dx] = pixel;
+                }
+            }
+            if (!marks[column]) {
+                marks[column] = true;
+                count++;
+            }
+        }
     }
     return count;
 }
 
 namespace {
 
-// The first output column that shows source column x or anything right of it
-// (a column that blends x - 1 with x shows x).
-int firstColumnShowing(const ScalerLayout *layout, int x)
+// The first output position (column or row) that shows source pixel x or
+// anything after it; a position that blends x - 1 with x shows x.
+int firstShowing(const uint16_t *index, const uint8_t *weight, int size, int x)
 {
-    int low = 0, high = layout->width;
+    int low = 0, high = size;
     while (low < high) {
         int middle = (low + high) / 2;
-        if (layout->column[middle] + (layout->columnWeight[middle] ? 1 : 0) >= x)
+        if (index[middle] + (weight[middle] ? 1 : 0) >= x)
             high = middle;
         else
             low = middle + 1;
@@ -313,53 +343,85 @@ int firstColumnShowing(const ScalerLayout *layout, int x)
     return low;
 }
 
-// The first output column that shows nothing left of source column x.
-int firstColumnFrom(const ScalerLayout *layout, int x)
+// The first output position that shows nothing before source pixel x.
+int firstFrom(const uint16_t *index, int size, int x)
 {
-    int low = 0, high = layout->width;
+    int low = 0, high = size;
     while (low < high) {
         int middle = (low + high) / 2;
-        if (layout->column[middle] >= x)
+        if (index[middle] >= x)
             high = middle;
         else
             low = middle + 1;
     }
     return low;
+}
+
+// A rectangle of source pixels to the output pixels that show it.
+RowBand outputRect(const ScalerLayout *layout, int left, int top, int right, int bottom)
+{
+    RowBand band;
+    if (!layout->smoothed) {
+        band.left = left * layout->scale;
+        band.right = right * layout->scale;
+        band.top = top * layout->scale;
+        band.bottom = bottom * layout->scale;
+    } else {
+        band.left = firstShowing(layout->column, layout->columnWeight, layout->width, left);
+        band.right = firstFrom(layout->column, layout->width, right);
+        band.top = firstShowing(layout->row, layout->rowWeight, layout->height, top);
+        band.bottom = firstFrom(layout->row, layout->height, bottom);
+    }
+    return band;
 }
 
 }  // namespace
 
-int changedBands(const ScalerLayout *layout, const RowSpan *spans, RowBand *bands, int maxBands)
+int changedBands(const ScalerLayout *layout, const bool *tiles, RowBand *bands, int maxBands)
 {
-    // Bands closer than this are sent as one: each band is a call into SDL
-    // and a separate upload, a few unchanged rows cost less.
-    const int MERGE_GAP = 16;
+    // Runs of changed tiles in source tiles: left, right, top, bottom.
+    struct Run {
+        int left, right, top, bottom;
+    };
+    Run runs[TILE_ROWS * TILE_COLUMNS];
+    int runCount = 0;
+    for (int row = 0; row < TILE_ROWS; row++) {
+        const bool *marks = tiles + row * TILE_COLUMNS;
+        int rowFirst = runCount;
+        for (int column = 0; column < TILE_COLUMNS;) {
+            if (!marks[column]) {
+                column++;
+                continue;
+            }
+            int end = column;
+            while (end < TILE_COLUMNS && marks[end])
+                end++;
+            // A run that repeats one ending on the row above continues it.
+            bool joined = false;
+            for (int k = 0; k < rowFirst && !joined; k++) {
+                if (runs[k].left == column && runs[k].right == end && runs[k].bottom == row) {
+                    runs[k].bottom = row + 1;
+                    joined = true;
+                }
+            }
+            if (!joined)
+                runs[runCount++] = {column, end, row, row + 1};
+            column = end;
+        }
+    }
     int count = 0;
-    for (int y = 0; y < layout->height; y++) {
-        int row = layout->row[y];
-        int left = spans[row].left, right = spans[row].right;
-        if (layout->rowWeight[y] && row + 1 < PLATFORM_HEIGHT && spans[row + 1].left < spans[row + 1].right) {
-            if (left == right || spans[row + 1].left < left)
-                left = spans[row + 1].left;
-            if (spans[row + 1].right > right)
-                right = spans[row + 1].right;
-        }
-        if (left >= right)
+    for (int k = 0; k < runCount; k++) {
+        RowBand band = outputRect(layout, runs[k].left * TILE_WIDTH, runs[k].top * TILE_HEIGHT,
+                                  runs[k].right * TILE_WIDTH, runs[k].bottom * TILE_HEIGHT);
+        if (count < maxBands) {
+            bands[count++] = band;
             continue;
-        int first = layout->smoothed ? firstColumnShowing(layout, left) : left * layout->scale;
-        int last = layout->smoothed ? firstColumnFrom(layout, right) : right * layout->scale;
-        if (count > 0 && (y - bands[count - 1].bottom < MERGE_GAP || count == maxBands)) {
-            RowBand &band = bands[count - 1];
-            band.bottom = y + 1;
-            band.left = first < band.left ? first : band.left;
-            band.right = last > band.right ? last : band.right;
-        } else {
-            bands[count].top = y;
-            bands[count].bottom = y + 1;
-            bands[count].left = first;
-            bands[count].right = last;
-            count++;
         }
+        RowBand &last = bands[count - 1];
+        last.left = band.left < last.left ? band.left : last.left;
+        last.top = band.top < last.top ? band.top : last.top;
+        last.right = band.right > last.right ? band.right : last.right;
+        last.bottom = band.bottom > last.bottom ? band.bottom : last.bottom;
     }
     return count;
 }

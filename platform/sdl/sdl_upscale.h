@@ -1,7 +1,7 @@
 // Drawing the 640x512 picture at its window size: whole-number pixel
 // repetition (SSE2 where the compiler has it), or the next whole scale
-// smoothed down with linear filtering, and the rows that changed since the last
-// frame shown. No SDL; the SDL present routine draws into its texture with it.
+// smoothed down with linear filtering, and the parts that changed since the
+// last frame shown. No SDL; the SDL present routine draws into its texture with it.
 #pragma once
 
 #include <cstdint>
@@ -37,25 +37,34 @@ void scaleRows(const ScalerLayout *layout, const uint32_t *source, int top, int 
 // The tests compare the SIMD and portable paths; the game leaves this on.
 void scalerUseSimd(bool on);
 
-// The pixels of one source row that changed since the last frame shown,
-// left..right-1; left == right when none did.
-struct RowSpan {
-    int left;
-    int right;
-};
+// The picture is compared with the last one shown in tiles of this many
+// pixels; only tiles that changed are drawn and sent again.
+const int TILE_WIDTH = 32;
+const int TILE_HEIGHT = 16;
+const int TILE_COLUMNS = 640 / TILE_WIDTH;
+const int TILE_ROWS = 512 / TILE_HEIGHT;
 
-// Compares each row of the frame with the last one shown, notes the span of
-// each row that differs (widened to whole groups of four pixels) and copies
-// it into last. Gives the number of rows that differ.
-int markChangedRows(const uint32_t *frame, uint32_t *last, RowSpan *spans);
+// Compares the frame with the last one shown, marks the tiles that differ
+// (tiles[row * TILE_COLUMNS + column]) and copies their changed rows into
+// last. Gives the number of tiles that differ.
+int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles);
 
-// Rectangles of the picture (output rows and columns, bottom and right
-// exclusive) that show changed source pixels; rows close together are merged
-// into one band as wide as all of them. At most maxBands. Gives the number of bands.
+// The same for a sharp picture, drawing as it goes: each pixel that differs
+// is drawn into the picture at target (output pixel 0, 0; rows pitchBytes
+// apart) at once, so a frame where a few hundred scattered pixels moved costs
+// the comparison and those pixels.
+int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, bool *tiles,
+                      uint32_t *target, int pitchBytes);
+
+// A rectangle of the picture in output pixels, bottom and right exclusive.
 struct RowBand {
     int top;
     int bottom;
     int left;
     int right;
 };
-int changedBands(const ScalerLayout *layout, const RowSpan *spans, RowBand *bands, int maxBands);
+
+// The rectangles of the picture that show the changed tiles: runs of tiles
+// across, and runs that repeat the one above joined downwards. At most
+// maxBands; past that the last one grows to hold the rest. Gives the number.
+int changedBands(const ScalerLayout *layout, const bool *tiles, RowBand *bands, int maxBands);

@@ -203,105 +203,169 @@ TEST_F(Scaler, SmoothedPixelsInsideOneGamePixelKeepItsColourExactly)
     EXPECT_GT(exact, out.width * out.height / 5);
 }
 
-TEST(ChangedRows, OnlyTheRowsThatDifferAreMarkedAndCopied)
+TEST(ChangedTiles, OnlyTheTilesThatDifferAreMarkedAndCopied)
 {
     std::vector<uint32_t> frame = noise(9), last = frame;
-    RowSpan spans[H];
-    EXPECT_EQ(markChangedRows(frame.data(), last.data(), spans), 0) << "an unchanged frame";
-    frame[0] ^= 1;                   // first pixel of the first row
-    frame[200 * W + 639] ^= 0x10000;  // last pixel of row 200
-    frame[300 * W + 5] ^= 0x100;     // a span inside row 300
-    frame[300 * W + 13] ^= 0x100;
-    frame[511 * W + 320] = ~frame[511 * W + 320] & 0xFFFFFF;  // the last row
-    EXPECT_EQ(markChangedRows(frame.data(), last.data(), spans), 4);
-    struct Want {
-        int row, left, right;
-    };
-    static const Want WANTS[] = {{0, 0, 4}, {200, 636, 640}, {300, 4, 16}, {511, 320, 324}};
-    for (int row = 0; row < H; row++) {
-        int left = 0, right = 0;
-        for (const Want &w : WANTS)
-            if (w.row == row)
-                left = w.left, right = w.right;
-        EXPECT_EQ(spans[row].left, left) << row;
-        EXPECT_EQ(spans[row].right, right) << row;
+    bool tiles[TILE_ROWS * TILE_COLUMNS];
+    EXPECT_EQ(markChangedTiles(frame.data(), last.data(), tiles), 0) << "an unchanged frame";
+    frame[0] ^= 1;                   // the first pixel: tile 0, 0
+    frame[200 * W + 639] ^= 0x10000;  // the last pixel of row 200: tile 12, 19
+    frame[207 * W + 620] ^= 0x100;   // the same tile again
+    frame[300 * W + 31] ^= 0x100;    // either side of a tile edge: 18, 0 and 18, 1
+    frame[300 * W + 32] ^= 0x100;
+    frame[511 * W + 320] = ~frame[511 * W + 320] & 0xFFFFFF;  // the last row: 31, 10
+    EXPECT_EQ(markChangedTiles(frame.data(), last.data(), tiles), 5);
+    static const int WANT[][2] = {{0, 0}, {12, 19}, {18, 0}, {18, 1}, {31, 10}};
+    for (int row = 0; row < TILE_ROWS; row++) {
+        for (int column = 0; column < TILE_COLUMNS; column++) {
+            bool want = false;
+            for (const int *w : WANT)
+                want = want || (w[0] == row && w[1] == column);
+            EXPECT_EQ(tiles[row * TILE_COLUMNS + column], want) << row << "," << column;
+        }
     }
-    EXPECT_TRUE(frame == last) << "the changed spans are now the last frame";
-    EXPECT_EQ(markChangedRows(frame.data(), last.data(), spans), 0);
+    EXPECT_TRUE(frame == last) << "the changed tiles are now the last frame";
+    EXPECT_EQ(markChangedTiles(frame.data(), last.data(), tiles), 0);
 }
 
-TEST(ChangedRows, DrawingOnlyTheBandsGivesTheWholePicture)
+namespace {
+
+// Scattered changes, some at the picture's edges and on tile edges, a few
+// per frame and once a whole block.
+void changeSomePixels(std::vector<uint32_t> &frame, int step, uint32_t &seed)
+{
+    int spots = 1 + step % 7;
+    for (int k = 0; k < spots; k++) {
+        seed = seed * 1664525u + 1013904223u;
+        int row = (int)(seed >> 8) % H;
+        int column = (int)(seed >> 3) % W;
+        if (k == 1)
+            row = step % 2 ? 0 : H - 1;
+        if (k == 2)
+            column = step % 2 ? 0 : W - 1;
+        if (k == 3)
+            column = 32 * (step % 20) + (step % 2 ? -1 : 0) + (step % 20 == 0);
+        frame[row * W + column] ^= 0x00808080;
+    }
+    if (step == 5) {
+        for (int y = 100; y < 180; y++)
+            for (int x = 50; x < 300; x++)
+                frame[y * W + x] ^= 0x00010203;
+    }
+}
+
+}  // namespace
+
+TEST(ChangedTiles, DrawingOnlyTheChangedPartsGivesTheWholePicture)
 {
     // Frame after frame of scattered changes: a picture kept up to date through
-    // the bands alone must equal the picture drawn whole.
+    // the bands alone (and, when sharp, the changed pixels alone) must equal
+    // the picture drawn whole, and the bands must hold every pixel that changed.
     Letterbox boxes[] = {sharp(1), sharp(2), sharp(3), {2, 0, 0, 1216, 973, true}, {3, 0, 0, 1713, 1370, true},
                          {1, 0, 0, 500, 400, true}};
     for (const Letterbox &box : boxes) {
-        std::vector<uint32_t> frame = noise(1), last = frame;
-        Picture kept = draw(box, frame);
-        uint32_t seed = 99;
-        for (int step = 0; step < 12; step++) {
-            int spots = 1 + step % 5;
-            for (int k = 0; k < spots; k++) {
-                seed = seed * 1664525u + 1013904223u;
-                int row = (int)(seed >> 8) % H;
-                // Some changes two rows apart, some far apart, some at the edges.
-                if (k == 1)
-                    row = step % 2 ? 0 : H - 1;
-                int column = (seed >> 3) % W;
-                // Some at the left or right edge.
-                if (k == 2)
-                    column = step % 2 ? 0 : W - 1;
-                frame[row * W + column] ^= 0x00808080;
-            }
-            RowSpan spans[H];
-            ASSERT_GT(markChangedRows(frame.data(), last.data(), spans), 0);
-            RowBand bands[8];
-            int count = changedBands(&layout, spans, bands, 8);
-            ASSERT_GE(count, 1);
-            for (int b = 0; b < count; b++) {
-                const RowBand &band = bands[b];
-                ASSERT_LT(band.top, band.bottom);
-                ASSERT_LT(band.left, band.right);
-                if (b > 0) {
-                    ASSERT_GT(band.top, bands[b - 1].bottom) << "in order, apart";
+        for (bool byPixel : {false, true}) {
+            if (byPixel && box.smoothed)
+                continue;
+            std::vector<uint32_t> frame = noise(1), last = frame;
+            Picture kept = draw(box, frame);
+            uint32_t seed = 99;
+            for (int step = 0; step < 14; step++) {
+                changeSomePixels(frame, step, seed);
+                ScalerLayout saved = layout;
+                Picture whole = draw(box, frame);
+                layout = saved;
+                std::vector<uint32_t> before = kept.pixels;
+                bool tiles[TILE_ROWS * TILE_COLUMNS];
+                int changed = byPixel ? drawChangedPixels(&layout, frame.data(), last.data(), tiles, kept.pixels.data(),
+                                                          kept.width * 4)
+                                      : markChangedTiles(frame.data(), last.data(), tiles);
+                ASSERT_GT(changed, 0);
+                RowBand bands[64];
+                int count = changedBands(&layout, tiles, bands, 64);
+                ASSERT_GE(count, 1);
+                std::vector<bool> sent(kept.pixels.size());
+                for (int b = 0; b < count; b++) {
+                    const RowBand &band = bands[b];
+                    ASSERT_LT(band.top, band.bottom);
+                    ASSERT_LT(band.left, band.right);
+                    ASSERT_LE(band.right, kept.width);
+                    ASSERT_LE(band.bottom, kept.height);
+                    for (int y = band.top; y < band.bottom; y++)
+                        for (int x = band.left; x < band.right; x++)
+                            sent[(size_t)y * kept.width + x] = true;
+                    if (!byPixel)
+                        scaleRows(&layout, frame.data(), band.top, band.bottom, band.left, band.right,
+                                  kept.pixels.data() + (size_t)band.top * kept.width + band.left, kept.width * 4);
                 }
-                scaleRows(&layout, frame.data(), band.top, band.bottom, band.left, band.right,
-                          kept.pixels.data() + (size_t)band.top * kept.width + band.left, kept.width * 4);
+                ASSERT_TRUE(kept.pixels == whole.pixels)
+                    << box.width << "x" << box.height << (byPixel ? " by pixel" : " by band") << " step " << step;
+                // What differs from the picture before must lie in what is sent.
+                for (size_t i = 0; i < kept.pixels.size(); i++) {
+                    if (!sent[i]) {
+                        ASSERT_EQ(before[i], kept.pixels[i]) << "a changed pixel outside the bands, step " << step;
+                    }
+                }
             }
-            ScalerLayout saved = layout;
-            Picture whole = draw(box, frame);
-            layout = saved;
-            ASSERT_TRUE(kept.pixels == whole.pixels) << box.width << "x" << box.height << " step " << step;
         }
     }
 }
 
-TEST(ChangedRows, BandsAreFewAndCoverEveryChangedRow)
+namespace {
+
+// Every marked tile lies inside one of the bands (at scale 2).
+void expectCovered(const bool *tiles, const RowBand *bands, int count, const char *what)
+{
+    for (int row = 0; row < TILE_ROWS; row++) {
+        for (int column = 0; column < TILE_COLUMNS; column++) {
+            if (!tiles[row * TILE_COLUMNS + column])
+                continue;
+            int left = column * TILE_WIDTH * 2, top = row * TILE_HEIGHT * 2;
+            bool covered = false;
+            for (int b = 0; b < count; b++)
+                covered = covered || (bands[b].top <= top && top + TILE_HEIGHT * 2 <= bands[b].bottom &&
+                                      bands[b].left <= left && left + TILE_WIDTH * 2 <= bands[b].right);
+            EXPECT_TRUE(covered) << what << " " << row << "," << column;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(ChangedTiles, BandsAreFewAndCoverEveryChangedTile)
 {
     Letterbox box = sharp(2);
     prepareScaler(&layout, &box);
-    RowSpan spans[H] = {};
-    for (int row = 0; row < H; row += 20)
-        spans[row] = {row % 600, row % 600 + 8};  // 26 rows far apart
+    bool tiles[TILE_ROWS * TILE_COLUMNS] = {};
+    // A checkerboard: 320 runs of one tile, far more than asked for.
+    for (int row = 0; row < TILE_ROWS; row++)
+        for (int column = 0; column < TILE_COLUMNS; column++)
+            tiles[row * TILE_COLUMNS + column] = (row + column) % 2 == 0;
     RowBand bands[4];
-    int count = changedBands(&layout, spans, bands, 4);
+    int count = changedBands(&layout, tiles, bands, 4);
     EXPECT_EQ(count, 4) << "never more than asked for";
-    for (int row = 0; row < H; row += 20) {
-        bool covered = false;
-        for (int b = 0; b < count; b++)
-            covered = covered || (bands[b].top <= row * 2 && row * 2 + 2 <= bands[b].bottom &&
-                                  bands[b].left <= spans[row].left * 2 && spans[row].right * 2 <= bands[b].right);
-        EXPECT_TRUE(covered) << row;
-    }
-    // A single change is sent as the rectangle of its own output pixels.
-    RowSpan one[H] = {};
-    one[100] = {40, 44};
-    ASSERT_EQ(changedBands(&layout, one, bands, 4), 1);
-    EXPECT_EQ(bands[0].top, 200);
-    EXPECT_EQ(bands[0].bottom, 202);
-    EXPECT_EQ(bands[0].left, 80);
-    EXPECT_EQ(bands[0].right, 88);
-    RowSpan none[H] = {};
+    expectCovered(tiles, bands, count, "checkerboard");
+    // Runs under runs that start or end in the same column but are not the same.
+    bool stairs[TILE_ROWS * TILE_COLUMNS] = {};
+    for (int column = 2; column < 5; column++)
+        stairs[5 * TILE_COLUMNS + column] = true;
+    for (int column = 2; column < 8; column++)
+        stairs[6 * TILE_COLUMNS + column] = true;
+    for (int column = 4; column < 8; column++)
+        stairs[7 * TILE_COLUMNS + column] = true;
+    count = changedBands(&layout, stairs, bands, 4);
+    EXPECT_EQ(count, 3);
+    expectCovered(stairs, bands, count, "stairs");
+    // A block of tiles three across and four down is one rectangle of its own pixels.
+    bool block[TILE_ROWS * TILE_COLUMNS] = {};
+    for (int row = 5; row < 9; row++)
+        for (int column = 2; column < 5; column++)
+            block[row * TILE_COLUMNS + column] = true;
+    ASSERT_EQ(changedBands(&layout, block, bands, 4), 1);
+    EXPECT_EQ(bands[0].top, 5 * TILE_HEIGHT * 2);
+    EXPECT_EQ(bands[0].bottom, 9 * TILE_HEIGHT * 2);
+    EXPECT_EQ(bands[0].left, 2 * TILE_WIDTH * 2);
+    EXPECT_EQ(bands[0].right, 5 * TILE_WIDTH * 2);
+    bool none[TILE_ROWS * TILE_COLUMNS] = {};
     EXPECT_EQ(changedBands(&layout, none, bands, 4), 0);
 }
