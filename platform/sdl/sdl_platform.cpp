@@ -582,9 +582,8 @@ void presentOnSurface(const uint32_t *pixels)
         rects[0].h = outputHeight;
         bandCount = 1;
     }
-    if (SDL_UpdateWindowSurfaceRects(window, rects, bandCount) != 0)
-        return;
-    pictureLost = false;
+    // A picture that did not reach the display is sent whole next time.
+    pictureLost = SDL_UpdateWindowSurfaceRects(window, rects, bandCount) != 0;
 }
 
 // Through a renderer: the changed bands into the texture, then the texture
