@@ -159,8 +159,8 @@ void windowToGame(const MouseMap *map, int windowX, int windowY, int *gameX, int
     *gameY = clampTo((int)gameAt(axisY(map), windowY), 0, PLATFORM_HEIGHT - 1);
 }
 
-void gameRectToWindow(const MouseMap *map, int left, int top, int right, int bottom,
-                      int *windowLeft, int *windowTop, int *windowRight, int *windowBottom)
+void gameRectToWindow(const MouseMap *map, int left, int top, int right, int bottom, int *windowLeft, int *windowTop,
+                      int *windowRight, int *windowBottom)
 {
     Axis x = axisX(map), y = axisY(map);
     *windowLeft = (int)firstWindowAt(x, left);

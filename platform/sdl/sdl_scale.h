@@ -58,5 +58,5 @@ void windowToGame(const MouseMap *map, int windowX, int windowY, int *gameX, int
 // A rectangle of game pixels (right and bottom exclusive) to the window
 // positions that map into it (right and bottom exclusive as well): exactly the
 // positions windowToGame sends inside the rectangle.
-void gameRectToWindow(const MouseMap *map, int left, int top, int right, int bottom,
-                      int *windowLeft, int *windowTop, int *windowRight, int *windowBottom);
+void gameRectToWindow(const MouseMap *map, int left, int top, int right, int bottom, int *windowLeft, int *windowTop,
+                      int *windowRight, int *windowBottom);

@@ -113,14 +113,14 @@ void filterRow(const ScalerLayout *layout, const uint32_t *source, int left, int
                                       (int)source[first[0]]);
             __m128i b = _mm_set_epi32((int)source[second[3]], (int)source[second[2]], (int)source[second[1]],
                                       (int)source[second[0]]);
-            __m128i towardsLow = _mm_set_epi64x((long long)layout->columnLanes[x + 1], (long long)layout->columnLanes[x]);
+            __m128i towardsLow =
+                _mm_set_epi64x((long long)layout->columnLanes[x + 1], (long long)layout->columnLanes[x]);
             __m128i towardsHigh =
                 _mm_set_epi64x((long long)layout->columnLanes[x + 3], (long long)layout->columnLanes[x + 2]);
             __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(full, towardsLow)),
                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), towardsLow));
-            __m128i high =
-                _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(full, towardsHigh)),
-                              _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), towardsHigh));
+            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(full, towardsHigh)),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), towardsHigh));
             __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
             _mm_storeu_si128((__m128i *)out, _mm_and_si128(mixed, _mm_set1_epi32(0x00FFFFFF)));
         }
@@ -135,8 +135,7 @@ void filterRow(const ScalerLayout *layout, const uint32_t *source, int left, int
 
 // A source row filtered across, columns left..right-1; one call of scaleRows
 // asks for one range of columns only.
-const uint32_t *filteredSourceRow(const ScalerLayout *layout, const uint32_t *source, int row, int left,
-                                  int right)
+const uint32_t *filteredSourceRow(const ScalerLayout *layout, const uint32_t *source, int row, int left, int right)
 {
     if (filteredFor != layout || filteredFrom != source) {
         filteredRow[0] = filteredRow[1] = -1;
@@ -286,8 +285,8 @@ int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles)
     return count;
 }
 
-int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, bool *tiles,
-                      uint32_t *target, int pitchBytes)
+int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, bool *tiles, uint32_t *target,
+                      int pitchBytes)
 {
     std::memset(tiles, 0, TILE_ROWS * TILE_COLUMNS * sizeof(bool));
     int count = 0;

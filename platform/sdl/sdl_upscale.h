@@ -53,8 +53,8 @@ int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles);
 // is drawn into the picture at target (output pixel 0, 0; rows pitchBytes
 // apart) at once, so a frame where a few hundred scattered pixels moved costs
 // the comparison and those pixels.
-int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, bool *tiles,
-                      uint32_t *target, int pitchBytes);
+int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, bool *tiles, uint32_t *target,
+                      int pitchBytes);
 
 // A rectangle of the picture in output pixels, bottom and right exclusive.
 struct RowBand {

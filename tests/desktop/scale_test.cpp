@@ -127,15 +127,15 @@ TEST(WindowSize, FitsTheAreaAndTheSmallerSideIsFilled)
         for (int percent : PERCENTS) {
             for (int areaWidth = 700; areaWidth <= 4000; areaWidth += 57) {
                 for (int areaHeight = 560; areaHeight <= 2400; areaHeight += 43) {
-                    WindowChoice choice = windowSizeFor(areaWidth, areaHeight, frame[0], frame[1], frame[2],
-                                                        frame[3], percent);
+                    WindowChoice choice =
+                        windowSizeFor(areaWidth, areaHeight, frame[0], frame[1], frame[2], frame[3], percent);
                     int clientWidth = areaWidth - frame[0] - frame[2];
                     int clientHeight = areaHeight - frame[1] - frame[3];
                     ASSERT_LE(choice.width, clientWidth);
                     ASSERT_LE(choice.height, clientHeight);
                     // The window reaches 90% of the area's limiting side (one unit of rounding).
-                    bool filled = (choice.width + 1) * 10 >= clientWidth * 9 ||
-                                  (choice.height + 1) * 10 >= clientHeight * 9;
+                    bool filled =
+                        (choice.width + 1) * 10 >= clientWidth * 9 || (choice.height + 1) * 10 >= clientHeight * 9;
                     ASSERT_TRUE(filled) << areaWidth << "x" << areaHeight << " at " << percent << "%";
                     // And the picture fills the window it gets (a pixel of rounding at most).
                     int outputWidth = choice.width * percent / 100;
@@ -228,9 +228,9 @@ TEST(MouseMapping, PositionsOutsideThePictureClampToItsEdges)
         int wx, wy, gx, gy;
     };
     static const Case CASES[] = {
-        {0, 0, 0, 0},          {319, 27, 0, 0},       {320, 28, 0, 0},     {321, 29, 0, 0},
-        {322, 30, 1, 1},       {1599, 1051, 639, 511}, {1600, 1052, 639, 511},
-        {1919, 1079, 639, 511}, {-100, 500, 0, 236},   {960, 540, 320, 256},
+        {0, 0, 0, 0},        {319, 27, 0, 0},        {320, 28, 0, 0},        {321, 29, 0, 0},
+        {322, 30, 1, 1},     {1599, 1051, 639, 511}, {1600, 1052, 639, 511}, {1919, 1079, 639, 511},
+        {-100, 500, 0, 236}, {960, 540, 320, 256},
     };
     for (const Case &c : CASES) {
         int gx, gy;
@@ -281,11 +281,8 @@ TEST(ConfinementMapping, FieldRectangleAtWholeScales)
         int windowWidth, windowHeight, left, top, right, bottom;
     };
     static const Case CASES[] = {
-        {640, 512, 0, 0, 635, 460},
-        {1280, 1024, 0, 0, 1270, 920},
-        {1920, 1536, 0, 0, 1905, 1380},
-        {2560, 2048, 0, 0, 2540, 1840},
-        {1920, 1080, 320, 28, 1590, 948},
+        {640, 512, 0, 0, 635, 460},     {1280, 1024, 0, 0, 1270, 920},    {1920, 1536, 0, 0, 1905, 1380},
+        {2560, 2048, 0, 0, 2540, 1840}, {1920, 1080, 320, 28, 1590, 948},
     };
     for (const Case &c : CASES) {
         MouseMap map = mouseMapFor(c.windowWidth, c.windowHeight, c.windowWidth, c.windowHeight);

@@ -81,9 +81,13 @@ uint32_t reference(const std::vector<uint32_t> &frame, int scale, int width, int
     return out;
 }
 
-class Scaler : public ::testing::Test {
+class Scaler : public ::testing::Test
+{
 protected:
-    void TearDown() override { scalerUseSimd(true); }
+    void TearDown() override
+    {
+        scalerUseSimd(true);
+    }
 };
 
 }  // namespace
@@ -208,10 +212,10 @@ TEST(ChangedTiles, OnlyTheTilesThatDifferAreMarkedAndCopied)
     std::vector<uint32_t> frame = noise(9), last = frame;
     bool tiles[TILE_ROWS * TILE_COLUMNS];
     EXPECT_EQ(markChangedTiles(frame.data(), last.data(), tiles), 0) << "an unchanged frame";
-    frame[0] ^= 1;                   // the first pixel: tile 0, 0
+    frame[0] ^= 1;                    // the first pixel: tile 0, 0
     frame[200 * W + 639] ^= 0x10000;  // the last pixel of row 200: tile 12, 19
-    frame[207 * W + 620] ^= 0x100;   // the same tile again
-    frame[300 * W + 31] ^= 0x100;    // either side of a tile edge: 18, 0 and 18, 1
+    frame[207 * W + 620] ^= 0x100;    // the same tile again
+    frame[300 * W + 31] ^= 0x100;     // either side of a tile edge: 18, 0 and 18, 1
     frame[300 * W + 32] ^= 0x100;
     frame[511 * W + 320] = ~frame[511 * W + 320] & 0xFFFFFF;  // the last row: 31, 10
     EXPECT_EQ(markChangedTiles(frame.data(), last.data(), tiles), 5);
@@ -261,7 +265,11 @@ TEST(ChangedTiles, DrawingOnlyTheChangedPartsGivesTheWholePicture)
     // Frame after frame of scattered changes: a picture kept up to date through
     // the bands alone (and, when sharp, the changed pixels alone) must equal
     // the picture drawn whole, and the bands must hold every pixel that changed.
-    Letterbox boxes[] = {sharp(1), sharp(2), sharp(3), {2, 0, 0, 1216, 973, true}, {3, 0, 0, 1713, 1370, true},
+    Letterbox boxes[] = {sharp(1),
+                         sharp(2),
+                         sharp(3),
+                         {2, 0, 0, 1216, 973, true},
+                         {3, 0, 0, 1713, 1370, true},
                          {1, 0, 0, 500, 400, true}};
     for (const Letterbox &box : boxes) {
         for (bool byPixel : {false, true}) {
