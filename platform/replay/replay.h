@@ -34,8 +34,10 @@ enum ReplayOptions {
 const PlatformApi *startReplay(const PlatformApi *outputs, const char *path, int options);
 
 // The settings file does not pass through the platform table, so the
-// recording carries the one the game read. This puts it (or its absence) where
-// the game will look, in place of whatever is there; call it before start-up.
+// recording carries the one the game read. This puts it (or its absence) in the
+// current directory, in place of whatever is there, and keeps the settings to
+// that directory (settingsInCurrentDirectoryOnly); call it before start-up, in
+// a folder of the replay's own.
 bool replayInstallSettings();
 
 // Why the last start failed, or why the replay stopped.

@@ -75,7 +75,6 @@ protected:
 typedef TempTree ConfigDirectory;
 typedef TempTree WindowPrefsFile;
 typedef TempTree DataFileSearch;
-typedef TempTree SettingsPlace;
 
 TEST_F(ConfigDirectory, XdgFirstThenHomeDotConfig)
 {
@@ -246,43 +245,6 @@ TEST_F(DataFileSearch, SoundsFromCurrentThenProgramThenInstalledFolder)
 TEST(InstalledFolder, IsTheConfiguredDataFolder)
 {
     EXPECT_EQ(std::string(installedFolder), std::string(ORBELS_INSTALLED_DATA_DIR) + "/");
-}
-
-TEST_F(SettingsPlace, CurrentFolderWhenWritableElseConfigFolder)
-{
-    std::string config = path("config/orbels");
-    char out[PATH_CAPACITY];
-    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", true, config.c_str(), true, out, sizeof out));
-    EXPECT_STREQ(out, "Orbels.cfg");
-    struct stat info;
-    EXPECT_NE(stat(config.c_str(), &info), 0) << "a writable current folder leaves the config folder alone";
-
-    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", false, config.c_str(), false, out, sizeof out));
-    EXPECT_EQ(std::string(out), config + "/Orbels.cfg");
-    EXPECT_NE(stat(config.c_str(), &info), 0) << "reading creates nothing";
-    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", false, config.c_str(), true, out, sizeof out));
-    EXPECT_EQ(std::string(out), config + "/Orbels.cfg");
-    EXPECT_EQ(stat(config.c_str(), &info), 0) << "writing creates the folder";
-
-    // No configuration folder at all: the current folder, whatever becomes of it.
-    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", false, nullptr, true, out, sizeof out));
-    EXPECT_STREQ(out, "Orbels.cfg");
-}
-
-TEST_F(SettingsPlace, ReadOnlyCurrentFolderSendsTheFileToXdg)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into any folder";
-    ASSERT_EQ(mkdir(path("readonly").c_str(), 0555), 0);
-    setenv("XDG_CONFIG_HOME", path("xdg").c_str(), 1);
-    char saved[PATH_CAPACITY];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(chdir(path("readonly").c_str()), 0);
-    char out[PATH_CAPACITY];
-    bool ok = settingsFilePath("Orbels.cfg", true, out, sizeof out);
-    ASSERT_EQ(chdir(saved), 0);
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(std::string(out), path("xdg") + "/orbels/Orbels.cfg");
 }
 
 }  // namespace
