@@ -70,7 +70,7 @@ int main(int argc, char **argv)
         platform = startReplay(backend, argv[2], REPLAY_PUMP_OUTPUTS);
         if (!platform) {
             fprintf(stderr, "orbels: %s\n", replayError());
-            return REPLAY_EXIT_CODE;
+            return replayOpenFailed() ? 2 : REPLAY_EXIT_CODE;
         }
         if (replayWarning()[0])
             fprintf(stderr, "orbels: warning: %s\n", replayWarning());

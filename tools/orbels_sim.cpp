@@ -85,8 +85,9 @@ const char USAGE[] =
     "\n"
     "A pass cut short by the pause does not count. When the program waits for\n"
     "input and the script holds nothing more, the window is closed at once.\n"
-    "The exit code is the program's own; 2 means a bad option or script line,\n"
-    "3 a recording that cannot be read or that the program departs from.\n"
+    "The exit code is the program's own; 2 means a bad option or script line, or\n"
+    "a script or recording that is missing, unreadable or no regular file;\n"
+    "3 a recording that is refused or that the program departs from.\n"
     "\n"
     "The script holds one event per line, \"MS EVENT ...\", MS in virtual\n"
     "milliseconds from start-up, in time order; '#' starts a comment:\n"
@@ -409,7 +410,7 @@ int main(int argc, char **argv)
         if (platform == nullptr || !replayInstallSettings()) {
             std::fprintf(stderr, "orbels-sim: %s\n",
                          platform ? "cannot put the recorded Orbels.cfg in place" : replayError());
-            return REPLAY_EXIT_CODE;
+            return platform == nullptr && replayOpenFailed() ? 2 : REPLAY_EXIT_CODE;
         }
         if (replayWarning()[0])
             std::fprintf(stderr, "orbels-sim: warning: %s\n", replayWarning());

@@ -24,7 +24,10 @@
 static char errorText[512];
 static char warningText[256];
 
+static bool openFailed;
+
 const char *replayError() { return errorText; }
+bool replayOpenFailed() { return openFailed; }
 const char *replayWarning() { return warningText; }
 
 // ---------------------------------------------------------------- recording
@@ -807,6 +810,7 @@ const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *pa
 {
     errorText[0] = 0;
     warningText[0] = 0;
+    openFailed = false;
     replayFreeData(&replayData);
     replaying = false;
     // One read of at most the limit tells an oversized file apart; a FIFO or
@@ -820,6 +824,7 @@ const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *pa
     FileProblem problem;
     if (!readRegularFile(path, bytes, REPLAY_MAX_FILE, &size, &problem)) {
         free(bytes);
+        openFailed = problem != FILE_TOO_LARGE;
         if (problem == FILE_TOO_LARGE)
             snprintf(errorText, sizeof errorText, "the recording %s is refused: it is larger than %zu bytes",
                      path, REPLAY_MAX_FILE);

@@ -42,6 +42,9 @@ bool replayInstallSettings();
 
 // Why the last start failed, or why the replay stopped.
 const char *replayError();
+// After a failed startReplay: true when the file itself could not be had (missing,
+// unreadable, a folder or a FIFO), a usage error rather than a refused recording.
+bool replayOpenFailed();
 // Completed frames (endFrame calls) of the running recording or replay.
 uint32_t replayFrameCount();
 // The timer reading the replay handed out last: the recorded game's clock.
