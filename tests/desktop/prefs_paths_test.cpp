@@ -1,5 +1,6 @@
 // The window preferences file (platform/sdl/sdl_prefs) and the file locations of
 // platform/paths: configuration folder, data file search order, settings file place.
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/sdl/sdl_prefs.h"
 #include "services/sound.h"
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +78,7 @@ protected:
 typedef TempTree ConfigDirectory;
 typedef TempTree WindowPrefsFile;
 typedef TempTree DataFileSearch;
+typedef TempTree SettingsPlace;
 
 TEST_F(ConfigDirectory, XdgFirstThenHomeDotConfig)
 {
@@ -245,6 +249,53 @@ TEST_F(DataFileSearch, SoundsFromCurrentThenProgramThenInstalledFolder)
 TEST(InstalledFolder, IsTheConfiguredDataFolder)
 {
     EXPECT_EQ(std::string(installedFolder), std::string(ORBELS_INSTALLED_DATA_DIR) + "/");
+}
+
+// Runs `body` in a child process as an unprivileged user (nobody, when the
+// tests run as root, who may write anywhere); its exit code, or -1.
+int asUnprivilegedUser(int (*body)(const std::string &), const std::string &root)
+{
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (geteuid() == 0) {
+            const gid_t group = 65534;
+            if (chown(root.c_str(), 65534, group) != 0 || setgroups(0, nullptr) != 0 ||
+                setresgid(group, group, group) != 0 || setresuid(65534, 65534, 65534) != 0)
+                _exit(100);
+        }
+        _exit(body(root));
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(SettingsPlace, ReadOnlyCurrentFolderSendsTheFileToXdg)
+{
+    // The child finds the place in a read-only current folder and saves there.
+    auto body = [](const std::string &root) -> int {
+        if (mkdir((root + "/readonly").c_str(), 0555) != 0)
+            return 1;
+        setenv("XDG_CONFIG_HOME", (root + "/xdg").c_str(), 1);
+        if (chdir((root + "/readonly").c_str()) != 0)
+            return 2;
+        char out[PATH_CAPACITY];
+        bool inCurrent = true;
+        if (!settingsReadPath(out, sizeof out, &inCurrent))
+            return 3;
+        if (inCurrent || std::string(out) != root + "/xdg/orbels/Orbels.cfg")
+            return 4;
+        if (!settingsConfigPath(true, out, sizeof out))
+            return 5;
+        return replaceFileSafely(out, "0123456789abcd", 14) ? 0 : 6;
+    };
+    ASSERT_EQ(asUnprivilegedUser(body, root), 0);
+    EXPECT_EQ(read(path("xdg/orbels/Orbels.cfg")), "0123456789abcd");
+    struct stat info;
+    EXPECT_NE(stat(path("readonly/Orbels.cfg").c_str(), &info), 0);
 }
 
 }  // namespace
