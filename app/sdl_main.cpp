@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_platform.h"
 #include "app/startup.h"
 #include "app/trace.h"
+#include "services/settings.h"
 
 namespace {
 
@@ -39,6 +40,13 @@ void removeReplayFolder()
         closedir(folder);
     }
     rmdir(replayFolder);
+}
+
+// The display is gone and the process ends inside Xlib: the session's choices
+// are saved first, with no window left to destroy.
+void saveOnLostDisplay()
+{
+    saveSettings();
 }
 
 [[noreturn]] void usage(const char *problem)
@@ -86,6 +94,7 @@ int main(int argc, char **argv)
     } else if (argc == 3) {
         usage("unknown option");
     }
+    sdlSetDisplayLostHandler(saveOnLostDisplay);
     sdlAudioStart();
     startProgram();
     return 0;

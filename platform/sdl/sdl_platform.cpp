@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_session.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ const int KEY_KEYPAD_ENTER = 284;
 const int TRAY_POLL_MS = 50;
 // A click this soon after the window got the keyboard is the click that gave it.
 const uint32_t ACTIVATING_CLICK_MS = 250;
+// A blocking wait wakes this often to see whether a signal asked the game to close.
+const int SIGNAL_POLL_MS = 100;
+
+void (*displayLostHandler)();
 
 SDL_Window *window;
 SDL_Renderer *renderer;
@@ -246,10 +251,14 @@ void pumpSdlEvents()
     while (SDL_PollEvent(&event))
         translate(&event);
     desktopTrayPoll(postFromTray);
+    // A signal, or the window destroyed from outside: the game's own close.
+    if (sessionTakeCloseRequest())
+        post(PMSG_CLOSE, 0);
 }
 
 bool openDisplay()
 {
+    sessionPrepare();
     // Joysticks are read even while another window has the keyboard.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -262,6 +271,14 @@ bool openDisplay()
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "orbels: SDL_Init: %s\n", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to drawing nowhere; the player would
+    // wait for a window that never comes.
+    char why[256];
+    if (!sessionDisplayUsable(why, sizeof why)) {
+        std::fprintf(stderr, "orbels: %s\n", why);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     // No joystick service is no reason not to play.
@@ -309,6 +326,7 @@ bool createWindow(const char *title, int width, int height)
     }
     desktopWindowCreated(window);
     windowResized();
+    sessionWatchDisplay(window, displayLostHandler);
     return true;
 }
 
@@ -400,11 +418,16 @@ void waitForMessage()
             return;
         }
         desktopTrayPoll(postFromTray);
-        if (queue.length > 0)
+        if (queue.length > 0 || sessionCloseRequested())
             return;
     }
-    if (SDL_WaitEvent(&event))
-        translate(&event);
+    // A signal does not wake SDL's wait, so it waits in slices.
+    while (!sessionCloseRequested()) {
+        if (SDL_WaitEventTimeout(&event, SIGNAL_POLL_MS)) {
+            translate(&event);
+            return;
+        }
+    }
 }
 
 void postMessage(const PlatformMessage *message)
@@ -546,6 +569,11 @@ void endFrame()
 }
 
 }  // namespace
+
+void sdlSetDisplayLostHandler(void (*handler)())
+{
+    displayLostHandler = handler;
+}
 
 const PlatformApi sdlPlatform = {
     openDisplay, createWindow, showWindow, activateWindow, destroyWindow,
