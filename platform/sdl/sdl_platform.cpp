@@ -370,6 +370,7 @@ void destroyWindow()
     if (renderer)
         SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
+    sessionFlushDisplay();
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
@@ -564,6 +565,7 @@ void endFrame()
             SDL_JoystickClose(joysticks[id]);
         joysticks[id] = nullptr;
     }
+    sessionFlushDisplay();
     SDL_Quit();
     std::exit(code);
 }

@@ -44,6 +44,7 @@ void onSignal(int number)
 
 #ifdef ORBELS_HAVE_X11
 unsigned long watchedWindow;
+Display *watchedDisplay;
 void (*lostHandler)();
 bool displayGone;
 
@@ -121,12 +122,21 @@ void sessionWatchDisplay(void *sdlWindow, void (*displayLost)())
     if (!sdlWindow || !SDL_GetWindowWMInfo((SDL_Window *)sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     watchedWindow = info.info.x11.window;
+    watchedDisplay = info.info.x11.display;
     lostHandler = displayLost;
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
 #else
     (void)sdlWindow;
     (void)displayLost;
+#endif
+}
+
+void sessionFlushDisplay()
+{
+#ifdef ORBELS_HAVE_X11
+    if (watchedDisplay && !displayGone)
+        XSync(watchedDisplay, False);
 #endif
 }
 

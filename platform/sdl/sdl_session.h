@@ -22,6 +22,11 @@ bool sessionCloseRequested();
 // `displayLost` (which saves what must be saved) before the process ends.
 void sessionWatchDisplay(void *sdlWindow, void (*displayLost)());
 
+// After the window is destroyed and before SDL quits (which puts Xlib's own
+// handler back): the errors still on their way about a window destroyed from
+// outside reach ours and are dropped.
+void sessionFlushDisplay();
+
 // After SDL's video start: false, with the reason in `why`, when SDL fell back
 // to a driver that shows nothing (offscreen, dummy) that SDL_VIDEODRIVER did not ask for.
 bool sessionDisplayUsable(char *why, int capacity);
