@@ -6,7 +6,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test check bench install deps configure build clean
+.PHONY: run test check release bench install deps configure build clean
 
 run: build
 	./$(BUILD)/orbels
@@ -33,6 +33,13 @@ check: deps
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
+# The release build (GCC -O3) and its tests; the golden games must then replay
+# to the same pictures from it, the normal build and the Clang fuzz build.
+release: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORBELS_BENCH=OFF > /dev/null
+	cmake --build build-release -j $(JOBS)
+	ctest --test-dir build-release --output-on-failure -j $(JOBS)
+
 bench: build
 	./$(BUILD)/orbels_bench
 
@@ -40,4 +47,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-fuzz build-release

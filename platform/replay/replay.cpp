@@ -389,9 +389,12 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
     // file: a FIFO or a device named by mistake is refused, not written into.
     int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     struct stat info;
-    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        close(fd);
-        snprintf(errorText, sizeof errorText, "cannot create the recording %s: %s", path,
+    // A FIFO with no reader (ENXIO) and a folder (EISDIR) fail the open itself.
+    bool special = fd < 0 && (errno == ENXIO || errno == EISDIR || errno == ENODEV);
+    if (special || (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)))) {
+        if (fd >= 0)
+            close(fd);
+        snprintf(errorText, sizeof errorText, "cannot create the recording %s: it %s", path,
                  fileProblemText(FILE_NOT_REGULAR));
         return nullptr;
     }

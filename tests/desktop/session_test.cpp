@@ -172,6 +172,24 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
     }
 }
 
+// The window preferences' place holding a FIFO: the window opens as if there
+// were none, and the FIFO is left as it is at exit.
+TEST_F(session, AFifoForTheWindowPreferencesIsNoFile)
+{
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/fifo/xdg/orbels' && mkfifo '" + directory +
+                       "/fifo/xdg/orbels/window.conf'"),
+              0);
+    startGame("fifo", "");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("fifo/game.out");
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("fifo", 10), 0) << read("fifo/game.out");
+    struct stat info;
+    ASSERT_EQ(lstat((directory + "/fifo/xdg/orbels/window.conf").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(read("fifo/xdg/orbels/Orbels.cfg").size(), 14u);
+}
+
 // A session bus that takes the connection and never says a word: the window
 // still opens within a few seconds, and the game ends as usual.
 TEST_F(session, ASilentBusCostsASecondOrTwo)

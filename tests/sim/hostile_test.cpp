@@ -123,7 +123,8 @@ TEST_F(hostile, SpecialInputsAreRefusedWithTwo)
     const Case cases[] = {
         {"mkdir in", "--input in"},   {"mkfifo in", "--input in"},   {"true", "--input /dev/zero"},
         {"mkdir in", "--replay in"},  {"mkfifo in", "--replay in"},  {"true", "--replay /dev/zero"},
-        {"true", "--input missing.txt"},
+        {"true", "--input missing.txt"},     {"mkfifo out.orr", "--record out.orr"},
+        {"mkdir out.orr", "--record out.orr"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.make) + " / " + c.option);
