@@ -173,7 +173,7 @@ static bool targetWritable(const char *target, struct stat *existing, bool *exis
 {
     *exists = false;
     if (stat(target, existing) == 0) {
-        if (!S_ISREG(existing->st_mode) || faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0)
+        if (!S_ISREG(existing->st_mode) || access(target, W_OK) != 0)
             return false;
         *exists = true;
     } else if (errno != ENOENT) {
@@ -182,7 +182,7 @@ static bool targetWritable(const char *target, struct stat *existing, bool *exis
     char folder[PATH_MAX];
     const char *name;
     splitPath(target, folder, sizeof folder, &name);
-    return name[0] != '\0' && faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0;
+    return name[0] != '\0' && access(folder, W_OK | X_OK) == 0;
 }
 
 bool fileReplaceable(const char *path)
