@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,6 +194,24 @@ bool fileReplaceable(const char *path)
     return resolveTarget(path, target, sizeof target) && targetWritable(target, &existing, &exists);
 }
 
+// Opens a new file ".NAME.PID.TAG" in the folder, exclusive, for writing.
+static int createTemporary(const char *folder, const char *name, mode_t mode, char *out, size_t capacity)
+{
+    static unsigned counter;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        unsigned tag = (unsigned)now.tv_nsec ^ (++counter * 2654435761u);
+        int written = snprintf(out, capacity, "%s/.%s.%d.%08x", folder, name, (int)getpid(), tag);
+        if (written <= 0 || written >= (int)capacity)
+            return -1;
+        int fd = open(out, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 bool replaceFileSafely(const char *path, const void *bytes, size_t length)
 {
     char target[PATH_MAX];
@@ -204,23 +223,18 @@ bool replaceFileSafely(const char *path, const void *bytes, size_t length)
     const char *name;
     splitPath(target, folder, sizeof folder, &name);
     // A name of our own making, created new: whatever sits under an older
-    // temporary's name (a link, a folder, a FIFO) is never opened.
+    // temporary's name (a link, a folder, a FIFO) is never opened. The open's
+    // mode goes through the umask, as any new file's does.
     char temporary[PATH_MAX];
-    int written = snprintf(temporary, sizeof temporary, "%s/.%s.XXXXXX", folder, name);
-    if (written <= 0 || written >= (int)sizeof temporary)
-        return false;
-    int fd = mkostemp(temporary, O_CLOEXEC);
+    int fd = createTemporary(folder, name, exists ? (existing.st_mode & 0777) : 0666, temporary,
+                             sizeof temporary);
     if (fd < 0)
         return false;
-    mode_t mode;
-    if (exists) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode_t mask = umask(022);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0;
+    // A file that existed keeps its permissions exactly, umask or not.
+    bool ok = true;
+    struct stat created;
+    if (exists && fstat(fd, &created) == 0 && (created.st_mode & 07777) != (existing.st_mode & 07777))
+        ok = fchmod(fd, existing.st_mode & 07777) == 0;
     const unsigned char *cursor = (const unsigned char *)bytes;
     size_t left = length;
     while (ok && left > 0) {
