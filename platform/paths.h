@@ -1,6 +1,6 @@
 // Where the game's own files live on a Linux desktop: the per-user configuration
-// folder and the place of "Orbels.cfg". Used by the settings file and the SDL
-// window preferences.
+// folder and the places of "Orbels.cfg". Used by the settings file, the replay
+// layer, the SDL window preferences and the programs' mains.
 #pragma once
 
 const int PATH_CAPACITY = 4096;
