@@ -87,9 +87,9 @@ TEST_F(Records, RelativeClustersSetOneBitPerKey) {
 TEST_F(Records, CtrlMasksTheKeyboardPlayersOnly) {
     startGame(5, {CONTROL_RELATIVE_LEFT, CONTROL_ABSOLUTE_RIGHT, CONTROL_JOYSTICK1, CONTROL_MOUSE,
                   CONTROL_RELATIVE_LEFT});
-    joystickCount = 1;
+    joysticksFound(1);
     headlessSetJoystickCount(1);
-    HeadlessEvent push = {headlessTime(), HEADLESS_JOYSTICK, {}, 0, {0, 0x8000, 0}};
+    HeadlessEvent push = {headlessTime(), HEADLESS_JOYSTICK, {}, 0, {0, 0x8000, 0}, {}};
     ASSERT_TRUE(headlessAddEvent(&push));
     send(PMSG_MOUSE_MOVE, 0, 0, 100, 200);
     send(PMSG_LBUTTON_DOWN);
@@ -154,7 +154,7 @@ class Joystick : public InputTest {
 protected:
     int readAt(uint32_t x, uint32_t y, uint32_t buttons = 0)
     {
-        HeadlessEvent event = {headlessTime(), HEADLESS_JOYSTICK, {}, 0, {x, y, buttons}};
+        HeadlessEvent event = {headlessTime(), HEADLESS_JOYSTICK, {}, 0, {x, y, buttons}, {}};
         EXPECT_TRUE(headlessAddEvent(&event));
         pumpMessages();  // delivers the reading
         return readJoystick(0);
@@ -162,7 +162,7 @@ protected:
 };
 
 TEST_F(Joystick, AxesClassifyWithTheBoundsAsCentre) {
-    joystickCount = 1;
+    joysticksFound(1);
     headlessSetJoystickCount(1);
     struct Case {
         uint32_t x, y;
@@ -186,8 +186,8 @@ TEST_F(Joystick, AxesClassifyWithTheBoundsAsCentre) {
 TEST_F(Joystick, IdsAreNumberedFromZeroWithoutGaps) {
     // Two devices, but only one answered at start-up: only id 0 is ever read.
     headlessSetJoystickCount(2);
-    joystickCount = 1;
-    HeadlessEvent push = {headlessTime(), HEADLESS_JOYSTICK, {}, 1, {0, 0x8000, 1}};
+    joysticksFound(1);
+    HeadlessEvent push = {headlessTime(), HEADLESS_JOYSTICK, {}, 1, {0, 0x8000, 1}, {}};
     ASSERT_TRUE(headlessAddEvent(&push));
     pumpMessages();
     EXPECT_EQ(readJoystick(1), DIR_NONE);
@@ -201,7 +201,7 @@ TEST_F(Joystick, IdsAreNumberedFromZeroWithoutGaps) {
 
     // A joystick player reads through its own index.
     headlessSetJoystickCount(2);
-    joystickCount = 2;
+    joysticksFound(2);
     startGame(2, {CONTROL_JOYSTICK1, CONTROL_JOYSTICK2});
     pollPlayerInput();
     EXPECT_EQ(playerControls[0].command, DIR_NONE);
