@@ -194,8 +194,10 @@ void keyLabel(int code, char *out, int size)
     name[sizeof name - 1] = '\0';
     upperCase(name);
     // A layout whose letters the font lacks (Cyrillic, Greek) shows the US
-    // label, which still names the key by its place.
-    if (!named || !drawable(name)) {
+    // label, which still names the key by its place; so does a label too long
+    // to sit in a menu line with the others.
+    const size_t LONGEST_LABEL = 12;
+    if (!named || !drawable(name) || std::strlen(name) > LONGEST_LABEL) {
         if (!usKeyName(code, name, sizeof name))
             std::snprintf(name, sizeof name, "KEY %d", code);
         upperCase(name);

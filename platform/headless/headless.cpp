@@ -33,7 +33,7 @@ char joystickNames[HEADLESS_JOYSTICKS][HEADLESS_PAD_NAME];
 bool joysticksReported;
 
 const int KEY_CODES = 512;
-const int KEY_NAME_SIZE = 16;
+const int KEY_NAME_SIZE = 32;
 char keyNames[KEY_CODES][KEY_NAME_SIZE];
 
 bool cursorShown;

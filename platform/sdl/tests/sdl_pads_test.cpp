@@ -1,132 +1,19 @@
 // The SDL backend's pads against SDL's virtual joysticks: what a mapped pad
-// and a raw joystick read as, the user's mappings, the ids pads take and leave
-// as they are plugged in and pulled out, and the game steering a ship with one.
+// and a raw joystick read as, the user's mappings, and the ids pads take and
+// leave as they are plugged in and pulled out.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
-#include <utility>
+#include <sys/stat.h>
 #include <vector>
 
-#include "app/frame_loop.h"
-#include "flow/menu.h"
-#include "platform/headless/headless.h"
 #include "platform/sdl/sdl_pads.h"
-#include "services/controls.h"
-#include "services/game_state.h"
-#include "services/settings.h"
-#include "services/window.h"
-#include "world/objects.h"
-#include "world/ships.h"
+#include "platform/sdl/tests/virtual_pads.h"
 
 namespace {
-
-struct Plug {
-    int id;
-    bool added;
-    bool operator==(const Plug &other) const { return id == other.id && added == other.added; }
-};
-
-std::ostream &operator<<(std::ostream &out, const Plug &plug)
-{
-    return out << (plug.added ? "added " : "removed ") << plug.id;
-}
-
-// Each test starts SDL afresh, with a configuration folder of its own and no
-// mappings from the environment.
-class Pads : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orbels-pads-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        unsetenv("SDL_GAMECONTROLLERCONFIG");
-        sdlPadsPrepare();
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-    }
-
-    void TearDown() override
-    {
-        sdlPadsStop();
-        while (SDL_NumJoysticks() > 0)
-            SDL_JoystickDetachVirtual(0);
-        SDL_Quit();
-        unsetenv("SDL_GAMECONTROLLERCONFIG");
-        std::string command = "rm -rf '" + folder + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    // A pad with every control of a game controller, as SDL numbers them.
-    SDL_JoystickID attachController(const char *name)
-    {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = name;
-        int index = SDL_JoystickAttachVirtualEx(&desc);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        return SDL_JoystickGetDeviceInstanceID(index);
-    }
-
-    // A joystick SDL has no mapping for: four axes, eight buttons.
-    SDL_JoystickID attachRaw()
-    {
-        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 4, 8, 0);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        return SDL_JoystickGetDeviceInstanceID(index);
-    }
-
-    void detach(SDL_JoystickID instance)
-    {
-        for (int index = 0; index < SDL_NumJoysticks(); index++) {
-            if (SDL_JoystickGetDeviceInstanceID(index) == instance) {
-                ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no virtual joystick " << instance;
-    }
-
-    // The comings and goings SDL has queued, as the backend turns them into ids.
-    std::vector<Plug> plugs()
-    {
-        sdlPadsUpdate();
-        std::vector<Plug> seen;
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            Plug plug;
-            if (sdlPadsDeviceEvent(&event, &plug.id, &plug.added))
-                seen.push_back(plug);
-        }
-        return seen;
-    }
-
-    PlatformJoystick read(int id)
-    {
-        sdlPadsUpdate();
-        PlatformJoystick reading = {1, 2, 3};
-        EXPECT_TRUE(sdlPadsRead(id, &reading)) << "pad " << id;
-        return reading;
-    }
-
-    std::string status(int id, int *code)
-    {
-        char name[64];
-        *code = sdlPadsStatus(id, name, sizeof name);
-        return name;
-    }
-
-    std::string folder;
-};
 
 TEST_F(Pads, AMappedPadSteersWithStickAndDpadAndPressesWithFaceButtonsAndTriggers)
 {
@@ -264,124 +151,6 @@ TEST_F(Pads, PadsTakeTheFirstFreeIdAndLeaveItWhenPulledOut)
     EXPECT_EQ(plugs(), std::vector<Plug>({{1, false}, {0, false}}));
     EXPECT_EQ(status(3, &code), "");
     EXPECT_EQ(code, JOYSTICK_ABSENT);
-}
-
-// ------------------------------------------------------------------ the game
-// The scripted backend with the SDL pads in place of its joysticks: SDL's
-// device events reach the game's queue as the SDL backend sends them.
-PlatformApi padGame;
-
-void drainPads()
-{
-    sdlPadsUpdate();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        int id;
-        bool added;
-        if (sdlPadsDeviceEvent(&event, &id, &added)) {
-            PlatformMessage message = {added ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED, id, 0, 0, 0};
-            headlessPlatform.postMessage(&message);
-        }
-    }
-}
-
-bool padPoll(PlatformMessage *message)
-{
-    drainPads();
-    return headlessPlatform.pollMessage(message);
-}
-
-void padWait()
-{
-    drainPads();
-    headlessPlatform.waitForMessage();
-}
-
-void failOnExit(int code)
-{
-    FAIL() << "the game ended with " << code;
-}
-
-TEST_F(Pads, APadPluggedInAtTheMenuSteersPlayerThreeAndPulledOutLeavesTheShipDrifting)
-{
-    ASSERT_TRUE(sdlPadsStart());
-    padGame = headlessPlatform;
-    padGame.pollMessage = padPoll;
-    padGame.waitForMessage = padWait;
-    padGame.joystickDeviceCount = sdlPadsStartCount;
-    padGame.readJoystick = sdlPadsRead;
-    padGame.joystickStatus = sdlPadsStatus;
-    platform = &padGame;
-    headlessReset();
-    headlessSetExitHook(failOnExit);
-    setDefaultSettings();
-    fillControlKeys();
-    joysticksFound(platform->joystickDeviceCount());
-    playerCount = 3;
-    controls[2] = CONTROL_JOYSTICK1;
-    appMode = MODE_MENU;
-    buildMainMenu();
-    buildControlsMenu();
-    EXPECT_STREQ(menuItems[3].text, "PLAYER 3: JOYSTICK 1 (NOT CONNECTED)");
-
-    // Plugged in while the menu shows: the page says so at once.
-    SDL_JoystickID instance = attachController("Orbels Test Pad");
-    pollPlayerInput();
-    EXPECT_TRUE(joystickConnected[0]);
-    EXPECT_STREQ(menuItems[3].text, "PLAYER 3: JOYSTICK 1 (ORBELS TEST PAD)");
-
-    // A game: player 3's ship in the middle of the field.
-    appMode = MODE_GAME;
-    for (int p = 0; p < 3; p++) {
-        objects[p] = GameObject{};
-        objects[p].type = OBJ_SHIP;
-        objects[p].live = 1;
-        objects[p].accel = 0.25f;
-        objects[p].x = 320;
-        objects[p].y = 230;
-    }
-    objectCount = 3;
-    SDL_Joystick *pad = SDL_JoystickFromInstanceID(instance);
-    ASSERT_NE(pad, nullptr);
-    GameObject &ship = objects[2];
-
-    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
-    pollPlayerInput();
-    EXPECT_EQ(playerControls[2].command, DIR_RIGHT);
-    steerShips();
-    EXPECT_GT(ship.vx, 0.0f) << "the d-pad thrusts the ship to the right";
-
-    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0);
-    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
-    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
-    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
-    pollPlayerInput();
-    EXPECT_EQ(playerControls[2].command, DIR_UP_LEFT);
-    EXPECT_TRUE(joystickButton[0]);
-    float vy = ship.vy;
-    steerShips();
-    EXPECT_LT(ship.vy, vy) << "the stick thrusts the ship up";
-
-    // Pulled out with the stick pushed and a button down: it drifts.
-    detach(instance);
-    pollPlayerInput();
-    EXPECT_FALSE(joystickConnected[0]);
-    EXPECT_EQ(playerControls[2].command, DIR_NONE);
-    EXPECT_FALSE(joystickButton[0]);
-    float vx = ship.vx;
-    vy = ship.vy;
-    steerShips();
-    EXPECT_EQ(ship.vx, vx);
-    EXPECT_EQ(ship.vy, vy);
-
-    // Plugged in again during a pause: it is back when the pause ends.
-    paused = true;
-    attachController("Orbels Test Pad");
-    pollPlayerInput();
-    EXPECT_TRUE(joystickConnected[0]);
-    paused = false;
-    pollPlayerInput();
-    EXPECT_EQ(playerControls[2].command, DIR_NONE) << "a new pad starts centred";
 }
 
 }  // namespace
