@@ -16,7 +16,7 @@ struct Pad {
     bool used;
     SDL_JoystickID instance;
     SDL_Joystick *joystick;
-    SDL_GameController *controller;   // null: no mapping, read as a raw joystick
+    SDL_GameController *controller;  // null: no mapping, read as a raw joystick
 };
 
 Pad pads[SDL_PAD_SLOTS];
@@ -107,8 +107,8 @@ void readController(SDL_GameController *controller, PlatformJoystick *reading)
     if (up != down)
         reading->y = up ? 0 : 65535;
     // The face buttons and the triggers are the joystick's buttons.
-    static const SDL_GameControllerButton FACE[4] = {
-        SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
+    static const SDL_GameControllerButton FACE[4] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                                                     SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
     reading->buttons = 0;
     for (int b = 0; b < 4; b++) {
         if (SDL_GameControllerGetButton(controller, FACE[b]))
@@ -249,8 +249,8 @@ int sdlPadsStatus(int id, char *name, int size)
     // Without a joystick service no pad can be there, which is worth saying too.
     if (id < 0 || id >= SDL_PAD_SLOTS || !pads[id].used)
         return JOYSTICK_ABSENT;
-    const char *padName = pads[id].controller ? SDL_GameControllerName(pads[id].controller)
-                                              : SDL_JoystickName(pads[id].joystick);
+    const char *padName =
+        pads[id].controller ? SDL_GameControllerName(pads[id].controller) : SDL_JoystickName(pads[id].joystick);
     if (name != nullptr && size > 0 && padName != nullptr)
         std::snprintf(name, size_t(size), "%s", padName);
     return JOYSTICK_PRESENT;

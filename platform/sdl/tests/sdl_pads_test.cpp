@@ -26,8 +26,8 @@ TEST_F(Pads, AMappedPadSteersWithStickAndDpadAndPressesWithFaceButtonsAndTrigger
     struct Case {
         const char *what;
         int leftX, leftY;
-        std::vector<int> buttons;   // SDL_CONTROLLER_BUTTON_*
-        int leftTrigger, rightTrigger;   // the virtual pad's raw axes: SDL maps -32768..32767 to 0..32767
+        std::vector<int> buttons;       // SDL_CONTROLLER_BUTTON_*
+        int leftTrigger, rightTrigger;  // the virtual pad's raw axes: SDL maps -32768..32767 to 0..32767
         uint32_t x, y, pressed;
     };
     const Case cases[] = {
@@ -35,19 +35,45 @@ TEST_F(Pads, AMappedPadSteersWithStickAndDpadAndPressesWithFaceButtonsAndTrigger
         {"stick full left and up", -32768, -32768, {}, -32768, -32768, 0, 0, 0},
         {"stick full right and down", 32767, 32767, {}, -32768, -32768, 65535, 65535, 0},
         {"d-pad right", 0, 0, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, -32768, -32768, 65535, 0x8000, 0},
-        {"d-pad up-left", 0, 0, {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_LEFT}, -32768,
-         -32768, 0, 0, 0},
-        {"d-pad wins over the stick on its axis", -32768, 32767, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, -32768,
-         -32768, 65535, 65535, 0},
-        {"A, B, X and Y", 0, 0,
+        {"d-pad up-left",
+         0,
+         0,
+         {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+         -32768,
+         -32768,
+         0,
+         0,
+         0},
+        {"d-pad wins over the stick on its axis",
+         -32768,
+         32767,
+         {SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+         -32768,
+         -32768,
+         65535,
+         65535,
+         0},
+        {"A, B, X and Y",
+         0,
+         0,
          {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y},
-         -32768, -32768, 0x8000, 0x8000, 0x0F},
+         -32768,
+         -32768,
+         0x8000,
+         0x8000,
+         0x0F},
         {"the triggers past half way", 0, 0, {}, 32767, 1000, 0x8000, 0x8000, 0x30},
         {"a trigger pressed half way is no button", 0, 0, {}, 0, -16384, 0x8000, 0x8000, 0},
-        {"shoulders, start and back are no joystick button", 0, 0,
+        {"shoulders, start and back are no joystick button",
+         0,
+         0,
          {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_START,
           SDL_CONTROLLER_BUTTON_BACK},
-         -32768, -32768, 0x8000, 0x8000, 0},
+         -32768,
+         -32768,
+         0x8000,
+         0x8000,
+         0},
     };
     for (const Case &c : cases) {
         for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; b++)

@@ -19,7 +19,10 @@
 struct Plug {
     int id;
     bool added;
-    bool operator==(const Plug &other) const { return id == other.id && added == other.added; }
+    bool operator==(const Plug &other) const
+    {
+        return id == other.id && added == other.added;
+    }
 };
 
 inline std::ostream &operator<<(std::ostream &out, const Plug &plug)
@@ -29,7 +32,8 @@ inline std::ostream &operator<<(std::ostream &out, const Plug &plug)
 
 // Each test starts SDL afresh, with a configuration folder of its own and no
 // mappings from the environment.
-class Pads : public ::testing::Test {
+class Pads : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -118,4 +122,3 @@ protected:
 
     std::string folder;
 };
-
