@@ -7,6 +7,8 @@
 # same folder and builds everything, so nothing is built twice.
 
 BUILD    ?= build
+WEB      ?= build-web
+WEB_PORT ?= 8025
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 FUZZ_SECONDS ?= 20
@@ -26,7 +28,7 @@ logged    = mkdir -p $(dir $(2)) && { $(1) > $(2) 2>&1 || { cat $(2); exit 1; };
 say       = @printf '%s\n' "$(1)"
 checking  = $(if $(filter skip,$(DEPS)),Not checking the packages (DEPS=skip),Checking the packages for $(1))
 
-.PHONY: run game deps configure build test check bench install uninstall package clean format
+.PHONY: run game deps configure build test web web-serve check bench install uninstall package clean format
 
 run: game
 	$(call say,Starting $(BUILD)/orbels)
@@ -54,20 +56,41 @@ deps:
 
 configure: deps
 	$(call say,Configuring $(BUILD)/ with the tests)
-	@$(call logged,$(CONFIGURE) -DORBELS_TESTS=ON -DORBELS_BENCH=ON,$(BUILD)/configure.log)
+	@$(call logged,$(CONFIGURE) -DORBELS_TESTS=ON -DORBELS_BENCH=ON -DORBELS_WEB_SITE=$(abspath $(WEB)),$(BUILD)/configure.log)
 
 build: configure
 	$(call say,Building the game with all tools and tests)
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# With Chromium installed the page is built too, and tested in the browser.
 test: build
+	@if command -v chromium > /dev/null; then $(MAKE) web DEPS=skip; fi
 	$(call say,Running the tests)
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The web page, Emscripten's own configuration in $(WEB)/cmake/: $(WEB)/ gets
+# orbels.html, orbels.js, orbels.wasm and sounds/. Emscripten's JavaScript
+# optimiser loads the acorn module, which Debian keeps in /usr/share/nodejs.
+web: export NODE_PATH := /usr/share/nodejs
+web:
+	$(call say,$(call checking,the web page))
+	@scripts/install-deps web
+	@if [ ! -f $(WEB)/cmake/CMakeFiles/cmake.check_cache ]; then \
+	  printf '%s\n' "Configuring $(WEB)/cmake/ (Emscripten)"; \
+	  $(call logged,emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DORBELS_WEB_SITE=$(abspath $(WEB)) $(QUIET),$(WEB)/configure.log); \
+	fi
+	$(call say,Building the web page in $(WEB)/)
+	@cmake --build $(WEB)/cmake -j $(JOBS)
+
+# Serves the page on 127.0.0.1 and prints its address.
+web-serve: web
+	@scripts/serve-web $(WEB) --port $(WEB_PORT)
 
 # Sanitizer build of the tests, then every fuzz target for a short while.
 check: deps
 	scripts/check-layers
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF $(QUIET) > /dev/null
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF -DORBELS_WEB_TEST=OFF $(QUIET) > /dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
@@ -99,7 +122,7 @@ package:
 	@ls $(BUILD)/orbels_*.deb
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) $(WEB) build-sanitize build-fuzz
 
 # The one formatting style of .clang-format, applied to every tracked source.
 format:
