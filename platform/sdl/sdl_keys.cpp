@@ -3,10 +3,7 @@
 // event translation.
 #include "platform/sdl/sdl_keys.h"
 
-#include <SDL_keyboard.h>
 #include <SDL_scancode.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -82,22 +79,4 @@ int sdlKeyCodeToScancode(int code)
             return pair.scancode;
     }
     return 0;
-}
-
-bool sdlKeyLabel(int code, char *buffer, int size, int (*keyFromScancode)(int scancode))
-{
-    if (buffer == nullptr || size < 1)
-        return false;
-    buffer[0] = '\0';
-    int scancode = sdlKeyCodeToScancode(code);
-    if (scancode == 0)
-        return false;
-    SDL_Keycode key = keyFromScancode(scancode);
-    if (key == SDLK_UNKNOWN)
-        return false;
-    const char *name = SDL_GetKeyName(key);
-    if (name == nullptr || name[0] == '\0')
-        return false;
-    std::snprintf(buffer, size_t(size), "%s", name);
-    return true;
 }
