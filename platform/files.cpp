@@ -22,7 +22,7 @@ static FileProblem problemFromErrno(int error)
     case ENAMETOOLONG:
     case ELOOP:
         return FILE_MISSING;
-    case ENXIO:      // a socket, or a FIFO opened for writing with no reader
+    case ENXIO:  // a socket, or a FIFO opened for writing with no reader
     case ENODEV:
     case EISDIR:
         return FILE_NOT_REGULAR;
@@ -75,15 +75,13 @@ int openRegularFile(const char *path, long long maxBytes, long long *size, FileP
     return fd;
 }
 
-bool readRegularFile(const char *path, void *buffer, size_t capacity, size_t *length,
-                     FileProblem *problem)
+bool readRegularFile(const char *path, void *buffer, size_t capacity, size_t *length, FileProblem *problem)
 {
     FileProblem ignored;
     if (!problem)
         problem = &ignored;
     *length = 0;
-    int fd = openRegularFile(path, (long long)(capacity > (size_t)LLONG_MAX ? LLONG_MAX : capacity),
-                             nullptr, problem);
+    int fd = openRegularFile(path, (long long)(capacity > (size_t)LLONG_MAX ? LLONG_MAX : capacity), nullptr, problem);
     if (fd < 0)
         return false;
     // Read to the end, not to the size fstat gave: a file that grows in
@@ -226,8 +224,7 @@ bool replaceFileSafely(const char *path, const void *bytes, size_t length)
     // temporary's name (a link, a folder, a FIFO) is never opened. The open's
     // mode goes through the umask, as any new file's does.
     char temporary[PATH_MAX];
-    int fd = createTemporary(folder, name, exists ? (existing.st_mode & 0777) : 0666, temporary,
-                             sizeof temporary);
+    int fd = createTemporary(folder, name, exists ? (existing.st_mode & 0777) : 0666, temporary, sizeof temporary);
     if (fd < 0)
         return false;
     // A file that existed keeps its permissions exactly, umask or not.

@@ -8,10 +8,10 @@
 
 enum FileProblem {
     FILE_OK,
-    FILE_MISSING,       // no such file, or a path that cannot name one
-    FILE_NOT_REGULAR,   // a folder, a FIFO, a device, a socket
-    FILE_TOO_LARGE,     // larger than the caller's limit
-    FILE_UNREADABLE     // permission denied or a read error
+    FILE_MISSING,      // no such file, or a path that cannot name one
+    FILE_NOT_REGULAR,  // a folder, a FIFO, a device, a socket
+    FILE_TOO_LARGE,    // larger than the caller's limit
+    FILE_UNREADABLE    // permission denied or a read error
 };
 
 // Opens a regular file for reading without ever blocking (a FIFO or a tape
@@ -21,8 +21,7 @@ int openRegularFile(const char *path, long long maxBytes, long long *size, FileP
 
 // Reads a whole regular file of at most `capacity` bytes into `buffer`.
 // False (nothing kept) for anything else, with *problem saying why.
-bool readRegularFile(const char *path, void *buffer, size_t capacity, size_t *length,
-                     FileProblem *problem);
+bool readRegularFile(const char *path, void *buffer, size_t capacity, size_t *length, FileProblem *problem);
 
 // A short phrase for the messages of the tools: "is a folder or a device, not a file".
 const char *fileProblemText(FileProblem problem);

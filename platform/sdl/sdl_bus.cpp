@@ -63,15 +63,19 @@ bool addressValue(const char *entry, size_t length, const char *key, char *out, 
     while (cursor < end) {
         const char *comma = (const char *)memchr(cursor, ',', (size_t)(end - cursor));
         const char *pairEnd = comma ? comma : end;
-        if ((size_t)(pairEnd - cursor) > keyLength && strncmp(cursor, key, keyLength) == 0 &&
-            cursor[keyLength] == '=')
+        if ((size_t)(pairEnd - cursor) > keyLength && strncmp(cursor, key, keyLength) == 0 && cursor[keyLength] == '=')
             return unescape(cursor + keyLength + 1, (size_t)(pairEnd - cursor) - keyLength - 1, out, capacity);
         cursor = pairEnd + 1;
     }
     return false;
 }
 
-enum Probe { PROBE_NO_SOCKET, PROBE_REFUSED, PROBE_SILENT, PROBE_ANSWERED };
+enum Probe {
+    PROBE_NO_SOCKET,
+    PROBE_REFUSED,
+    PROBE_SILENT,
+    PROBE_ANSWERED
+};
 
 // Connects to one "unix:" entry and waits for the answer to AUTH.
 Probe probeEntry(const char *entry, size_t length, long long deadline)

@@ -52,8 +52,8 @@ int onXError(Display *, XErrorEvent *error)
 {
     // The window destroyed from outside: every later request on it fails the
     // same way, and the game closes as if asked to.
-    if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
-        watchedWindow != 0 && error->resourceid == watchedWindow)
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && watchedWindow != 0 &&
+        error->resourceid == watchedWindow)
         closeRequest = 1;
     return 0;
 }
@@ -155,6 +155,7 @@ bool sessionDisplayUsable(char *why, int capacity)
     if ((!display || !display[0]) && (!wayland || !wayland[0]))
         std::snprintf(why, (size_t)capacity, "no display to open the window on: DISPLAY is not set");
     else
-        std::snprintf(why, (size_t)capacity, "cannot connect to the display %s", display && display[0] ? display : wayland);
+        std::snprintf(why, (size_t)capacity, "cannot connect to the display %s",
+                      display && display[0] ? display : wayland);
     return false;
 }

@@ -68,7 +68,8 @@ struct FakeBus {
     }
 };
 
-class busProbe : public ::testing::Test {
+class busProbe : public ::testing::Test
+{
 protected:
     std::string folder;
     void SetUp() override

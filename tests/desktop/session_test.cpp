@@ -29,7 +29,8 @@ bool haveTool(const char *name)
     return runShell(std::string("command -v ") + name + " > /dev/null 2>&1") == 0;
 }
 
-class session : public ScratchTest {
+class session : public ScratchTest
+{
 protected:
     std::string display;
     pid_t xvfb = -1;
@@ -125,8 +126,8 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
 {
     struct Case {
         const char *what;
-        int signal;          // sent to the game, 0 for none
-        const char *xdotool; // run with WINDOW for the window id, or null
+        int signal;           // sent to the game, 0 for none
+        const char *xdotool;  // run with WINDOW for the window id, or null
         int exitCode;
     };
     const Case cases[] = {
@@ -204,7 +205,8 @@ TEST_F(session, ASilentBusCostsASecondOrTwo)
                           "held = []\n"
                           "while True:\n"
                           "    c, _ = s.accept(); held.append(c)\n"
-                          "' '" + socketPath + "' > /dev/null 2>&1 & echo $! > '" + directory + "/bus.pid'";
+                          "' '" +
+                          socketPath + "' > /dev/null 2>&1 & echo $! > '" + directory + "/bus.pid'";
     ASSERT_EQ(runShell(fakeBus), 0);
     for (int i = 0; i < 100; i++) {
         struct stat info;

@@ -38,7 +38,8 @@ bool exists(const std::string &path)
     return lstat(path.c_str(), &info) == 0;
 }
 
-class hostile : public ScratchTest {
+class hostile : public ScratchTest
+{
 protected:
     struct Run {
         int exitCode;
@@ -50,9 +51,8 @@ protected:
     {
         std::string folder = directory + "/" + where;
         Run run;
-        run.exitCode = runShell("mkdir -p '" + folder + "' && cd '" + folder + "' && " + environment + " " +
-                                TIMEOUT + "'" + ORBELS_SIM_PATH + "' " + arguments + " > '" + directory +
-                                "/output.txt' 2>&1");
+        run.exitCode = runShell("mkdir -p '" + folder + "' && cd '" + folder + "' && " + environment + " " + TIMEOUT +
+                                "'" + ORBELS_SIM_PATH + "' " + arguments + " > '" + directory + "/output.txt' 2>&1");
         run.output = read("output.txt");
         return run;
     }
@@ -121,15 +121,20 @@ TEST_F(hostile, SpecialInputsAreRefusedWithTwo)
         const char *option;
     };
     const Case cases[] = {
-        {"mkdir in", "--input in"},   {"mkfifo in", "--input in"},   {"true", "--input /dev/zero"},
-        {"mkdir in", "--replay in"},  {"mkfifo in", "--replay in"},  {"true", "--replay /dev/zero"},
-        {"true", "--input missing.txt"},     {"mkfifo out.orr", "--record out.orr"},
+        {"mkdir in", "--input in"},
+        {"mkfifo in", "--input in"},
+        {"true", "--input /dev/zero"},
+        {"mkdir in", "--replay in"},
+        {"mkfifo in", "--replay in"},
+        {"true", "--replay /dev/zero"},
+        {"true", "--input missing.txt"},
+        {"mkfifo out.orr", "--record out.orr"},
         {"mkdir out.orr", "--record out.orr"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.make) + " / " + c.option);
-        ASSERT_EQ(runShell("rm -rf '" + directory + "/run' && mkdir '" + directory + "/run' && cd '" +
-                           directory + "/run' && " + c.make),
+        ASSERT_EQ(runShell("rm -rf '" + directory + "/run' && mkdir '" + directory + "/run' && cd '" + directory +
+                           "/run' && " + c.make),
                   0);
         Run run = sim("run", std::string("--dir . ") + c.option);
         ASSERT_NE(run.exitCode, TIMED_OUT) << "hung";
@@ -217,16 +222,16 @@ TEST_F(hostile, SettingsLocationTable)
 {
     // The runner is copied into the scratch tree so that nobody can run it
     // whatever the permissions of the build folder.
-    ASSERT_EQ(runShell("cp '" ORBELS_SIM_PATH "' '" + directory + "/orbels-sim' && chmod 755 '" + directory +
-                       "' '" + directory + "/orbels-sim'"),
+    ASSERT_EQ(runShell("cp '" ORBELS_SIM_PATH "' '" + directory + "/orbels-sim' && chmod 755 '" + directory + "' '" +
+                       directory + "/orbels-sim'"),
               0);
     const std::string asUser = geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
 
     struct Case {
         const char *what;
-        const char *setUp;       // shell commands run in the case's folder before the runs
-        const char *lockDown;    // chmods after the files are in place
-        const char *environment; // HOME and XDG_CONFIG_HOME, relative to the case's folder
+        const char *setUp;        // shell commands run in the case's folder before the runs
+        const char *lockDown;     // chmods after the files are in place
+        const char *environment;  // HOME and XDG_CONFIG_HOME, relative to the case's folder
         const char *cwd;
         const char *options;
         int runs;
@@ -237,41 +242,95 @@ TEST_F(hostile, SettingsLocationTable)
     const std::string cwdOld = settingsWith(11, 1), cfgOld = settingsWith(22, 1);
     const Case cases[] = {
         {"a writable file in the current folder is read and updated in place",
-         "mkdir -p cwd xdg/orbels && cp ../cwd.cfg cwd/Orbels.cfg && cp ../cfg.cfg xdg/orbels/Orbels.cfg", "",
-         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg", "cwd", "", 1,
-         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr}, {settingsWith(11, 0), cfgOld}},
+         "mkdir -p cwd xdg/orbels && cp ../cwd.cfg cwd/Orbels.cfg && cp ../cfg.cfg xdg/orbels/Orbels.cfg",
+         "",
+         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg",
+         "cwd",
+         "",
+         1,
+         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr},
+         {settingsWith(11, 0), cfgOld}},
         {"no file here: the configuration folder's is read and written",
-         "mkdir -p cwd xdg/orbels && cp ../cfg.cfg xdg/orbels/Orbels.cfg", "",
-         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg", "cwd", "", 1,
-         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr}, {"-", settingsWith(22, 0)}},
+         "mkdir -p cwd xdg/orbels && cp ../cfg.cfg xdg/orbels/Orbels.cfg",
+         "",
+         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg",
+         "cwd",
+         "",
+         1,
+         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr},
+         {"-", settingsWith(22, 0)}},
         {"no file anywhere: the configuration folder is made",
-         "mkdir -p cwd", "", "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg", "cwd", "", 1,
-         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr}, {"-", settingsWith(0, 0)}},
+         "mkdir -p cwd",
+         "",
+         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg",
+         "cwd",
+         "",
+         1,
+         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr},
+         {"-", settingsWith(0, 0)}},
         {"started from the home folder with no XDG_CONFIG_HOME: ~/.config/orbels, never ~",
-         "mkdir -p home", "", "HOME=$PWD/home", "home", "", 1,
-         {"home/Orbels.cfg", "home/.config/orbels/Orbels.cfg", nullptr}, {"-", settingsWith(0, 0)}},
+         "mkdir -p home",
+         "",
+         "HOME=$PWD/home",
+         "home",
+         "",
+         1,
+         {"home/Orbels.cfg", "home/.config/orbels/Orbels.cfg", nullptr},
+         {"-", settingsWith(0, 0)}},
         {"a write-protected file is left as it is; the save and the next start use the folder",
-         "mkdir -p cwd && cp ../cwd.cfg cwd/Orbels.cfg", "chmod 444 cwd/Orbels.cfg",
-         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg", "cwd", "", 2,
-         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr}, {cwdOld, settingsWith(11, 1)}},
+         "mkdir -p cwd && cp ../cwd.cfg cwd/Orbels.cfg",
+         "chmod 444 cwd/Orbels.cfg",
+         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg",
+         "cwd",
+         "",
+         2,
+         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr},
+         {cwdOld, settingsWith(11, 1)}},
         {"a read-only current folder: its file is read and left as it is",
-         "mkdir -p cwd && cp ../cwd.cfg cwd/Orbels.cfg", "chmod 555 cwd",
-         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg", "cwd", "", 1,
-         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr}, {cwdOld, settingsWith(11, 0)}},
+         "mkdir -p cwd && cp ../cwd.cfg cwd/Orbels.cfg",
+         "chmod 555 cwd",
+         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg",
+         "cwd",
+         "",
+         1,
+         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr},
+         {cwdOld, settingsWith(11, 0)}},
         {"a read-only current folder without a file",
-         "mkdir -p cwd", "chmod 555 cwd", "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg", "cwd", "", 1,
-         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr}, {"-", settingsWith(0, 0)}},
+         "mkdir -p cwd",
+         "chmod 555 cwd",
+         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg",
+         "cwd",
+         "",
+         1,
+         {"cwd/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr},
+         {"-", settingsWith(0, 0)}},
         {"an unwritable configuration folder: nothing is written, not even here",
-         "mkdir -p cwd locked", "chmod 555 locked", "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/locked", "cwd", "", 1,
-         {"cwd/Orbels.cfg", "locked/orbels", nullptr}, {"-", "-"}},
+         "mkdir -p cwd locked",
+         "chmod 555 locked",
+         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/locked",
+         "cwd",
+         "",
+         1,
+         {"cwd/Orbels.cfg", "locked/orbels", nullptr},
+         {"-", "-"}},
         {"a linked file is saved to its target, the link stays",
-         "mkdir -p cwd shared && cp ../cwd.cfg shared/Orbels.cfg && ln -s ../shared/Orbels.cfg cwd/Orbels.cfg", "",
-         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg", "cwd", "", 1,
-         {"shared/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr}, {settingsWith(11, 0), "-"}},
+         "mkdir -p cwd shared && cp ../cwd.cfg shared/Orbels.cfg && ln -s ../shared/Orbels.cfg cwd/Orbels.cfg",
+         "",
+         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg",
+         "cwd",
+         "",
+         1,
+         {"shared/Orbels.cfg", "xdg/orbels/Orbels.cfg", nullptr},
+         {settingsWith(11, 0), "-"}},
         {"--dir is the only place",
-         "mkdir -p cwd game xdg/orbels && cp ../cfg.cfg xdg/orbels/Orbels.cfg", "",
-         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg", "cwd", "--dir ../game", 1,
-         {"game/Orbels.cfg", "xdg/orbels/Orbels.cfg", "cwd/Orbels.cfg"}, {settingsWith(0, 0), cfgOld, "-"}},
+         "mkdir -p cwd game xdg/orbels && cp ../cfg.cfg xdg/orbels/Orbels.cfg",
+         "",
+         "HOME=$PWD/home XDG_CONFIG_HOME=$PWD/xdg",
+         "cwd",
+         "--dir ../game",
+         1,
+         {"game/Orbels.cfg", "xdg/orbels/Orbels.cfg", "cwd/Orbels.cfg"},
+         {settingsWith(0, 0), cfgOld, "-"}},
     };
     writeFile(directory + "/cwd.cfg", cwdOld);
     writeFile(directory + "/cfg.cfg", cfgOld);
