@@ -265,6 +265,14 @@ bool pumpMessages()
                 break;
             windowProc(&message);
             break;
+        // A pad plugged in takes its place at once; it is no input by itself,
+        // so it dismisses no story screen.
+        case PMSG_JOYSTICK_ADDED:
+            joystickPlugged(message.code, true);
+            break;
+        case PMSG_JOYSTICK_REMOVED:
+            joystickPlugged(message.code, false);
+            break;
         default:
             if (windowProc(&message) == MOUSE_ACTIVATE_AND_EAT && message.type == PMSG_FOCUS_CLICK)
                 eatNextClick = true;

@@ -3,15 +3,19 @@
 // asks the same things in the same order). Programs' mains start them.
 #include "platform/replay/replay.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/files.h"
+#include "platform/key_names.h"
 #include "platform/paths.h"
 #include "platform/replay/replay_format.h"
-
-static const char SETTINGS_FILE_NAME[] = "Orbels.cfg";
 
 #ifndef ORBELS_VERSION
 #define ORBELS_VERSION "unknown"
@@ -20,7 +24,10 @@ static const char SETTINGS_FILE_NAME[] = "Orbels.cfg";
 static char errorText[512];
 static char warningText[256];
 
+static bool openFailed;
+
 const char *replayError() { return errorText; }
+bool replayOpenFailed() { return openFailed; }
 const char *replayWarning() { return warningText; }
 
 // ---------------------------------------------------------------- recording
@@ -91,11 +98,13 @@ static void flushBlock()
 }
 
 static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0,
-                   int64_t e = 0)
+                   int64_t e = 0, const char *text = nullptr)
 {
     if (!recording)
         return;
-    ReplayEvent event = {call, {a, b, c, d, e, 0}};
+    ReplayEvent event = {call, {a, b, c, d, e, 0}, {}};
+    if (text != nullptr)
+        snprintf(event.text, sizeof event.text, "%s", text);
     uint8_t bytes[REPLAY_MAX_EVENT];
     size_t length = replayEncodeEvent(&event, &recordState, bytes);
     // A block holds whole events, as many as fit.
@@ -355,6 +364,33 @@ void exitProcess(int code)
     inner->exitProcess(code);
 }
 
+// The names are kept as long as a recording holds them, so the game sees
+// the same cut name when it plays and when it is replayed.
+bool keyName(int code, char *buffer, int size)
+{
+    char name[REPLAY_MAX_TEXT] = "";
+    bool result = inner->keyName != nullptr && inner->keyName(code, name, sizeof name);
+    name[sizeof name - 1] = 0;
+    if (!result)
+        name[0] = 0;
+    record(RCALL_KEY_NAME, code, result, 0, 0, 0, name);
+    if (buffer != nullptr && size > 0)
+        snprintf(buffer, size_t(size), "%s", name);
+    return result;
+}
+
+int joystickStatus(int id, char *buffer, int size)
+{
+    char name[REPLAY_MAX_TEXT] = "";
+    int result = inner->joystickStatus != nullptr ? inner->joystickStatus(id, name, sizeof name)
+                                                  : JOYSTICK_UNREPORTED;
+    name[sizeof name - 1] = 0;
+    record(RCALL_JOYSTICK_STATUS, id, result, 0, 0, 0, name);
+    if (buffer != nullptr && size > 0)
+        snprintf(buffer, size_t(size), "%s", name);
+    return result;
+}
+
 } // namespace recorder
 
 static const PlatformApi recordingPlatform = {
@@ -371,6 +407,7 @@ static const PlatformApi recordingPlatform = {
     recorder::openVoice, recorder::playVoice, recorder::resetVoice, recorder::closeVoice,
     recorder::endFrame,
     recorder::exitProcess,
+    recorder::keyName, recorder::joystickStatus,
 };
 
 const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *path)
@@ -378,9 +415,25 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
     if (recording)
         stopRecording();
     errorText[0] = 0;
-    recordFile = fopen(path, "wb");
-    if (!recordFile) {
-        snprintf(errorText, sizeof errorText, "cannot create the recording %s", path);
+    // Opened without blocking and emptied only once it is known to be a plain
+    // file: a FIFO or a device named by mistake is refused, not written into.
+    int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    struct stat info;
+    // A FIFO with no reader (ENXIO) and a folder (EISDIR) fail the open itself.
+    bool special = fd < 0 && (errno == ENXIO || errno == EISDIR || errno == ENODEV);
+    if (special || (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)))) {
+        if (fd >= 0)
+            close(fd);
+        snprintf(errorText, sizeof errorText, "cannot create the recording %s: it %s", path,
+                 fileProblemText(FILE_NOT_REGULAR));
+        return nullptr;
+    }
+    if (fd < 0 || ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0 ||
+        !(recordFile = fdopen(fd, "wb"))) {
+        snprintf(errorText, sizeof errorText, "cannot create the recording %s: %s", path,
+                 strerror(errno));
+        if (fd >= 0)
+            close(fd);
         return nullptr;
     }
     inner = innerPlatform;
@@ -412,10 +465,13 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
     uint8_t settings[REPLAY_MAX_SETTINGS + 1];
     uint8_t settingsLength = 0xFF;
     char settingsPath[PATH_CAPACITY];
-    if (settingsFilePath(SETTINGS_FILE_NAME, false, settingsPath, sizeof settingsPath)) {
-        if (FILE *file = fopen(settingsPath, "rb")) {
-            settingsLength = uint8_t(fread(settings + 1, 1, REPLAY_MAX_SETTINGS, file));
-            fclose(file);
+    bool inCurrent;
+    if (settingsReadPath(settingsPath, sizeof settingsPath, &inCurrent)) {
+        int settingsFd = openRegularFile(settingsPath, -1, nullptr, nullptr);
+        if (settingsFd >= 0) {
+            ssize_t got = read(settingsFd, settings + 1, REPLAY_MAX_SETTINGS);
+            settingsLength = uint8_t(got < 0 ? 0 : got);
+            close(settingsFd);
         }
     }
     settings[0] = settingsLength;
@@ -455,7 +511,7 @@ bool replayRunning() { return replaying; }
 static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c = 0,
                           int64_t d = 0)
 {
-    ReplayEvent asked = {function, {a, b, c, d, 0, 0}};
+    ReplayEvent asked = {function, {a, b, c, d, 0, 0}, {}};
     char askedText[160];
     ReplayEvent event;
     if (replayPos >= replayData.rawSize ||
@@ -765,6 +821,30 @@ void exitProcess(int code)
     outputs->exitProcess(code);
 }
 
+// Before recordings held names, the game named the keys as a US keyboard
+// does and said nothing about pads: an old recording gets those answers.
+bool keyName(int code, char *buffer, int size)
+{
+    if (replayData.formatVersion < 2)
+        return usKeyName(code, buffer, size);
+    ReplayEvent event = expect(RCALL_KEY_NAME, code);
+    if (buffer != nullptr && size > 0)
+        snprintf(buffer, size_t(size), "%s", event.text);
+    return event.field[1] != 0;
+}
+
+int joystickStatus(int id, char *buffer, int size)
+{
+    if (buffer != nullptr && size > 0)
+        buffer[0] = 0;
+    if (replayData.formatVersion < 2)
+        return JOYSTICK_UNREPORTED;
+    ReplayEvent event = expect(RCALL_JOYSTICK_STATUS, id);
+    if (buffer != nullptr && size > 0)
+        snprintf(buffer, size_t(size), "%s", event.text);
+    return int(event.field[1]);
+}
+
 } // namespace player
 
 static const PlatformApi replayPlatform = {
@@ -781,35 +861,41 @@ static const PlatformApi replayPlatform = {
     player::openVoice, player::playVoice, player::resetVoice, player::closeVoice,
     player::endFrame,
     player::exitProcess,
+    player::keyName, player::joystickStatus,
 };
 
 const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *path, int options)
 {
     errorText[0] = 0;
     warningText[0] = 0;
+    openFailed = false;
     replayFreeData(&replayData);
     replaying = false;
-    FILE *file = fopen(path, "rb");
-    if (!file) {
-        snprintf(errorText, sizeof errorText, "cannot open the recording %s", path);
-        return nullptr;
-    }
-    // One read of at most the limit plus a byte tells an oversized file apart.
-    uint8_t *bytes = static_cast<uint8_t *>(malloc(REPLAY_MAX_FILE + 1));
+    // One read of at most the limit tells an oversized file apart; a FIFO or
+    // a folder is refused at once instead of waiting or reading as empty.
+    uint8_t *bytes = static_cast<uint8_t *>(malloc(REPLAY_MAX_FILE));
     if (!bytes) {
-        fclose(file);
         snprintf(errorText, sizeof errorText, "out of memory reading %s", path);
         return nullptr;
     }
-    size_t size = fread(bytes, 1, REPLAY_MAX_FILE + 1, file);
-    bool readError = ferror(file) != 0;
-    fclose(file);
+    size_t size = 0;
+    FileProblem problem;
+    if (!readRegularFile(path, bytes, REPLAY_MAX_FILE, &size, &problem)) {
+        free(bytes);
+        openFailed = problem != FILE_TOO_LARGE;
+        if (problem == FILE_TOO_LARGE)
+            snprintf(errorText, sizeof errorText, "the recording %s is refused: it is larger than %zu bytes",
+                     path, REPLAY_MAX_FILE);
+        else
+            snprintf(errorText, sizeof errorText, "cannot open the recording %s: it %s", path,
+                     fileProblemText(problem));
+        return nullptr;
+    }
     char reason[384];
-    bool good = !readError && replayDecodeFile(bytes, size, &replayData, reason, sizeof reason);
+    bool good = replayDecodeFile(bytes, size, &replayData, reason, sizeof reason);
     free(bytes);
     if (!good) {
-        snprintf(errorText, sizeof errorText, "the recording %s is refused: %s", path,
-                 readError ? "it cannot be read" : reason);
+        snprintf(errorText, sizeof errorText, "the recording %s is refused: %s", path, reason);
         return nullptr;
     }
     if (strcmp(replayData.gameVersion, ORBELS_VERSION) != 0)
@@ -830,22 +916,22 @@ const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *pa
     return &replayPlatform;
 }
 
+// The replay's own folder gets exactly the recorded file. Whatever had that
+// name is removed first and the file is made new, so a link planted there is
+// never written through.
 bool replayInstallSettings()
 {
-    char path[PATH_CAPACITY];
-    if (!replaying || !settingsFilePath(SETTINGS_FILE_NAME, true, path, sizeof path))
+    if (!replaying)
         return false;
-    if (!replayData.hasSettings) {
-        FILE *existing = fopen(path, "rb");
-        if (!existing)
-            return true;
-        fclose(existing);
-        return remove(path) == 0;
-    }
-    FILE *file = fopen(path, "wb");
-    if (!file)
+    settingsInCurrentDirectoryOnly = true;
+    struct stat info;
+    if (lstat(SETTINGS_FILE_NAME, &info) == 0 && (S_ISDIR(info.st_mode) || unlink(SETTINGS_FILE_NAME) != 0))
         return false;
-    bool good = fwrite(replayData.settings, 1, replayData.settingsLength, file) ==
-                replayData.settingsLength;
-    return fclose(file) == 0 && good;
+    if (!replayData.hasSettings)
+        return true;
+    int fd = open(SETTINGS_FILE_NAME, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool good = write(fd, replayData.settings, replayData.settingsLength) == (ssize_t)replayData.settingsLength;
+    return close(fd) == 0 && good;
 }

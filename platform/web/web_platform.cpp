@@ -617,6 +617,9 @@ const PlatformApi webPlatform = {
     showTrayIcon,  hideTrayIcon,  popUpTrayMenu,  joystickDeviceCount, readJoystick,
     openVoice,     playVoice,     resetVoice,     closeVoice,          endFrame,
     exitProcess,
+    // No key labels or pad names yet: the game shows the US labels and plain
+    // "JOYSTICK n", as the scripted backend does.
+    nullptr,       nullptr,
 };
 
 bool webRestoreStoredFile(const char *path)

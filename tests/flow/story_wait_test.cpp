@@ -72,7 +72,7 @@ TEST_F(StoryWaitTest, HeldMouseButtonDismissesAtOnce) {
 TEST_F(StoryWaitTest, HeldJoystickButtonDismissesAtOnce) {
     appMode = MODE_GAME;
     headlessSetJoystickCount(1);
-    joystickCount = 1;
+    joysticksFound(1);
     HeadlessEvent e = {};
     e.time = headlessTime();
     e.kind = HEADLESS_JOYSTICK;
