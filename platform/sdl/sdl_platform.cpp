@@ -51,8 +51,9 @@ int outputWidth, outputHeight;
 uint32_t lastFrame[PLATFORM_WIDTH * PLATFORM_HEIGHT];
 bool tileChanged[TILE_ROWS * TILE_COLUMNS];
 bool pictureLost = true;
-// More rectangles than this are sent as one that holds the rest.
-const int MAX_BANDS = 64;
+// As many rectangles as runs of changed tiles can be (a checkerboard), so
+// scattered changes are never sent as one large rectangle.
+const int MAX_BANDS = TILE_ROWS * TILE_COLUMNS / 2;
 // Window coordinates to game pixels, for the picture as it is shown.
 MouseMap mouseMap = mouseMapFor(PLATFORM_WIDTH, PLATFORM_HEIGHT, PLATFORM_WIDTH, PLATFORM_HEIGHT);
 // The confinement in game pixels, kept to map it again when the window changes size.
@@ -566,9 +567,9 @@ void presentOnSurface(const uint32_t *pixels)
     RowBand bands[MAX_BANDS];
     int bandCount = 0;
     bool whole = pictureLost;
-    // A sharp picture is drawn pixel by pixel where it changed; the bands
-    // are then only what is sent to the display.
-    bool drawn = !whole && !layout.smoothed;
+    // The picture is drawn pixel by pixel where it changed; the bands are
+    // then only what is sent to the display.
+    bool drawn = !whole;
     if (drawn) {
         if (drawChangedPixels(&layout, pixels, lastFrame, tileChanged, (uint32_t *)origin, surface->pitch) > 0)
             bandCount = changedBands(&layout, tileChanged, bands, MAX_BANDS);

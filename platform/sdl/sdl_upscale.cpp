@@ -16,6 +16,9 @@ namespace {
 
 bool simd = true;
 
+int firstShowing(const uint16_t *index, const uint8_t *weight, int size, int x);
+int firstFrom(const uint16_t *index, int size, int x);
+
 // Rows of a smoothed picture are built from source rows filtered across; the
 // two most recent are kept, since neighbouring output rows share them.
 uint32_t filtered[2][SCALE_MAX_SIDE];
@@ -212,6 +215,14 @@ void prepareScaler(ScalerLayout *layout, const Letterbox *box)
         layout->columnNext[x] = (uint16_t)(layout->column[x] + (weight ? 1 : 0));
         layout->columnLanes[x] = weight * 0x0001000100010001ull;
     }
+    for (int x = 0; x < PLATFORM_WIDTH; x++) {
+        layout->columnFirst[x] = (uint16_t)firstShowing(layout->column, layout->columnWeight, layout->width, x);
+        layout->columnEnd[x] = (uint16_t)firstFrom(layout->column, layout->width, x + 1);
+    }
+    for (int y = 0; y < PLATFORM_HEIGHT; y++) {
+        layout->rowFirst[y] = (uint16_t)firstShowing(layout->row, layout->rowWeight, layout->height, y);
+        layout->rowEnd[y] = (uint16_t)firstFrom(layout->row, layout->height, y + 1);
+    }
     // The tables changed under the cached rows.
     filteredFor = nullptr;
 }
@@ -285,6 +296,33 @@ int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles)
     return count;
 }
 
+namespace {
+
+// The output pixels of a smoothed picture that show source pixel (x, row),
+// each computed as scaleRows does (across, then down), so the bits agree.
+void drawSmoothedAround(const ScalerLayout *layout, const uint32_t *frame, int row, int x, uint8_t *target,
+                        int pitchBytes)
+{
+    for (int y = layout->rowFirst[row]; y < layout->rowEnd[row]; y++) {
+        const uint32_t *upper = frame + layout->row[y] * PLATFORM_WIDTH;
+        uint32_t down = layout->rowWeight[y];
+        uint32_t *out = (uint32_t *)(target + (size_t)y * pitchBytes);
+        for (int c = layout->columnFirst[x]; c < layout->columnEnd[x]; c++) {
+            int column = layout->column[c];
+            uint32_t across = layout->columnWeight[c];
+            uint32_t top = across ? blend(upper[column], upper[column + 1], across) : upper[column];
+            if (down) {
+                const uint32_t *lower = upper + PLATFORM_WIDTH;
+                uint32_t bottom = across ? blend(lower[column], lower[column + 1], across) : lower[column];
+                top = blend(top, bottom, down);
+            }
+            out[c] = top;
+        }
+    }
+}
+
+}  // namespace
+
 int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, bool *tiles, uint32_t *target,
                       int pitchBytes)
 {
@@ -299,7 +337,7 @@ int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_
         if (std::memcmp(now, before, rowBytes) == 0)
             continue;
         bool *marks = tiles + (row / TILE_HEIGHT) * TILE_COLUMNS;
-        uint8_t *outRow = (uint8_t *)target + (size_t)row * scale * pitchBytes;
+        uint8_t *outRow = layout->smoothed ? nullptr : (uint8_t *)target + (size_t)row * scale * pitchBytes;
         for (int column = 0; column < TILE_COLUMNS; column++) {
             int x = column * TILE_WIDTH;
             if (std::memcmp(now + x, before + x, tileBytes) == 0)
@@ -309,6 +347,10 @@ int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_
                 if (pixel == before[x])
                     continue;
                 before[x] = pixel;
+                if (layout->smoothed) {
+                    drawSmoothedAround(layout, frame, row, x, (uint8_t *)target, pitchBytes);
+                    continue;
+                }
                 uint8_t *block = outRow + (size_t)x * scale * sizeof(uint32_t);
                 for (int dy = 0; dy < scale; dy++, block += pitchBytes) {
                     uint32_t *out = (uint32_t *)block;

@@ -23,6 +23,12 @@ struct ScalerLayout {
     // of four 16-bit lanes.
     uint16_t columnNext[SCALE_MAX_SIDE];
     uint64_t columnLanes[SCALE_MAX_SIDE];
+    // The output columns and rows that show each source column and row
+    // (first, and one past the last), for drawing single pixels.
+    uint16_t columnFirst[640];
+    uint16_t columnEnd[640];
+    uint16_t rowFirst[512];
+    uint16_t rowEnd[512];
     uint16_t row[SCALE_MAX_SIDE];
     uint8_t rowWeight[SCALE_MAX_SIDE];
 };
@@ -49,10 +55,10 @@ const int TILE_ROWS = 512 / TILE_HEIGHT;
 // last. Gives the number of tiles that differ.
 int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles);
 
-// The same for a sharp picture, drawing as it goes: each pixel that differs
-// is drawn into the picture at target (output pixel 0, 0; rows pitchBytes
-// apart) at once, so a frame where a few hundred scattered pixels moved costs
-// the comparison and those pixels.
+// The same, drawing as it goes: the output pixels that show each source pixel
+// that differs are drawn into the picture at target (output pixel 0, 0; rows
+// pitchBytes apart) at once, so a frame where a few hundred scattered pixels
+// moved costs the comparison and those pixels.
 int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, bool *tiles, uint32_t *target,
                       int pitchBytes);
 

@@ -263,7 +263,7 @@ void changeSomePixels(std::vector<uint32_t> &frame, int step, uint32_t &seed)
 TEST(ChangedTiles, DrawingOnlyTheChangedPartsGivesTheWholePicture)
 {
     // Frame after frame of scattered changes: a picture kept up to date through
-    // the bands alone (and, when sharp, the changed pixels alone) must equal
+    // the bands alone (or the changed pixels alone) must equal
     // the picture drawn whole, and the bands must hold every pixel that changed.
     Letterbox boxes[] = {sharp(1),
                          sharp(2),
@@ -273,8 +273,6 @@ TEST(ChangedTiles, DrawingOnlyTheChangedPartsGivesTheWholePicture)
                          {1, 0, 0, 500, 400, true}};
     for (const Letterbox &box : boxes) {
         for (bool byPixel : {false, true}) {
-            if (byPixel && box.smoothed)
-                continue;
             std::vector<uint32_t> frame = noise(1), last = frame;
             Picture kept = draw(box, frame);
             uint32_t seed = 99;
