@@ -19,6 +19,17 @@ bool simd = true;
 int firstShowing(const uint16_t *index, const uint8_t *weight, int size, int x);
 int firstFrom(const uint16_t *index, int size, int x);
 
+// Four pixels compared as two 64-bit words.
+inline bool sameFour(const uint32_t *a, const uint32_t *b)
+{
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + 2, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + 2, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Rows of a smoothed picture are built from source rows filtered across; the
 // two most recent are kept, since neighbouring output rows share them.
 uint32_t filtered[2][SCALE_MAX_SIDE];
@@ -343,6 +354,11 @@ int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_
             if (std::memcmp(now + x, before + x, tileBytes) == 0)
                 continue;
             for (int end = x + TILE_WIDTH; x < end; x++) {
+                // Four equal pixels at a time past the unchanged stretches.
+                if ((x & 3) == 0 && sameFour(now + x, before + x)) {
+                    x += 3;
+                    continue;
+                }
                 uint32_t pixel = now[x];
                 if (pixel == before[x])
                     continue;
