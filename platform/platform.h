@@ -116,6 +116,14 @@ struct PlatformApi {
 
     // Ends the process with the exit code, after the C library's clean-up; does not return.
     void (*exitProcess)(int code);
+
+    // Blocks until a message is queued or ms milliseconds have passed; true
+    // when a message is waiting. Joysticks are read by polling and wake no
+    // wait, so a screen that must notice their buttons waits in slices.
+    bool (*waitForMessageTimeout)(uint32_t ms);
+    // Sleeps until timeMs() reads ms or later, in one wait where the desktop
+    // allows it (an absolute clock sleep); returns at once if it already does.
+    void (*sleepUntil)(uint32_t ms);
 };
 
 // The backend in use; set by main before the game starts.

@@ -47,6 +47,8 @@ enum {
 };
 
 const int KEY_CODE_MASK = 511;
+// How often a wait looks at the joysticks' buttons: quicker than a press.
+const uint32_t JOYSTICK_POLL_MS = 10;
 const int MOUSE_ACTIVATE_AND_EAT = 2;
 const int FIELD_CLIP_WIDTH = 635;
 const int FIELD_CLIP_HEIGHT = 460;
@@ -280,6 +282,14 @@ bool pumpMessages()
     if (mouseButton)
         return true;
     return anyInput;
+}
+
+void waitForInput()
+{
+    if (joystickCount > 0)
+        platform->waitForMessageTimeout(JOYSTICK_POLL_MS);
+    else
+        platform->waitForMessage();
 }
 
 int windowProc(const PlatformMessage *message)

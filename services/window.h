@@ -30,6 +30,10 @@ extern int activateHeld;
 
 // Drains the queue; true when a key went down (not a repeat) or a button is held.
 bool pumpMessages();
+// Blocks until a message arrives, for the screens that wait for the player
+// between pumps; while a joystick is connected it wakes every few
+// milliseconds as well, since a joystick's button comes by polling.
+void waitForInput();
 int windowProc(const PlatformMessage *message);
 // The key-up bookkeeping of a key whose key-up will never be seen: the flush
 // threw it away, or the window lost the keyboard while the key was down.

@@ -187,6 +187,29 @@ void waitForMessage()
     }
 }
 
+// The clock goes to the next scripted event or to the end of the wait,
+// whichever is first. A joystick's new reading ends the wait too, though
+// it queues nothing: the caller polls the joysticks next, at the very
+// moment the reading changed, as a caller polling without a pause would.
+bool waitForMessageTimeout(uint32_t ms)
+{
+    deliverDueEvents();
+    const uint32_t until = virtualTime + ms;
+    while (queue.length == 0 && virtualTime < until) {
+        uint32_t next = until;
+        if (scriptNext < scriptCount && script[scriptNext].time < until)
+            next = script[scriptNext].time;
+        if (next > virtualTime)
+            advanceClock(next - virtualTime);
+        const bool joystickMoves = scriptNext < scriptCount && script[scriptNext].time <= virtualTime &&
+                                   script[scriptNext].kind == HEADLESS_JOYSTICK;
+        deliverDueEvents();
+        if (joystickMoves)
+            break;
+    }
+    return queue.length > 0;
+}
+
 void postMessage(const PlatformMessage *message)
 {
     enqueue(message);
@@ -207,6 +230,16 @@ void sleepMs(uint32_t ms)
 {
     sleepCount++;
     advanceClock(ms == 0 ? 1 : ms);
+}
+
+// One sleep, exactly to the deadline: the clock ends where a caller sleeping
+// in shorter steps would have brought it.
+void sleepUntil(uint32_t ms)
+{
+    if (ms <= virtualTime)
+        return;
+    sleepCount++;
+    advanceClock(ms - virtualTime);
 }
 
 int64_t timeSeconds()
@@ -355,6 +388,7 @@ const PlatformApi headlessPlatform = {
     openVoice, playVoice, resetVoice, closeVoice,
     endFrame,
     exitProcess,
+    waitForMessageTimeout, sleepUntil,
 };
 
 void headlessReset()

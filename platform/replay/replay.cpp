@@ -218,6 +218,14 @@ void postMessage(const PlatformMessage *message)
     inner->postMessage(message);
 }
 
+bool waitForMessageTimeout(uint32_t ms)
+{
+    uint32_t before = inner->timeMs();
+    bool result = inner->waitForMessageTimeout(ms);
+    record(RCALL_WAIT_TIMEOUT, ms, result, inner->timeMs() - before);
+    return result;
+}
+
 void present(const uint32_t *pixels)
 {
     record(RCALL_PRESENT);
@@ -235,6 +243,12 @@ void sleepMs(uint32_t ms)
 {
     record(RCALL_SLEEP_MS, ms);
     inner->sleepMs(ms);
+}
+
+void sleepUntil(uint32_t ms)
+{
+    record(RCALL_SLEEP_UNTIL, ms);
+    inner->sleepUntil(ms);
 }
 
 int64_t timeSeconds()
@@ -371,6 +385,7 @@ static const PlatformApi recordingPlatform = {
     recorder::openVoice, recorder::playVoice, recorder::resetVoice, recorder::closeVoice,
     recorder::endFrame,
     recorder::exitProcess,
+    recorder::waitForMessageTimeout, recorder::sleepUntil,
 };
 
 const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *path)
@@ -483,6 +498,57 @@ static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c 
     return event;
 }
 
+// The next recorded event, left where it is; false at the end or on bad bytes.
+static bool peekEvent(ReplayEvent *event, size_t *pos, ReplayStreamState *state)
+{
+    return *pos < replayData.rawSize &&
+           replayDecodeEvent(replayData.raw, replayData.rawSize, pos, state, event);
+}
+
+static int nextCall()
+{
+    size_t pos = replayPos;
+    ReplayStreamState state = replayState;
+    ReplayEvent event;
+    return peekEvent(&event, &pos, &state) ? event.call : -1;
+}
+
+// Recordings made while the waiting screens (story screens, Esc held on the
+// way to the menu) pumped in a loop hold, where the program now waits, the
+// pumps that found nothing: an empty poll, then each joystick's reading with
+// no button held. A wait passes over those, which changed nothing in the
+// game; the first pump that found something is the program's next.
+static void skipIdlePumps()
+{
+    for (;;) {
+        size_t pos = replayPos;
+        ReplayStreamState state = replayState;
+        ReplayEvent event;
+        if (!peekEvent(&event, &pos, &state) || event.call != RCALL_POLL_EMPTY)
+            return;
+        uint32_t calls = 1;
+        bool idle = true;
+        for (;;) {
+            size_t before = pos;
+            ReplayStreamState stateBefore = state;
+            if (!peekEvent(&event, &pos, &state) ||
+                (event.call != RCALL_READ_JOYSTICK && event.call != RCALL_JOYSTICK_ABSENT)) {
+                pos = before;
+                state = stateBefore;
+                break;
+            }
+            calls++;
+            if (event.call == RCALL_READ_JOYSTICK && event.field[3] != 0)
+                idle = false;
+        }
+        if (!idle)
+            return;
+        replayPos = pos;
+        replayState = state;
+        replayCallCount += calls;
+    }
+}
+
 namespace player {
 
 bool openDisplay()
@@ -564,10 +630,8 @@ bool pollMessage(PlatformMessage *message)
 // The recorded wait already ended; the message that ended it comes next. A
 // window waits as long as the recorded one did (a pause, a story screen),
 // staying responsive meanwhile.
-void waitForMessage()
+static void waitAsRecorded(uint32_t waited)
 {
-    pumpOutputs();
-    uint32_t waited = uint32_t(expect(RCALL_WAIT_FOR_MESSAGE).field[0]);
     if (!(replayOptions & REPLAY_PUMP_OUTPUTS))
         return;
     const uint32_t slice = 20;
@@ -575,6 +639,30 @@ void waitForMessage()
         outputs->sleepMs(waited - slept < slice ? waited - slept : slice);
         pumpOutputs();
     }
+}
+
+void waitForMessage()
+{
+    pumpOutputs();
+    if (nextCall() != RCALL_WAIT_FOR_MESSAGE) {
+        skipIdlePumps();
+        return;
+    }
+    waitAsRecorded(uint32_t(expect(RCALL_WAIT_FOR_MESSAGE).field[0]));
+}
+
+// The recorded answer; a recording of pumps in a loop answers by what the
+// first pump that found something found.
+bool waitForMessageTimeout(uint32_t ms)
+{
+    pumpOutputs();
+    if (nextCall() != RCALL_WAIT_TIMEOUT) {
+        skipIdlePumps();
+        return nextCall() == RCALL_POLL_MESSAGE;
+    }
+    ReplayEvent event = expect(RCALL_WAIT_TIMEOUT, ms);
+    waitAsRecorded(uint32_t(event.field[2]));
+    return event.field[1] != 0;
 }
 
 void postMessage(const PlatformMessage *message)
@@ -632,6 +720,33 @@ void sleepMs(uint32_t ms)
     expect(RCALL_SLEEP_MS, ms);
     if (!(replayOptions & REPLAY_PUMP_OUTPUTS))
         outputs->sleepMs(ms);
+}
+
+// The pacing asks for this only after a timer reading short of the deadline.
+// Recordings made while the pacing slept in steps hold those steps instead:
+// they are served as the program that made them took them, sleeping all but
+// the last millisecond and then yielding, a timer reading after each, until
+// a reading reaches the deadline.
+void sleepUntil(uint32_t ms)
+{
+    const int next = nextCall();
+    if (next == RCALL_SLEEP_MS) {
+        while (replayClock < ms) {
+            const uint32_t remaining = ms - replayClock;
+            sleepMs(remaining > 1 ? remaining - 1 : 0);
+            timeMs();
+        }
+        return;
+    }
+    expect(RCALL_SLEEP_UNTIL, ms);
+    const uint32_t from = replayClock;
+    // The recorded timer reads at least the deadline now.
+    if (ms > replayClock)
+        replayClock = ms;
+    if (replayOptions & REPLAY_PUMP_OUTPUTS)
+        followRecordedClock(ms);
+    else if (ms > from)
+        outputs->sleepMs(ms - from);
 }
 
 int64_t timeSeconds()
@@ -781,6 +896,7 @@ static const PlatformApi replayPlatform = {
     player::openVoice, player::playVoice, player::resetVoice, player::closeVoice,
     player::endFrame,
     player::exitProcess,
+    player::waitForMessageTimeout, player::sleepUntil,
 };
 
 const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *path, int options)

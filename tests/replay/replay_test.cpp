@@ -66,6 +66,16 @@ void fSleep(uint32_t ms)
     fake.sleeps++;
     fake.sleptMs += ms;
 }
+void fSleepUntil(uint32_t ms)
+{
+    fake.sleeps++;
+    fake.sleptMs += ms - fake.clock;
+}
+bool fWaitTimeout(uint32_t ms)
+{
+    fake.clock += ms;
+    return nextRandom() % 2;
+}
 int64_t fSeconds() { return 1766370000LL + 5000000000LL; }
 void fShowCursor(bool) { fake.shownCursor++; }
 void fClip(int, int, int, int) { fake.clipped++; }
@@ -110,6 +120,7 @@ const PlatformApi fakePlatform = {
     fOpenVoice, fPlay, fVoice, fVoice,
     fEndFrame,
     fExit,
+    fWaitTimeout, fSleepUntil,
 };
 
 void resetFake(uint32_t seed)
@@ -172,6 +183,7 @@ void runProgram(const PlatformApi *api, const Variant &variant)
             PlatformMessage wake = {PMSG_WAKE, 0, 0, 0, 0};
             api->postMessage(&wake);
             api->waitForMessage();
+            told.push_back(api->waitForMessageTimeout(uint32_t(frame % 30)));
         }
         if (frame % 5 == 0) {
             static const uint8_t samples[4] = {128, 0, 255, 128};
@@ -186,6 +198,8 @@ void runProgram(const PlatformApi *api, const Variant &variant)
             api->exitProcess(variant.exitCode);
         api->present(pixels);
         api->sleepMs(diverge && variant.divergeKind == 0 ? 999 : now % 40);
+        if (frame % 3 == 0)
+            api->sleepUntil(now + uint32_t(frame % 50));
         api->endFrame();
     }
     api->closeVoice(0);
@@ -447,7 +461,7 @@ TEST(replayFormat, EventsAndCompressionRoundTrip)
             ReplayEvent e = {call, {}};
             for (int i = 0; i < replayCalls[call].fieldCount; i++)
                 e.field[i] = value;
-            if (call == RCALL_TIME_MS)
+            if (call == RCALL_TIME_MS || call == RCALL_SLEEP_UNTIL)
                 e.field[0] = uint32_t(value);
             if (call == RCALL_TIME_SECONDS)
                 e.field[0] = value * 1000000007LL;
@@ -531,6 +545,8 @@ bool dPeek(PlatformMessage *m)
 }
 uint32_t dTime() { return desk.now; }
 void dSleep(uint32_t ms) { desk.now += ms + desk.next(ms ? 3 : 2); }
+// A wake-up lands on the deadline's millisecond or just after it.
+void dSleepUntil(uint32_t ms) { desk.now = ms + desk.next(2); }
 
 size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mouse)
 {
@@ -541,8 +557,9 @@ size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mous
     deskPlatform.pollMessage = dPeek;
     deskPlatform.timeMs = dTime;
     deskPlatform.sleepMs = dSleep;
+    deskPlatform.sleepUntil = dSleepUntil;
     if (!jitter)
-        deskPlatform.sleepMs = [](uint32_t ms) { desk.now += ms ? ms : 1; };
+        deskPlatform.sleepUntil = [](uint32_t ms) { desk.now = ms; };
     desk = {1000, 5};
     std::string path = tempPath(name);
     const PlatformApi *api = startRecording(&deskPlatform, path.c_str());
@@ -562,13 +579,8 @@ size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mous
         deadline += 40;
         if (api->timeMs() > deadline)
             deadline = api->timeMs();
-        for (;;) {
-            uint32_t now = api->timeMs();
-            if (now >= deadline)
-                break;
-            uint32_t remaining = deadline - now;
-            api->sleepMs(remaining > 1 ? remaining - 1 : 0);
-        }
+        if (api->timeMs() < deadline)
+            api->sleepUntil(deadline);
         api->endFrame();
     }
     EXPECT_TRUE(stopRecording());
