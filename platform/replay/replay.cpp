@@ -498,55 +498,15 @@ static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c 
     return event;
 }
 
-// The next recorded event, left where it is; false at the end or on bad bytes.
-static bool peekEvent(ReplayEvent *event, size_t *pos, ReplayStreamState *state)
-{
-    return *pos < replayData.rawSize &&
-           replayDecodeEvent(replayData.raw, replayData.rawSize, pos, state, event);
-}
-
+// The call of the next recorded event, left where it is; -1 at the end.
 static int nextCall()
 {
     size_t pos = replayPos;
     ReplayStreamState state = replayState;
     ReplayEvent event;
-    return peekEvent(&event, &pos, &state) ? event.call : -1;
-}
-
-// Recordings made while the waiting screens (story screens, Esc held on the
-// way to the menu) pumped in a loop hold, where the program now waits, the
-// pumps that found nothing: an empty poll, then each joystick's reading with
-// no button held. A wait passes over those, which changed nothing in the
-// game; the first pump that found something is the program's next.
-static void skipIdlePumps()
-{
-    for (;;) {
-        size_t pos = replayPos;
-        ReplayStreamState state = replayState;
-        ReplayEvent event;
-        if (!peekEvent(&event, &pos, &state) || event.call != RCALL_POLL_EMPTY)
-            return;
-        uint32_t calls = 1;
-        bool idle = true;
-        for (;;) {
-            size_t before = pos;
-            ReplayStreamState stateBefore = state;
-            if (!peekEvent(&event, &pos, &state) ||
-                (event.call != RCALL_READ_JOYSTICK && event.call != RCALL_JOYSTICK_ABSENT)) {
-                pos = before;
-                state = stateBefore;
-                break;
-            }
-            calls++;
-            if (event.call == RCALL_READ_JOYSTICK && event.field[3] != 0)
-                idle = false;
-        }
-        if (!idle)
-            return;
-        replayPos = pos;
-        replayState = state;
-        replayCallCount += calls;
-    }
+    if (pos >= replayData.rawSize || !replayDecodeEvent(replayData.raw, replayData.rawSize, &pos, &state, &event))
+        return -1;
+    return event.call;
 }
 
 namespace player {
@@ -641,25 +601,23 @@ static void waitAsRecorded(uint32_t waited)
     }
 }
 
+// Recordings made while the waiting screens (the story screens, Esc held on
+// the way to the menu) pumped in a loop hold no wait, only the pumps: the
+// wait then returns at once, and the program's pumps between its waits take
+// the recorded ones one by one, the empty ones included.
 void waitForMessage()
 {
     pumpOutputs();
-    if (nextCall() != RCALL_WAIT_FOR_MESSAGE) {
-        skipIdlePumps();
+    if (nextCall() != RCALL_WAIT_FOR_MESSAGE)
         return;
-    }
     waitAsRecorded(uint32_t(expect(RCALL_WAIT_FOR_MESSAGE).field[0]));
 }
 
-// The recorded answer; a recording of pumps in a loop answers by what the
-// first pump that found something found.
 bool waitForMessageTimeout(uint32_t ms)
 {
     pumpOutputs();
-    if (nextCall() != RCALL_WAIT_TIMEOUT) {
-        skipIdlePumps();
+    if (nextCall() != RCALL_WAIT_TIMEOUT)
         return nextCall() == RCALL_POLL_MESSAGE;
-    }
     ReplayEvent event = expect(RCALL_WAIT_TIMEOUT, ms);
     waitAsRecorded(uint32_t(event.field[2]));
     return event.field[1] != 0;
