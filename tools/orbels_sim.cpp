@@ -14,6 +14,7 @@
 #include "services/shutdown.h"
 #include "app/startup.h"
 #include "tools/lib/input_script.h"
+#include "tools/lib/picture_hash.h"
 #include "tools/lib/png_writer.h"
 #include "tools/lib/state_dump.h"
 
@@ -160,15 +161,9 @@ void addCapture(int kind, const char *option, const char *value)
     captureCount++;
 }
 
-// FNV-1a over the picture, a pixel (0x00RRGGBB) at a time rather than a byte
-// at a time, so hashing every pass stays cheap: equal pictures, equal lines.
 unsigned long long screenHash()
 {
-    const uint32_t *pixels = headlessScreen();
-    unsigned long long hash = 14695981039346656037ull;
-    for (int i = 0; i < PLATFORM_WIDTH * PLATFORM_HEIGHT; i++)
-        hash = (hash ^ (pixels[i] & 0xFFFFFFu)) * 1099511628211ull;
-    return hash;
+    return pictureHash(headlessScreen(), (size_t)PLATFORM_WIDTH * PLATFORM_HEIGHT);
 }
 
 // During a replay the game's time is the recorded clock, not the backend's.
@@ -349,6 +344,13 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // Shots at a time may fall inside a frame; everything else looks at the
+    // picture at the end of a pass or at the exit, where the program's
+    // buffer holds what it last presented, so nothing need be copied.
+    bool shotsAtTimes = false;
+    for (int i = 0; i < captureCount; i++)
+        shotsAtTimes = shotsAtTimes || captures[i].kind == SHOT_AT_TIME;
+    headlessKeepFrames(shotsAtTimes);
     headlessSetFrameHook(onFrame);
     headlessSetClockHook(onClock);
     headlessSetExitHook(onExit);

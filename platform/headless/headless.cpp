@@ -47,6 +47,8 @@ int boxCount;
 
 uint32_t screen[PLATFORM_WIDTH * PLATFORM_HEIGHT];
 int presentCount;
+bool keepFrames;
+const uint32_t *lastPresented;
 
 int sleepCount;
 int emptyPollCount;
@@ -217,7 +219,9 @@ void postMessage(const PlatformMessage *message)
 
 void present(const uint32_t *pixels)
 {
-    std::memcpy(screen, pixels, sizeof screen);
+    if (keepFrames)
+        std::memcpy(screen, pixels, sizeof screen);
+    lastPresented = pixels;
     presentCount++;
 }
 
@@ -419,6 +423,8 @@ void headlessReset()
     boxCount = 0;
     std::memset(screen, 0, sizeof screen);
     presentCount = 0;
+    keepFrames = true;
+    lastPresented = nullptr;
     sleepCount = 0;
     emptyPollCount = 0;
     for (VoiceState &v : voiceStates)
@@ -456,7 +462,12 @@ void headlessSetJoystickCount(int count)
     joystickCount = count < 0 ? 0 : (count > HEADLESS_JOYSTICKS ? HEADLESS_JOYSTICKS : count);
 }
 
-const uint32_t *headlessScreen() { return screen; }
+const uint32_t *headlessScreen()
+{
+    return keepFrames || lastPresented == nullptr ? screen : lastPresented;
+}
+
+void headlessKeepFrames(bool keep) { keepFrames = keep; }
 int headlessPresentCount() { return presentCount; }
 
 bool headlessCursorShown() { return cursorShown; }

@@ -53,6 +53,11 @@ void headlessSetJoystickCount(int count);
 // The picture last presented, and how many presentations there were.
 const uint32_t *headlessScreen();
 int headlessPresentCount();
+// Whether each presented picture is copied (the default). A runner that
+// looks at the picture only at the end of a pass of the frame loop or at
+// the exit, when the program's buffer still holds what it last presented,
+// switches the copy off; headlessScreen then gives the program's buffer.
+void headlessKeepFrames(bool keep);
 
 // Cursor and window state as the game last set it.
 bool headlessCursorShown();
