@@ -106,6 +106,7 @@ void generateBackgrounds()
 {
     makeStars();
     makeWaves();
+    forgetDrawnAreas();
 }
 
 void convertLogoArt()
@@ -140,6 +141,104 @@ void fillPlayfield()
 void fillStoryPlayfield()
 {
     fillBackground(11);
+    forgetDrawnAreas();
+}
+
+namespace {
+
+const int GREY_TOP = 462;
+const int GREY_RIGHT = 589;
+// Beyond this share of the field's cost a restore is no cheaper than the whole copy.
+const int RESTORE_LIMIT = FIELD_PIXELS * 3 / 4;
+// What starting a row costs, counted in pixels.
+const int ROW_COST = 16;
+
+int restoredBackground = -1;
+int restoredPlain = -1;
+
+// count pixels from the picture, eight at a time as two vectors, the last
+// eight moved back to end with the row (the stores overlap with the same
+// values); a copy loop would become a call of memcpy, whose start-up costs
+// more than the rows of a sprite.
+inline void copyPixels(uint32_t *__restrict dst, const uint32_t *__restrict src, int count)
+{
+    if (count < 8) {
+        for (int i = 0; i < count; i++)
+            dst[i] = src[i];
+        return;
+    }
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        std::memcpy(dst + i, src + i, 32);
+    if (i < count)
+        std::memcpy(dst + count - 8, src + count - 8, 32);
+}
+
+// One rectangle back to what fillPlayfield paints: the field's background
+// above row 460, the grey of the status bar from row 462 left of its frame.
+void restoreRect(const DrawnRect &r, int kind, uint32_t colour, const uint32_t *picture)
+{
+    const int fieldBottom = r.bottom < FIELD_HEIGHT ? r.bottom : FIELD_HEIGHT;
+    const int width = r.right - r.left;
+    for (int y = r.top; y < fieldBottom; y++) {
+        const int at = y * SCREEN_WIDTH + r.left;
+        if (kind == 0)
+            fillPixels(frameBuffer.pixels + at, width, colour);
+        else
+            copyPixels(frameBuffer.pixels + at, picture + at, width);
+    }
+    const int greyRight = r.right < GREY_RIGHT ? r.right : GREY_RIGHT;
+    if (greyRight <= r.left)
+        return;
+    const uint32_t grey = palette[2];
+    for (int y = r.top > GREY_TOP ? r.top : GREY_TOP; y < r.bottom; y++)
+        fillPixels(frameBuffer.pixels + y * SCREEN_WIDTH + r.left, greyRight - r.left, grey);
+}
+
+int restoreCost()
+{
+    int cost = drawnAreas.pixelCount * 2;
+    for (int i = 0; i < drawnAreas.rectCount; i++) {
+        const DrawnRect &r = drawnAreas.rects[i];
+        cost += (r.bottom - r.top) * (r.right - r.left + ROW_COST);
+        if (cost > RESTORE_LIMIT)
+            break;
+    }
+    return cost;
+}
+
+} // namespace
+
+// The plain colour goes with the mode and the level, so a change of either
+// (or of the choice of background) repaints the whole field; so does a
+// choice the game does not know, whose field is left as it was.
+void restorePlayfield()
+{
+    const int plain = plainIndex();
+    const bool known = background >= 0 && background <= 2;
+    if (!known || drawnAreas.everywhere || background != restoredBackground ||
+        (background == 0 && plain != restoredPlain) || restoreCost() > RESTORE_LIMIT) {
+        fillPlayfield();
+    } else {
+        const uint32_t colour = palette[plain];
+        const uint32_t *picture = background == 1 ? starsPicture : wavesPicture;
+        for (int i = 0; i < drawnAreas.rectCount; i++)
+            restoreRect(drawnAreas.rects[i], background, colour, picture);
+        // Particles only ever reach the field.
+        uint32_t *const p = frameBuffer.pixels;
+        if (background == 0) {
+            for (int i = 0; i < drawnAreas.pixelCount; i++)
+                p[drawnAreas.pixels[i]] = colour;
+        } else {
+            for (int i = 0; i < drawnAreas.pixelCount; i++)
+                p[drawnAreas.pixels[i]] = picture[drawnAreas.pixels[i]];
+        }
+    }
+    restoredBackground = background;
+    restoredPlain = plain;
+    drawnAreas.everywhere = false;
+    drawnAreas.rectCount = 0;
+    drawnAreas.pixelCount = 0;
 }
 
 void drawStatusPanel()

@@ -106,6 +106,7 @@ void blit(int table, int s, int x, int y)
 {
     const BlitSprite &b = blitSprite(table, s);
     const int n = b.n;
+    markDrawn(x, y, n, y + n > FIELD_HEIGHT ? FIELD_HEIGHT - y : n);
     if (x >= 0 && y >= 0 && x <= SCREEN_WIDTH - n && y <= FIELD_HEIGHT - n) {
         blitInside(b, x, y);
         return;

@@ -77,3 +77,41 @@ void presentFrame()
 {
     platform->present(frameBuffer.pixels);
 }
+
+// Nothing is known of a buffer nobody has drawn the background into yet.
+DrawnAreas drawnAreas = {true, 0, {}, 0, {}};
+
+void markDrawn(int x, int y, int width, int height)
+{
+    const int left = x > 0 ? x : 0;
+    const int top = y > 0 ? y : 0;
+    const int right = x + width < SCREEN_WIDTH ? x + width : SCREEN_WIDTH;
+    const int bottom = y + height < SCREEN_HEIGHT ? y + height : SCREEN_HEIGHT;
+    if (left >= right || top >= bottom || drawnAreas.everywhere)
+        return;
+    // A ship's eyes lie inside the ship, a letter's glyph inside its ball:
+    // one rectangle inside the one before is no new one.
+    const int n = drawnAreas.rectCount;
+    if (n > 0) {
+        DrawnRect &last = drawnAreas.rects[n - 1];
+        if (left >= last.left && right <= last.right && top >= last.top && bottom <= last.bottom)
+            return;
+        if (left <= last.left && right >= last.right && top <= last.top && bottom >= last.bottom) {
+            last = DrawnRect{(int16_t)left, (int16_t)top, (int16_t)right, (int16_t)bottom};
+            return;
+        }
+    }
+    if (n == DRAWN_RECT_CAPACITY) {
+        forgetDrawnAreas();
+        return;
+    }
+    drawnAreas.rects[n] = DrawnRect{(int16_t)left, (int16_t)top, (int16_t)right, (int16_t)bottom};
+    drawnAreas.rectCount = n + 1;
+}
+
+void forgetDrawnAreas()
+{
+    drawnAreas.everywhere = true;
+    drawnAreas.rectCount = 0;
+    drawnAreas.pixelCount = 0;
+}

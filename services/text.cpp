@@ -155,6 +155,7 @@ void drawShadowed(int x, int y, const char *text, uint32_t colour)
     const int n = (int)std::strlen(text);
     const uint32_t shadow = palette[0];
     if (x >= 0 && y >= 0 && y + 9 <= SCREEN_HEIGHT && n <= SCREEN_WIDTH / 8 && x + 8 * n + 1 <= SCREEN_WIDTH) {
+        markDrawn(x, y, 8 * n + 1, 9);
         if (shadow == 0)
             drawShadowedInside<true>(x, y, (const unsigned char *)text, n, colour, shadow);
         else
@@ -178,6 +179,10 @@ void drawText(int x, int y, const char *text)
     const int r1 = y + 8 > SCREEN_HEIGHT ? SCREEN_HEIGHT - y : 8;
     if (r0 >= r1)
         return;
+    // Past the buffer's width a longer string draws nothing more.
+    const size_t length = std::strlen(text);
+    const int n = length > (size_t)SCREEN_WIDTH ? SCREEN_WIDTH : (int)length;
+    markDrawn(x, y, 8 * n, 8);
     for (const unsigned char *c = (const unsigned char *)text; *c; c++, x += 8) {
         // The font has 128 glyphs; higher codes only take up their place.
         if (*c >= 128 || x >= SCREEN_WIDTH || x + 8 <= 0)

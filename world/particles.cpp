@@ -48,6 +48,12 @@ void updateParticles()
 {
     static uint32_t offField;
     uint32_t *const pixels = frameBuffer.pixels;
+    // Each shown pixel's offset goes down as drawn; a hidden one is written
+    // past the end of the list and overwritten by the next.
+    if (drawnAreas.pixelCount > DRAWN_PIXEL_CAPACITY - PARTICLE_CAPACITY)
+        forgetDrawnAreas();
+    uint32_t *const drawn = drawnAreas.pixels + drawnAreas.pixelCount;
+    int shownCount = 0;
     for (int k = 0; k < PARTICLE_CAPACITY; k++) {
         Particle &p = particles[k];
         const int life = p.life;
@@ -61,9 +67,13 @@ void updateParticles()
         p.life = live ? (inside ? life - 1 : 0) : life;
         const unsigned int colour = (unsigned int)p.colour;
         const bool shown = live && inside && colour < (unsigned int)PALETTE_SIZE;
-        uint32_t *const target = shown ? pixels + (y >> 8) * SCREEN_WIDTH + (x >> 8) : &offField;
+        const uint32_t offset = (uint32_t)(y >> 8) * (uint32_t)SCREEN_WIDTH + (uint32_t)(x >> 8);
+        uint32_t *const target = shown ? pixels + offset : &offField;
         *target = palette[shown ? colour : 0];
+        drawn[shownCount] = offset;
+        shownCount += shown;
     }
+    drawnAreas.pixelCount += shownCount;
 }
 
 void spawnImplosion(int radius, int x, int y, int colour)
