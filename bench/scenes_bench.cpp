@@ -273,7 +273,7 @@ Scene fullest;
 
 // The fullest table a game reaches: three ships, the boss, five magnetic
 // holes, three lunatics, the rest Orbels and every third a BBALL, 255
-// objects spread over the field, and the particles of a few explosions.
+// objects spread over the field, and the particles of two explosions.
 void buildFullestScene()
 {
     static bool built;
@@ -322,9 +322,10 @@ void buildFullestScene()
         o.letter = ' ';
     }
     objectCount = MAX_OBJECTS;
+    // A BBALL and an Orbel just destroyed: about a thousand particles.
     clearParticles();
-    for (int e = 0; e < 6; e++)
-        spawnExplosion(60 + 100 * e, 100 + 50 * e, OBJ_BBALL, ' ', 20 + e);
+    spawnExplosion(200, 150, OBJ_BBALL, ' ', 20);
+    spawnExplosion(450, 330, OBJ_BALL, ' ', 21);
     keepScene(fullest);
 }
 
