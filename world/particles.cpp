@@ -44,6 +44,8 @@ static int wrapAdd(int a, int b)
 // life, and a pixel that must not show goes to a scratch word instead of the
 // buffer. A coordinate is in the field exactly when it is not negative and
 // its pixel is below the limit, which as unsigned is one compare.
+const int PARTICLE_BLOCK = 32;
+
 void updateParticles()
 {
     static uint32_t offField;
@@ -54,7 +56,19 @@ void updateParticles()
         forgetDrawnAreas();
     uint32_t *const drawn = drawnAreas.pixels + drawnAreas.pixelCount;
     int shownCount = 0;
+    // A block of free records changes nothing, and most of the ring is free
+    // most of the time: a look at the lives tells which blocks to work.
     for (int k = 0; k < PARTICLE_CAPACITY; k++) {
+        if ((k & (PARTICLE_BLOCK - 1)) == 0) {
+            bool anyLive = false;
+            const int end = k + PARTICLE_BLOCK < PARTICLE_CAPACITY ? k + PARTICLE_BLOCK : PARTICLE_CAPACITY;
+            for (int j = k; j < end; j++)
+                anyLive |= particles[j].life > 0;
+            if (!anyLive) {
+                k = end - 1;
+                continue;
+            }
+        }
         Particle &p = particles[k];
         const int life = p.life;
         const int live = -(life > 0);
