@@ -1,6 +1,7 @@
 // orbels-sim: the real program (same start-up, frame loop and shutdown) on the
 // headless backend, driven by a script of timed input, taking pictures and
 // state dumps on the way. The end-to-end tests and the benchmarks run it.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -166,6 +167,30 @@ unsigned long long screenHash()
     return pictureHash(headlessScreen(), (size_t)PLATFORM_WIDTH * PLATFORM_HEIGHT);
 }
 
+// The median time of a memcpy of the 640x460 play field, between buffers of
+// its own; --bench sets the passes beside it.
+double fieldCopySeconds()
+{
+    static uint32_t from[640 * 460], to[640 * 460];
+    for (int i = 0; i < 640 * 460; i++)
+        from[i] = (uint32_t)i * 2654435761u;
+    const int batches = 21, copies = 20;
+    double times[batches];
+    for (int b = 0; b < batches; b++) {
+        timespec start, end;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (int c = 0; c < copies; c++) {
+            std::memcpy(to, from, sizeof to);
+            // The copy must happen: the next reads what it wrote.
+            from[c] ^= to[(c * 7919) % (640 * 460)] & 1;
+        }
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        times[b] = ((double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9) / copies;
+    }
+    std::sort(times, times + batches);
+    return times[batches / 2];
+}
+
 // During a replay the game's time is the recorded clock, not the backend's.
 uint32_t runClock()
 {
@@ -252,6 +277,11 @@ void onExit(int code)
         std::printf("orbels-sim: %d frames in %.3f s of real time, %.1f frames per second "
                     "(%u ms of virtual time, exit code %d)\n",
                     passCount, seconds, rate, (unsigned)runClock(), code);
+        // The pass beside the floor every frame stands on, timed now, in this process.
+        const double anchor = fieldCopySeconds();
+        if (passCount > 0 && anchor > 0)
+            std::printf("orbels-sim: %.1f us a pass, a memcpy of the play field %.1f us: %.2fx\n",
+                        seconds / passCount * 1e6, anchor * 1e6, seconds / passCount / anchor);
     }
     std::fflush(stdout);
 }
