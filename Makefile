@@ -33,11 +33,19 @@ check: deps
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
-bench: build
-	./$(BUILD)/orbels_bench
+# The benchmarks in a release build of their own; each figure of the game is
+# reported beside a memcpy of the play field timed in the same run (x_memcpy).
+bench: deps
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORBELS_TESTS=OFF -DORBELS_SDL=OFF > /dev/null
+	@cmake --build build-bench -j $(JOBS) --target orbels_bench orbels-sim
+	./build-bench/orbels_bench
+	@mkdir -p build-bench/sim && ./build-bench/orbels-sim --dir build-bench/sim --bench \
+		--replay tests/replays/ten-minutes.orr
+	@./build-bench/orbels-sim --dir build-bench/sim --bench --hashes build-bench/sim/hashes \
+		--replay tests/replays/ten-minutes.orr
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-fuzz build-bench
