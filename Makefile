@@ -1,51 +1,138 @@
 # Orbels: the two commands of the README (run, test) and the developer targets.
-# Every target installs missing Debian packages first through scripts/install-deps.
+# Each target first installs the Debian packages it needs through
+# scripts/install-deps: `run` only what building and playing takes, `test`
+# also the test, sanitizer and fuzzer tools (DEPS=skip skips the step).
+# build/ is one configuration: `run` configures it without tests when it is
+# new and builds only the game and its data; `test` turns the tests on in the
+# same folder and builds everything, so nothing is built twice.
 
 BUILD    ?= build
+WEB      ?= build-web
+WEB_PORT ?= 8025
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 FUZZ_SECONDS ?= 20
+# DEPS=skip: the packages are provided some other way. V=1: show every command.
+DEPS     ?=
+V        ?=
 
-.PHONY: run test check bench install deps configure build clean
+MAKEFLAGS += --no-print-directory
+ifeq ($(DEPS),skip)
+export ORBELS_SKIP_DEPS := 1
+endif
+# Quiet builds: compiler warnings and errors only, no progress lines.
+QUIET    := -DCMAKE_RULE_MESSAGES=$(if $(V),ON,OFF) -DCMAKE_VERBOSE_MAKEFILE=$(if $(V),ON,OFF)
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET)
+# Runs a configure step with its output in a log, shown only when it fails.
+logged    = mkdir -p $(dir $(2)) && { $(1) > $(2) 2>&1 || { cat $(2); exit 1; }; }
+say       = @printf '%s\n' "$(1)"
+checking  = $(if $(filter skip,$(DEPS)),Not checking the packages (DEPS=skip),Checking the packages for $(1))
 
-run: build
-	./$(BUILD)/orbels
+.PHONY: run game deps configure build test web web-serve check bench install uninstall package clean format
 
+run: game
+	$(call say,Starting $(BUILD)/orbels)
+	@./$(BUILD)/orbels
+
+# The game and its data (sounds, icons); a new build/ leaves the tests out.
+define build-game
+	@if [ ! -f $(BUILD)/CMakeFiles/cmake.check_cache ]; then \
+	  printf '%s\n' "Configuring $(BUILD)/ (the game only)"; \
+	  $(call logged,$(CONFIGURE) -DORBELS_TESTS=OFF -DORBELS_BENCH=OFF,$(BUILD)/configure.log); \
+	fi
+	$(call say,Building the game)
+	@cmake --build $(BUILD) -j $(JOBS) --target orbels
+endef
+
+game:
+	$(call say,$(call checking,building and running))
+	@scripts/install-deps run
+	$(build-game)
+
+# Everything: the packages of the test set, build/ with the tests, all targets.
 deps:
-	@scripts/install-deps
+	$(call say,$(call checking,building and testing))
+	@scripts/install-deps test
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
+	$(call say,Configuring $(BUILD)/ with the tests)
+	@$(call logged,$(CONFIGURE) -DORBELS_TESTS=ON -DORBELS_BENCH=ON -DORBELS_WEB_SITE=$(abspath $(WEB)),$(BUILD)/configure.log)
 
 build: configure
+	$(call say,Building the game with all tools and tests)
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# With Chromium installed the page is built too, and tested in the browser.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@if command -v chromium > /dev/null; then $(MAKE) web DEPS=skip; fi
+	$(call say,Running the tests)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The web page, Emscripten's own configuration in $(WEB)/cmake/: $(WEB)/ gets
+# orbels.html, orbels.js, orbels.wasm and sounds/. Emscripten's JavaScript
+# optimiser loads the acorn module, which Debian keeps in /usr/share/nodejs.
+web: export NODE_PATH := /usr/share/nodejs
+web:
+	$(call say,$(call checking,the web page))
+	@scripts/install-deps web
+	@if [ ! -f $(WEB)/cmake/CMakeFiles/cmake.check_cache ]; then \
+	  printf '%s\n' "Configuring $(WEB)/cmake/ (Emscripten)"; \
+	  $(call logged,emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DORBELS_WEB_SITE=$(abspath $(WEB)) $(QUIET),$(WEB)/configure.log); \
+	fi
+	$(call say,Building the web page in $(WEB)/)
+	@cmake --build $(WEB)/cmake -j $(JOBS)
+
+# Serves the page on 127.0.0.1 and prints its address.
+web-serve: web
+	@scripts/serve-web $(WEB) --port $(WEB_PORT)
 
 # Sanitizer build of the tests, then every fuzz target for a short while.
 check: deps
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF > /dev/null
+	scripts/check-layers
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF -DORBELS_WEB_TEST=OFF $(QUIET) > /dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELS_FUZZ=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF -DORBELS_TESTS=OFF > /dev/null
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELS_FUZZ=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF -DORBELS_TESTS=OFF $(QUIET) > /dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
-# The benchmarks in a release build of their own; each figure of the game is
-# reported beside a memcpy of the play field timed in the same run (x_memcpy).
+# The benchmarks in a release build of their own, build-bench/; each figure
+# of the game is reported beside a memcpy of the play field timed in the same
+# run (x_memcpy), and so is a pass of orbels-sim on the ten-minute recording,
+# without and with --hashes.
 bench: deps
-	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORBELS_TESTS=OFF -DORBELS_SDL=OFF > /dev/null
+	$(call say,Configuring build-bench/ (release))
+	@$(call logged,cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORBELS_TESTS=OFF -DORBELS_SDL=OFF -DORBELS_BENCH=ON -DORBELS_WEB_TEST=OFF $(QUIET),build-bench/configure.log)
 	@cmake --build build-bench -j $(JOBS) --target orbels_bench orbels-sim
 	./build-bench/orbels_bench
-	@mkdir -p build-bench/sim && ./build-bench/orbels-sim --dir build-bench/sim --bench \
-		--replay tests/replays/ten-minutes.orr
-	@./build-bench/orbels-sim --dir build-bench/sim --bench --hashes build-bench/sim/hashes \
+	@mkdir -p build-bench/sim
+	./build-bench/orbels-sim --dir build-bench/sim --bench --replay tests/replays/ten-minutes.orr
+	./build-bench/orbels-sim --dir build-bench/sim --bench --hashes build-bench/sim/hashes \
 		--replay tests/replays/ten-minutes.orr
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# Installs into PREFIX without touching build/'s configuration, and keeps a
+# manifest there so that `make uninstall PREFIX=...` removes exactly that.
+install: game
+	$(call say,Installing into $(PREFIX))
+	@scripts/install-tree $(BUILD) $(PREFIX)
+
+uninstall:
+	$(call say,Removing the installed game from $(PREFIX))
+	@scripts/install-tree --uninstall $(PREFIX)
+
+package:
+	$(call say,$(call checking,building and packaging))
+	@scripts/install-deps package
+	$(build-game)
+	$(call say,Packaging $(BUILD)/orbels_*.deb)
+	@cd $(BUILD) && $(call logged,cpack -G DEB,cpack.log)
+	@ls $(BUILD)/orbels_*.deb
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz build-bench
+	rm -rf $(BUILD) $(WEB) build-sanitize build-fuzz build-bench
+
+# The one formatting style of .clang-format, applied to every tracked source.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -17,10 +17,12 @@
 namespace {
 
 const char USAGE[] =
-    "Usage: orbels [--record FILE | --replay FILE]\n"
+    "Usage: orbels [--record FILE | --replay FILE | --version | --help]\n"
     "  --record FILE  play as usual and record the game into FILE\n"
     "  --replay FILE  play a recorded game again in the window, at its own pace;\n"
-    "                 closing the window ends it, exit code 3 if the game departs from it\n";
+    "                 closing the window ends it, exit code 3 if the game departs from it\n"
+    "  --version      print the version and exit\n"
+    "  --help         show this help\n";
 
 // A replay runs in a folder of its own, so the game reads the recorded
 // settings and writes its settings at exit there, never over the player's.
@@ -56,6 +58,10 @@ int main(int argc, char **argv)
     platform = backend;
     if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
         fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        printf("orbels %s\n", ORBELS_VERSION);
         return 0;
     }
     if (argc != 1 && argc != 3)

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-static const char SETTINGS_FILE[] = "Orbels.cfg";
 static const char TEMPORARY_SUFFIX[] = ".tmp";
 
 static const int DEFAULT_CONTROLS[5] = {5, 1, 6, 7, 3};
@@ -71,7 +70,7 @@ bool parseSettings(const unsigned char *bytes, size_t length)
 // a folder it may not write keeps it in the per-user configuration folder instead.
 static bool settingsPath(bool forWriting, char *path, int capacity)
 {
-    return settingsFilePath(SETTINGS_FILE, forWriting, path, capacity);
+    return settingsFilePath(SETTINGS_FILE_NAME, forWriting, path, capacity);
 }
 
 void loadSettings()

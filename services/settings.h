@@ -6,6 +6,8 @@
 
 const int SETTINGS_VERSION = 6;
 const int SETTINGS_FILE_SIZE = 14;
+// The file's name; settingsFilePath says in which folder it lives.
+const char SETTINGS_FILE_NAME[] = "Orbels.cfg";
 
 extern int playerCount;
 extern int controls[5];

@@ -39,7 +39,8 @@ extern char programFolder[SOUND_PATH_CAPACITY];
 // The installed data folder (with its trailing slash), searched after programFolder.
 extern char installedFolder[SOUND_PATH_CAPACITY];
 
-// Forgets every voice and buffer without touching the platform (start-up step 1).
+// Forgets every voice and buffer without touching the platform: the first
+// thing start-up does, so a failure after it has nothing to release.
 void clearSoundState();
 void loadSounds();
 // Writes into path the first place where the sound file `name` (e.g. "start.wav")

@@ -334,7 +334,7 @@ int windowProc(const PlatformMessage *message)
         platform->passToDesktop(message);
         return 0;
     case PMSG_MOUSE_MOVE:
-        // Positions outside the client area would index past the play field.
+        // Positions outside the window would index past the play field.
         mouseX = clampCoordinate(message->x, PLATFORM_WIDTH);
         mouseY = clampCoordinate(message->y, PLATFORM_HEIGHT);
         return 0;

@@ -1,8 +1,10 @@
-// genicons: writes the game's icon as orbels-16.png, orbels-32.png and
-// orbels-48.png (RGBA) into the folder given; the build runs it for the install.
+// genicons: writes the game's icon as orbels-SIZE.png (RGBA) into the folder
+// given, one file for each size named after it; the build runs it for the
+// hicolor sizes that the install and the package put in place.
 #include "platform/sdl/sdl_icon.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <png.h>
 
 static bool writeRgbaPng(const char *path, const uint32_t *argb, int size)
@@ -18,8 +20,8 @@ static bool writeRgbaPng(const char *path, const uint32_t *argb, int size)
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_byte row[ICON_MAX_SIZE * 4];
     for (int y = 0; y < size; y++) {
@@ -39,17 +41,22 @@ static bool writeRgbaPng(const char *path, const uint32_t *argb, int size)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: genicons FOLDER\n");
+    if (argc < 3) {
+        fprintf(stderr, "usage: genicons FOLDER SIZE...\n");
         return 2;
     }
-    static const int SIZES[] = {16, 32, 48};
     static uint32_t pixels[ICON_MAX_SIZE * ICON_MAX_SIZE];
-    for (int size : SIZES) {
+    for (int i = 2; i < argc; i++) {
+        char *end = nullptr;
+        long size = strtol(argv[i], &end, 10);
+        if (end == argv[i] || *end != '\0' || size < 16 || size > ICON_MAX_SIZE) {
+            fprintf(stderr, "genicons: a size is 16 to %d pixels, not '%s'\n", ICON_MAX_SIZE, argv[i]);
+            return 2;
+        }
         char path[4096];
-        snprintf(path, sizeof path, "%s/orbels-%d.png", argv[1], size);
-        drawIcon(size, pixels);
-        if (!writeRgbaPng(path, pixels, size)) {
+        snprintf(path, sizeof path, "%s/orbels-%ld.png", argv[1], size);
+        drawIcon((int)size, pixels);
+        if (!writeRgbaPng(path, pixels, (int)size)) {
             fprintf(stderr, "genicons: cannot write %s\n", path);
             return 1;
         }

@@ -78,6 +78,7 @@ const char USAGE[] =
     "                     of a script; it ends where the recorded game ended, and stops\n"
     "                     with exit code 3 if the program asks for anything else;\n"
     "                     --shot-at and dumps then go by the recorded clock\n"
+    "  --version          print the version and exit\n"
     "  --help             show this help\n"
     "\n"
     "A pass cut short by the pause does not count. When the program waits for\n"
@@ -301,6 +302,9 @@ void parseOptions(int argc, char **argv)
         unsigned long number;
         if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
             std::fputs(USAGE, stdout);
+            std::exit(0);
+        } else if (std::strcmp(option, "--version") == 0) {
+            std::printf("orbels-sim %s\n", ORBELS_VERSION);
             std::exit(0);
         } else if (std::strcmp(option, "--seed") == 0) {
             const char *value = optionValue(argc, argv, &i);

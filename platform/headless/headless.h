@@ -79,7 +79,7 @@ void headlessSetClockHook(void (*hook)(uint32_t now));
 // Called instead of ending the process; a test may longjmp back from it.
 void headlessSetExitHook(void (*hook)(int code));
 
-// Start-up failures on demand: the window class or the window cannot be made.
+// Start-up failures on demand: the display cannot be opened or the window made.
 void headlessFailDisplay(bool fail);
 void headlessFailWindowCreation(bool fail);
 bool headlessWindowExists();

@@ -218,8 +218,8 @@ void desktopTrayPoll(void (*post)(int type, int code))
     int command = 0;
     int kind;
     while ((kind = trayPoll(&command)) != TRAY_EVENT_NONE) {
-        // Activation is what the Windows tray reports as a double click; the
-        // menu's items are the pop-up menu's commands.
+        // A click on the icon restores the game; the menu's items come back
+        // as the commands the game gave them.
         if (kind == TRAY_EVENT_ACTIVATE)
             post(PMSG_TRAY, TRAY_ACTIVATE);
         else if (kind == TRAY_EVENT_COMMAND)

@@ -78,18 +78,20 @@ static float clamp01(float value)
     return value < 0 ? 0 : value > 1 ? 1 : value;
 }
 
-// At 16 pixels a round eye blurs into the highlight, so each eye is a hand-placed
-// 2x2 block: white, with the pupil in its upper right corner looking at the ball.
+// Below 24 pixels a round eye blurs into the highlight, so each eye is a
+// hand-placed 2x2 block: white, with the pupil in its upper right corner
+// looking at the ball. The blocks sit where the 16-pixel picture has them,
+// (6, 7) and (9, 7), scaled to the size drawn.
 static void stampSmallEyes(int size, uint32_t *argb)
 {
     static const int EYES[2][2] = {{6, 7}, {9, 7}};
-    int scale = size / 16;
     for (const int *eye : EYES) {
-        for (int y = 0; y < 2 * scale; y++) {
-            for (int x = 0; x < 2 * scale; x++) {
-                bool pupil = x >= scale && y < scale;
-                argb[(eye[1] * scale + y) * size + eye[0] * scale + x] =
-                    pupil ? 0xFF10101Eu : 0xFFFFFFFFu;
+        int left = (eye[0] * size + 8) / 16;
+        int top = (eye[1] * size + 8) / 16;
+        for (int y = 0; y < 2; y++) {
+            for (int x = 0; x < 2; x++) {
+                bool pupil = x == 1 && y == 0;
+                argb[(top + y) * size + left + x] = pupil ? 0xFF10101Eu : 0xFFFFFFFFu;
             }
         }
     }
@@ -112,8 +114,7 @@ void drawIcon(int size, uint32_t *argb)
                     float x = (px + (sx + 0.5f) / SUB) / size;
                     float y = (py + (sy + 0.5f) / SUB) / size;
                     Sample sample;
-                    if (shadeEyes(x, y, (float)size, &sample) ||
-                        shadeDisc(&SHIP, x, y, outline, &sample) ||
+                    if (shadeEyes(x, y, (float)size, &sample) || shadeDisc(&SHIP, x, y, outline, &sample) ||
                         shadeDisc(&BALL, x, y, outline, &sample)) {
                         red += clamp01(sample.red);
                         green += clamp01(sample.green);

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-const int ICON_MAX_SIZE = 64;
+// The largest size asked for: the 256-pixel icon of the hicolor theme.
+const int ICON_MAX_SIZE = 256;
 
 // Fills size x size pixels (rows top first) of 0xAARRGGBB, alpha not premultiplied.
 void drawIcon(int size, uint32_t *argb);

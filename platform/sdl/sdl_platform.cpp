@@ -44,7 +44,7 @@ MessageQueue queue;
 bool focused;
 bool clickMayActivate;
 uint32_t focusGainedAt;
-// The game iconified the window; its next restore is the tray's double click.
+// The game iconified the window; its next restore is the tray's activate event.
 bool minimisedByGame;
 // Whether each key went down as a system key (Alt held), so its key-up matches.
 bool systemKey[SDL_NUM_SCANCODES];

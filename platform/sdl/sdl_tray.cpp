@@ -450,7 +450,7 @@ static DBusHandlerResult itemMessage(DBusConnection *, DBusMessage *message, voi
                          (int)(sizeof ITEM_PROPERTIES / sizeof ITEM_PROPERTIES[0]), appendItemProperty))
         return DBUS_HANDLER_RESULT_HANDLED;
     if (isMethod(message, ITEM_INTERFACE, "Activate")) {
-        // A host's activation is the tray icon's double click of the Windows game.
+        // A host's activation is the tray icon's activate event.
         pushEvent(TRAY_EVENT_ACTIVATE, 0);
         replyEmpty(message);
     } else if (isMethod(message, ITEM_INTERFACE, "ContextMenu") ||

@@ -1,8 +1,8 @@
-// The installed tree: cmake --install of this build into a temporary prefix,
-// then the files a desktop expects, the desktop entry under desktop-file-validate
-// and the icons' sizes.
+// The installed tree and the Debian package: scripts/install-tree of this
+// build into a temporary prefix (what make install and make uninstall run),
+// the files a desktop and a software centre expect, their validators, the
+// uninstall, and the .deb that cpack makes from the same install rules.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -10,7 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/scratch.h"
+
 namespace {
+
+const char APP_ID[] = "io.github.orbels.Orbels";
+const int ICON_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 256};
+const char *const SOUNDS[] = {"start", "end", "collide", "destroy1", "destroy2", "creator1", "creator2"};
 
 bool readPngSize(const std::string &path, int *width, int *height, bool *hasAlpha)
 {
@@ -33,29 +39,65 @@ bool isFile(const std::string &path, bool executable = false)
            (!executable || access(path.c_str(), X_OK) == 0);
 }
 
-TEST(Install, TreeHoldsGameSoundsIconsEntryAndManual)
+bool haveTool(const char *name)
 {
-    if (!ORBELS_GAME_BUILT)
-        GTEST_SKIP() << "built without the SDL game";
-    char pattern[] = "/tmp/orbels-install-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string prefix = pattern;
-    std::string command = "cmake --install '" ORBELS_BINARY_DIR "' --prefix '" + prefix + "' > '" +
-                          prefix + "/install.log' 2>&1";
-    ASSERT_EQ(system(command.c_str()), 0) << "see " << prefix << "/install.log";
+    return runShell(std::string("command -v ") + name + " > /dev/null 2>&1") == 0;
+}
+
+// What `find DIR -mindepth 1` lists, sorted: empty for an empty folder.
+std::string listTree(const std::string &directory)
+{
+    std::string out = directory + ".list";
+    runShell("find '" + directory + "' -mindepth 1 | sort > '" + out + "'");
+    std::string text = readFile(out);
+    unlink(out.c_str());
+    return text;
+}
+
+const std::string INSTALL_TREE = ORBELS_SOURCE_DIR "/scripts/install-tree";
+
+class Install : public ScratchTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!ORBELS_GAME_BUILT)
+            GTEST_SKIP() << "built without the SDL game";
+        ScratchTest::SetUp();
+    }
+
+    int install(const std::string &prefix)
+    {
+        return runShell("'" + INSTALL_TREE + "' '" ORBELS_BINARY_DIR "' '" + prefix + "' > '" + directory +
+                        "/install.log' 2>&1");
+    }
+    int uninstall(const std::string &prefix)
+    {
+        return runShell("'" + INSTALL_TREE + "' --uninstall '" + prefix + "' > '" + directory + "/uninstall.log' 2>&1");
+    }
+};
+
+TEST_F(Install, TreeHoldsTheGameAndPassesTheDesktopValidators)
+{
+    std::string prefix = directory + "/prefix";
+    ASSERT_EQ(install(prefix), 0) << read("install.log");
 
     EXPECT_TRUE(isFile(prefix + "/bin/orbels", true));
-    static const char *const SOUNDS[] = {"start", "end", "collide", "destroy1", "destroy2", "creator1", "creator2"};
     for (const char *name : SOUNDS)
         EXPECT_TRUE(isFile(prefix + "/share/orbels/sounds/" + name + ".wav")) << name;
     EXPECT_TRUE(isFile(prefix + "/share/man/man6/orbels.6"));
-    std::string entry = prefix + "/share/applications/orbels.desktop";
-    ASSERT_TRUE(isFile(entry));
-
-    static const int SIZES[] = {16, 32, 48};
-    for (int size : SIZES) {
-        std::string icon = prefix + "/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
-                           "/apps/orbels.png";
+    EXPECT_NE(readFile(prefix + "/share/doc/orbels/copyright").find("SPDX-License-Identifier: MIT"), std::string::npos);
+    for (const char *shot : {"sector", "title", "briefing"}) {
+        int width = 0, height = 0;
+        bool alpha = false;
+        EXPECT_TRUE(readPngSize(prefix + "/share/orbels/screenshots/" + shot + ".png", &width, &height, &alpha))
+            << shot;
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 512);
+    }
+    for (int size : ICON_SIZES) {
+        std::string side = std::to_string(size);
+        std::string icon = prefix + "/share/icons/hicolor/" + side + "x" + side + "/apps/" + APP_ID + ".png";
         int width = 0, height = 0;
         bool alpha = false;
         ASSERT_TRUE(readPngSize(icon, &width, &height, &alpha)) << icon;
@@ -64,28 +106,129 @@ TEST(Install, TreeHoldsGameSoundsIconsEntryAndManual)
         EXPECT_TRUE(alpha) << "the icon is round, its corners transparent";
     }
 
-    // The entry names what we install: the program, the icon, the game menus.
-    FILE *file = fopen(entry.c_str(), "r");
-    ASSERT_NE(file, nullptr);
-    char text[4096] = "";
-    size_t length = fread(text, 1, sizeof text - 1, file);
-    fclose(file);
-    text[length] = '\0';
-    EXPECT_NE(strstr(text, "\nExec=orbels\n"), nullptr);
-    EXPECT_NE(strstr(text, "\nIcon=orbels\n"), nullptr);
-    EXPECT_NE(strstr(text, "\nCategories=Game;ArcadeGame;\n"), nullptr);
+    // The entry, named after the metainfo's id, starts what we install and
+    // shows the icon we install; the metainfo names the entry and the program.
+    std::string entry = prefix + "/share/applications/" + APP_ID + ".desktop";
+    std::string metainfo = prefix + "/share/metainfo/" + APP_ID + ".metainfo.xml";
+    std::string entryText = readFile(entry), metainfoText = readFile(metainfo);
+    EXPECT_NE(entryText.find("\nExec=orbels\n"), std::string::npos) << entryText;
+    EXPECT_NE(entryText.find(std::string("\nIcon=") + APP_ID + "\n"), std::string::npos) << entryText;
+    EXPECT_NE(entryText.find("\nCategories=Game;ArcadeGame;\n"), std::string::npos);
+    EXPECT_NE(metainfoText.find(std::string("<id>") + APP_ID + "</id>"), std::string::npos);
+    EXPECT_NE(metainfoText.find(std::string(">") + APP_ID + ".desktop</launchable>"), std::string::npos);
+    EXPECT_NE(metainfoText.find("<binary>orbels</binary>"), std::string::npos);
+    EXPECT_NE(metainfoText.find("<project_license>MIT</project_license>"), std::string::npos);
+    EXPECT_NE(metainfoText.find("<release version=\"" ORBELS_VERSION "\""), std::string::npos);
 
-    if (system("command -v desktop-file-validate > /dev/null 2>&1") == 0) {
-        std::string validate = "desktop-file-validate '" + entry + "'";
-        EXPECT_EQ(system(validate.c_str()), 0);
-    } else {
-        printf("desktop-file-validate missing: entry not validated\n");
+    ASSERT_TRUE(haveTool("desktop-file-validate") && haveTool("appstreamcli"))
+        << "the validators come with scripts/install-deps test";
+    EXPECT_EQ(runShell("desktop-file-validate '" + entry + "' > '" + directory + "/entry.log' 2>&1"), 0)
+        << read("entry.log");
+    EXPECT_EQ(runShell("appstreamcli validate --no-net '" + metainfo + "' > '" + directory + "/meta.log' 2>&1"), 0)
+        << read("meta.log");
+
+    // The installed program answers for itself, and its manual lists every
+    // option its --help names.
+    EXPECT_EQ(runShell("'" + prefix + "/bin/orbels' --version > '" + directory + "/version.txt'"), 0);
+    EXPECT_EQ(read("version.txt"), "orbels " ORBELS_VERSION "\n");
+    ASSERT_EQ(runShell("'" + prefix + "/bin/orbels' --help > '" + directory + "/help.txt'"), 0);
+    std::string help = read("help.txt"), manual = readFile(prefix + "/share/man/man6/orbels.6");
+    int options = 0;
+    for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        size_t end = at + 2;
+        while (end < help.size() && (islower((unsigned char)help[end]) || help[end] == '-'))
+            end++;
+        std::string name = help.substr(at + 2, end - at - 2);
+        EXPECT_NE(manual.find("\\-\\-" + name), std::string::npos) << "--" << name << " is not in the manual";
+        options++;
     }
-    if (system("command -v man > /dev/null 2>&1") == 0) {
-        std::string render = "MANWIDTH=80 man -l '" + prefix + "/share/man/man6/orbels.6' 2>&1 | grep -q 'ORBELS(6)'";
-        EXPECT_EQ(system(render.c_str()), 0) << "the manual page renders";
+    EXPECT_GE(options, 4) << help;
+    if (haveTool("man")) {
+        EXPECT_EQ(runShell("MANWIDTH=80 man -l '" + prefix + "/share/man/man6/orbels.6' 2>&1 | grep -q 'ORBELS(6)'"), 0)
+            << "the manual page renders";
     }
-    ASSERT_EQ(system(("rm -rf '" + prefix + "'").c_str()), 0);
+}
+
+// The uninstall removes what the install wrote and the folders it made,
+// also after a second install over the first, and leaves alone what was
+// there before: here a folder of the player's with a file in it.
+TEST_F(Install, UninstallLeavesThePrefixAsItWas)
+{
+    std::string fresh = directory + "/fresh";
+    ASSERT_EQ(mkdir(fresh.c_str(), 0755), 0);
+    ASSERT_EQ(install(fresh), 0) << read("install.log");
+    ASSERT_EQ(install(fresh), 0) << read("install.log");
+    ASSERT_TRUE(isFile(fresh + "/share/orbels/install-manifest"));
+    ASSERT_EQ(uninstall(fresh), 0) << read("uninstall.log");
+    EXPECT_EQ(listTree(fresh), "");
+
+    std::string used = directory + "/used";
+    ASSERT_EQ(runShell("mkdir -p '" + used + "/share/applications' '" + used + "/share/man/man6'"), 0);
+    writeFile(used + "/share/applications/other.desktop", "[Desktop Entry]\n");
+    std::string before = listTree(used);
+    ASSERT_EQ(install(used), 0) << read("install.log");
+    ASSERT_EQ(uninstall(used), 0) << read("uninstall.log");
+    EXPECT_EQ(listTree(used), before);
+
+    // Nothing installed there: a clear refusal, not a silent success.
+    EXPECT_NE(uninstall(used), 0);
+    EXPECT_NE(read("uninstall.log").find("nothing to uninstall"), std::string::npos) << read("uninstall.log");
+}
+
+// cpack builds the .deb from the same install rules; it names the real
+// libraries the binary needs, carries the licence, manual and metainfo, and
+// the game unpacked from it starts and reads its sounds from its own tree.
+TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
+{
+    ASSERT_TRUE(haveTool("dpkg-deb") && haveTool("dpkg-shlibdeps"))
+        << "the packaging tools come with scripts/install-deps test";
+    ASSERT_EQ(runShell("cpack --config '" ORBELS_BINARY_DIR "/CPackConfig.cmake' -B '" + directory + "/out' > '" +
+                       directory + "/cpack.log' 2>&1"),
+              0)
+        << read("cpack.log");
+    std::string deb = directory + "/out/orbels_" ORBELS_VERSION "_" + "*.deb";
+    ASSERT_EQ(runShell("dpkg-deb --info " + deb + " > '" + directory + "/info.txt'"), 0);
+    ASSERT_EQ(runShell("dpkg-deb --contents " + deb + " > '" + directory + "/contents.txt'"), 0);
+    std::string info = read("info.txt"), contents = read("contents.txt");
+    EXPECT_NE(info.find(" Package: orbels\n"), std::string::npos) << info;
+    EXPECT_NE(info.find(" Version: " ORBELS_VERSION "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find(" Section: games\n"), std::string::npos) << info;
+    size_t depends = info.find(" Depends: ");
+    ASSERT_NE(depends, std::string::npos) << info;
+    std::string dependsLine = info.substr(depends, info.find('\n', depends) - depends);
+    EXPECT_NE(dependsLine.find("libsdl2-2.0-0"), std::string::npos) << dependsLine;
+    EXPECT_NE(dependsLine.find("libc6"), std::string::npos) << dependsLine;
+    for (const std::string &file :
+         {std::string("./usr/bin/orbels"), std::string("./usr/share/doc/orbels/copyright"),
+          std::string("./usr/share/man/man6/orbels.6"), std::string("./usr/share/orbels/sounds/start.wav"),
+          "./usr/share/metainfo/" + std::string(APP_ID) + ".metainfo.xml",
+          "./usr/share/applications/" + std::string(APP_ID) + ".desktop",
+          "./usr/share/icons/hicolor/256x256/apps/" + std::string(APP_ID) + ".png"})
+        EXPECT_NE(contents.find(" " + file + "\n"), std::string::npos) << file << " not in\n" << contents;
+    EXPECT_EQ(contents.find("install-manifest"), std::string::npos) << "the package manager keeps its own list";
+    EXPECT_EQ(contents.find("./usr/local"), std::string::npos);
+
+    std::string tree = directory + "/unpacked";
+    ASSERT_EQ(runShell("dpkg-deb -x " + deb + " '" + tree + "'"), 0);
+    std::string game = tree + "/usr/bin/orbels";
+    EXPECT_EQ(runShell("'" + game + "' --version > '" + directory + "/version.txt'"), 0);
+    EXPECT_EQ(read("version.txt"), "orbels " ORBELS_VERSION "\n");
+
+    // Started from an empty folder with SDL's dummy drivers, for two seconds.
+    ASSERT_TRUE(haveTool("strace")) << "strace comes with scripts/install-deps test";
+    ASSERT_EQ(mkdir((directory + "/home").c_str(), 0755), 0);
+    runShell("cd '" + directory +
+             "/home' && HOME=\"$PWD\" XDG_CONFIG_HOME=\"$PWD\" SDL_VIDEODRIVER=dummy "
+             "SDL_AUDIODRIVER=dummy timeout 2 strace -f -e trace=open,openat -o '" +
+             directory + "/trace.txt' '" + game + "' > /dev/null 2>&1");
+    std::string trace = read("trace.txt");
+    for (const char *name : SOUNDS) {
+        std::string opened = tree + "/usr/bin/../share/orbels/sounds/" + name + ".wav\"";
+        size_t at = trace.find(opened);
+        ASSERT_NE(at, std::string::npos) << name << " was not looked for in the unpacked tree:\n" << trace;
+        std::string rest = trace.substr(at, trace.find('\n', at) - at);
+        EXPECT_EQ(rest.find("= -1"), std::string::npos) << rest;
+    }
 }
 
 }  // namespace

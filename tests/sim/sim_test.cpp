@@ -110,6 +110,10 @@ TEST_F(sim, BadOptionsExitWithTwo) {
     SimRun help = runSim("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--shot-at"), std::string::npos);
+    EXPECT_NE(help.output.find("--version"), std::string::npos);
+    SimRun version = runSim("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "orbels-sim " ORBELS_VERSION "\n");
 }
 
 // --until closes the window at that virtual time, before --frames would.

@@ -1,0 +1,59 @@
+// orbels in a web page: points the platform table at the web backend, with
+// the settings kept in the browser's local storage, and hands over to the
+// start-up, which never returns. Built by the Emscripten configuration only.
+#include <cstring>
+
+#include "app/startup.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/web/web_platform.h"
+#include "services/settings.h"
+
+namespace {
+
+PlatformApi table;
+char settingsPath[PATH_CAPACITY];
+unsigned char storedSettings[SETTINGS_FILE_SIZE];
+bool storedKnown;
+
+// A tab can be closed at any moment, and no code runs then: so the settings
+// are written, and kept in the browser, whenever they change, and once more
+// on the game's own way out.
+void keepSettingsWhenChanged()
+{
+    webPlatform.endFrame();
+    unsigned char bytes[SETTINGS_FILE_SIZE];
+    buildSettingsBytes(bytes);
+    if (storedKnown && std::memcmp(bytes, storedSettings, sizeof bytes) == 0)
+        return;
+    // The first frame only learns what start-up loaded.
+    if (storedKnown) {
+        saveSettings();
+        webStoreFile(settingsPath);
+    }
+    std::memcpy(storedSettings, bytes, sizeof bytes);
+    storedKnown = true;
+}
+
+// The shutdown has just written the file.
+[[noreturn]] void keepSettingsAndExit(int code)
+{
+    webStoreFile(settingsPath);
+    webPlatform.exitProcess(code);
+    __builtin_unreachable();
+}
+
+}  // namespace
+
+int main()
+{
+    if (!settingsFilePath(SETTINGS_FILE_NAME, true, settingsPath, sizeof settingsPath))
+        std::strcpy(settingsPath, SETTINGS_FILE_NAME);
+    webRestoreStoredFile(settingsPath);
+    table = webPlatform;
+    table.endFrame = keepSettingsWhenChanged;
+    table.exitProcess = keepSettingsAndExit;
+    platform = &table;
+    startProgram();
+    return 0;
+}

@@ -1,0 +1,271 @@
+// The browser side of the web backend: waits that let the page run (Asyncify),
+// the canvas, the 24 voices on Web Audio, files kept in local storage and the
+// notices of the page. web_platform.cpp and web_audio.cpp call these.
+mergeInto(LibraryManager.library, {
+  $orbelsWeb__deps: ['$callUserCallback'],
+  $orbelsWeb: {
+    waiter: null,      // the resume of a waitForMessage that sleeps, or null
+    channel: null,     // a message channel: a yield that no timer clamping slows down
+    channelQueue: [],
+    image: null,       // the canvas's ImageData, made once
+    context: null,
+    audio: null,       // the AudioContext, made on the first key or click
+    audioBlocks: {},   // sample blocks already converted, by address and length
+    sources: [],       // the source playing on each voice, or null
+    wakeLock: null,
+    yieldNow: function(resume) {
+      if (!orbelsWeb.channel) {
+        orbelsWeb.channel = new MessageChannel();
+        orbelsWeb.channel.port1.onmessage = function() {
+          var next = orbelsWeb.channelQueue.shift();
+          // The game runs from here, and its end (exit) is an exception that
+          // callUserCallback expects.
+          if (next) callUserCallback(next);
+        };
+      }
+      orbelsWeb.channelQueue.push(resume);
+      orbelsWeb.channel.port2.postMessage(0);
+    },
+    page: function() {
+      return (typeof window !== 'undefined' && window.orbelsPage) || null;
+    },
+  },
+
+  // Sleeps ms milliseconds, letting the page handle its events meanwhile. A
+  // timer covers all but the last two milliseconds (browsers clamp short and
+  // nested timers to 4 ms and may fire late), and yields that are not clamped
+  // cover the rest, so a frame is paced to the millisecond.
+  webSleep__deps: ['$orbelsWeb'],
+  webSleep: function(ms) {
+    Asyncify.handleSleep(function(wakeUp) {
+      var until = performance.now() + ms;
+      function check() {
+        if (performance.now() >= until) wakeUp();
+        else orbelsWeb.yieldNow(check);
+      }
+      if (ms > 4) setTimeout(function() { callUserCallback(check); }, ms - 2);
+      else orbelsWeb.yieldNow(check);
+    });
+  },
+
+  // Sleeps until webWake is called: the queue had nothing for the game.
+  webWaitForEvent__deps: ['$orbelsWeb'],
+  webWaitForEvent: function() {
+    Asyncify.handleSleep(function(wakeUp) {
+      orbelsWeb.waiter = wakeUp;
+    });
+  },
+
+  // Called from inside an event handler, which runs while the game sleeps:
+  // the game resumes after the handler, never inside it.
+  webWake__deps: ['$orbelsWeb'],
+  webWake: function() {
+    var resume = orbelsWeb.waiter;
+    if (resume) {
+      orbelsWeb.waiter = null;
+      orbelsWeb.yieldNow(resume);
+    }
+  },
+
+  webNow: function() {
+    return performance.now();
+  },
+
+  webPresent__deps: ['$orbelsWeb'],
+  webPresent: function(rgba, width, height) {
+    if (!orbelsWeb.context) {
+      var canvas = document.getElementById('canvas');
+      if (!canvas) return;
+      orbelsWeb.context = canvas.getContext('2d', {alpha: false});
+      orbelsWeb.image = orbelsWeb.context.createImageData(width, height);
+    }
+    orbelsWeb.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    orbelsWeb.context.putImageData(orbelsWeb.image, 0, 0);
+    var page = orbelsWeb.page();
+    if (page) page.framePresented();
+  },
+
+  // One pass of the game's frame loop is over.
+  webFrameEnded__deps: ['$orbelsWeb'],
+  webFrameEnded: function() {
+    var page = orbelsWeb.page();
+    if (page) page.frameEnded();
+  },
+
+  // Where the canvas is on the page and how big it is drawn, in CSS pixels.
+  webCanvasBox: function(box) {
+    var canvas = document.getElementById('canvas');
+    var r = canvas ? canvas.getBoundingClientRect() : {left: 0, top: 0, width: 640, height: 512};
+    HEAPF64[box >> 3] = r.left;
+    HEAPF64[(box >> 3) + 1] = r.top;
+    HEAPF64[(box >> 3) + 2] = r.width || 1;
+    HEAPF64[(box >> 3) + 3] = r.height || 1;
+  },
+
+  webCursorStyle: function(shown) {
+    var page = (typeof window !== 'undefined' && window.orbelsPage) || null;
+    if (page) page.cursorShown(!!shown);
+  },
+
+  // The cursor drawn over the canvas while the pointer is locked.
+  webLockedCursorAt: function(x, y, shown) {
+    var page = (typeof window !== 'undefined' && window.orbelsPage) || null;
+    if (page) page.lockedCursor(x, y, !!shown);
+  },
+
+  webNotice: function(kind, text) {
+    var page = (typeof window !== 'undefined' && window.orbelsPage) || null;
+    if (page) page.notice(UTF8ToString(kind), text ? UTF8ToString(text) : '');
+  },
+
+  webToggleFullscreen: function() {
+    var page = (typeof window !== 'undefined' && window.orbelsPage) || null;
+    if (page) page.toggleFullscreen();
+  },
+
+  // The seed given as ?seed=N, copied into out; an empty string when none.
+  webSeedParameter: function(out, capacity) {
+    var text = '';
+    try {
+      var value = new URLSearchParams(window.location.search).get('seed');
+      if (value !== null) text = value;
+    } catch (e) {}
+    stringToUTF8(text.substring(0, capacity - 1), out, capacity);
+  },
+
+  // Browsers answer a refused lock with a rejected promise, which is no fault of the page.
+  webRequestPointerLock: function() {
+    var canvas = document.getElementById('canvas');
+    if (!canvas || !canvas.requestPointerLock) return;
+    try {
+      var answer = canvas.requestPointerLock();
+      if (answer && answer.catch) answer.catch(function() {});
+    } catch (e) {}
+  },
+
+  webExitPointerLock: function() {
+    if (document.exitPointerLock && document.pointerLockElement) document.exitPointerLock();
+  },
+
+  // Screen saver: a wake lock while the game asks for no screen saver.
+  webKeepScreenOn__deps: ['$orbelsWeb'],
+  webKeepScreenOn: function(on) {
+    if (on) {
+      if (orbelsWeb.wakeLock || !navigator.wakeLock) return;
+      navigator.wakeLock.request('screen').then(function(lock) {
+        orbelsWeb.wakeLock = lock;
+      }, function() {});
+    } else if (orbelsWeb.wakeLock) {
+      orbelsWeb.wakeLock.release().catch(function() {});
+      orbelsWeb.wakeLock = null;
+    }
+  },
+
+  // Files that outlive the page: local storage keeps their bytes as hex under
+  // "orbels:" and the name, and they are put back into the file system at start.
+  webRestoreFile__deps: ['$FS'],
+  webRestoreFile: function(name) {
+    var path = UTF8ToString(name);
+    var text = null;
+    try {
+      text = window.localStorage.getItem('orbels:' + path);
+    } catch (e) {}
+    if (text === null || !/^([0-9a-f]{2})*$/.test(text)) return 0;
+    var bytes = new Uint8Array(text.length / 2);
+    for (var i = 0; i < bytes.length; i++) bytes[i] = parseInt(text.substr(2 * i, 2), 16);
+    try {
+      FS.writeFile(path, bytes);
+    } catch (e) {
+      return 0;
+    }
+    return 1;
+  },
+
+  webKeepFile__deps: ['$FS'],
+  webKeepFile: function(name) {
+    var path = UTF8ToString(name);
+    var bytes;
+    try {
+      bytes = FS.readFile(path);
+    } catch (e) {
+      return 0;
+    }
+    var text = '';
+    for (var i = 0; i < bytes.length; i++) text += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+    try {
+      window.localStorage.setItem('orbels:' + path, text);
+    } catch (e) {
+      return 0;
+    }
+    return 1;
+  },
+
+  // Audio: browsers let a page start its sound only from a key or a click,
+  // so the context is made then; voices played before it stay silent.
+  webAudioStart__deps: ['$orbelsWeb'],
+  webAudioStart: function() {
+    if (orbelsWeb.audio) {
+      if (orbelsWeb.audio.state === 'suspended') orbelsWeb.audio.resume().catch(function() {});
+      return;
+    }
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      orbelsWeb.audio = new Context();
+    } catch (e) {
+      orbelsWeb.audio = null;
+    }
+  },
+
+  webAudioStop__deps: ['$orbelsWeb'],
+  webAudioStop: function() {
+    for (var v = 0; v < orbelsWeb.sources.length; v++) {
+      if (orbelsWeb.sources[v]) {
+        try { orbelsWeb.sources[v].stop(); } catch (e) {}
+        orbelsWeb.sources[v] = null;
+      }
+    }
+    if (orbelsWeb.audio) {
+      orbelsWeb.audio.close().catch(function() {});
+      orbelsWeb.audio = null;
+    }
+  },
+
+  // Plays length 8-bit unsigned samples at 11025 Hz once on the voice, cutting
+  // off what it played. The game's blocks live as long as the program, so each
+  // is converted once and its buffer kept.
+  webAudioPlay__deps: ['$orbelsWeb'],
+  webAudioPlay: function(voice, samples, length) {
+    var audio = orbelsWeb.audio;
+    if (!audio || audio.state === 'closed') return;
+    var key = samples + ':' + length;
+    var buffer = orbelsWeb.audioBlocks[key];
+    if (!buffer) {
+      buffer = audio.createBuffer(1, length, 11025);
+      var data = buffer.getChannelData(0);
+      for (var i = 0; i < length; i++) data[i] = (HEAPU8[samples + i] - 128) / 128;
+      orbelsWeb.audioBlocks[key] = buffer;
+    }
+    var old = orbelsWeb.sources[voice];
+    if (old) {
+      try { old.stop(); } catch (e) {}
+    }
+    var source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    source.onended = function() {
+      if (orbelsWeb.sources[voice] === source) orbelsWeb.sources[voice] = null;
+    };
+    orbelsWeb.sources[voice] = source;
+    source.start();
+  },
+
+  webAudioReset__deps: ['$orbelsWeb'],
+  webAudioReset: function(voice) {
+    var source = orbelsWeb.sources[voice];
+    if (source) {
+      orbelsWeb.sources[voice] = null;
+      try { source.stop(); } catch (e) {}
+    }
+  },
+});

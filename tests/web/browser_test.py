@@ -1,0 +1,340 @@
+#!/usr/bin/python3
+# The web page in headless Chromium against orbels-sim: the canvas read back
+# must be the headless runner's picture for the same seed (title screen, the
+# opening story), a key press must start a game whose ship moves, settings
+# must come from and go to local storage, and the page must log no error.
+# CTest runs it after make web; the page is served from 127.0.0.1 only.
+import argparse
+import base64
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+WIDTH, HEIGHT, FIELD_HEIGHT = 640, 512, 460
+SEED = 4242
+# Settings of a returning player: two players, deathmatch, very easy, stars.
+STORED_SETTINGS = bytes([6, 5, 1, 6, 7, 3, 2, 0, 4, 1, 0, 1, 1, 1])
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print('FAIL: ' + text, flush=True)
+
+
+def read_png(path):
+    """The RGB pixels of an 8-bit RGB PNG (as orbels-sim writes them), as bytes."""
+    data = open(path, 'rb').read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', path
+    pos, idat, width, height = 8, b'', 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour, _, _, interlace = struct.unpack('>IIBBBBB', body)
+            assert (depth, colour, interlace) == (8, 2, 0), 'unexpected PNG format in ' + path
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    out = bytearray(stride * height)
+    prev = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if kind == 1:
+            for i in range(3, stride):
+                line[i] = (line[i] + line[i - 3]) & 255
+        elif kind == 2:
+            for i in range(stride):
+                line[i] = (line[i] + prev[i]) & 255
+        elif kind == 3:
+            for i in range(stride):
+                left = line[i - 3] if i >= 3 else 0
+                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 255
+        elif kind == 4:
+            for i in range(stride):
+                a = line[i - 3] if i >= 3 else 0
+                b = prev[i]
+                c = prev[i - 3] if i >= 3 else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        out[y * stride:(y + 1) * stride] = line
+        prev = line
+    assert (width, height) == (WIDTH, HEIGHT), path
+    return bytes(out)
+
+
+def differences(a, b, rows):
+    """Pixels that differ in the given rows, and their bounding box."""
+    count, box = 0, None
+    for y in rows:
+        start = y * WIDTH * 3
+        if a[start:start + WIDTH * 3] == b[start:start + WIDTH * 3]:
+            continue
+        for x in range(WIDTH):
+            i = start + 3 * x
+            if a[i:i + 3] != b[i:i + 3]:
+                count += 1
+                box = (x, y, x, y) if box is None else (min(box[0], x), min(box[1], y),
+                                                        max(box[2], x), max(box[3], y))
+    return count, box
+
+
+# The pass count and the canvas in one script: the game cannot run in
+# between. The page only gets to run the script while the game waits for its
+# next frame, after the picture of the pass under way was shown and before
+# the pass ends: so the canvas holds the picture of the pass after the count.
+# (Counting pictures instead would not do: a collision shows one of its own.)
+READ_CANVAS = '''
+const canvas = document.getElementById('canvas');
+const data = canvas.getContext('2d').getImageData(0, 0, 640, 512).data;
+const rgb = new Uint8Array(640 * 512 * 3);
+for (let i = 0, j = 0; i < data.length; i += 4, j += 3) {
+  rgb[j] = data[i]; rgb[j + 1] = data[i + 1]; rgb[j + 2] = data[i + 2];
+}
+let text = '';
+for (let i = 0; i < rgb.length; i += 32768)
+  text += String.fromCharCode.apply(null, rgb.subarray(i, i + 32768));
+return [window.orbelsPage.passes + 1, btoa(text)];
+'''
+
+
+def read_canvas(driver):
+    """The pass whose picture the canvas shows, and the canvas's RGB pixels."""
+    shown, text = driver.execute_script(READ_CANVAS)
+    return shown, base64.b64decode(text)
+
+
+class Sim:
+    def __init__(self, program, scratch):
+        self.program, self.scratch, self.runs = program, scratch, 0
+
+    def shots(self, script, shots, settings=None, extra=()):
+        """Runs orbels-sim on the seed; shots is a list of ('--shot' or '--shot-at', N)."""
+        self.runs += 1
+        folder = os.path.join(self.scratch, 'sim%d' % self.runs)
+        os.makedirs(folder)
+        if settings is not None:
+            open(os.path.join(folder, 'Orbels.cfg'), 'wb').write(settings)
+        script_path = os.path.join(folder, 'input.txt')
+        open(script_path, 'w').write(script)
+        args = [self.program, '--seed', str(SEED), '--dir', folder, '--input', script_path]
+        args += list(extra)
+        paths = []
+        for option, at in shots:
+            path = os.path.join(folder, 'shot%d.png' % len(paths))
+            args += [option, '%d:%s' % (at, path)]
+            paths.append(path)
+        subprocess.run(args, check=True, stdout=subprocess.DEVNULL, timeout=120)
+        return [read_png(p) for p in paths]
+
+
+def wait_for(driver, condition, seconds, what):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = driver.execute_script(condition)
+        if value:
+            return value
+        time.sleep(0.05)
+    fail('timed out waiting for ' + what)
+    return None
+
+
+def press(driver, key, hold=0.1):
+    ActionChains(driver).key_down(key).pause(hold).key_up(key).perform()
+
+
+def is_yellow(pixels, i):
+    r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+    return r > 90 and g > 90 and b < r // 2 and abs(r - g) < 48
+
+
+def find_ship(pixels):
+    """Centre of player 1's yellow ship on the play field and its size in pixels.
+    The ship is the densest yellow spot: its thrust and explosion particles are sparse."""
+    cell = 16
+    counts = {}
+    yellow = []
+    for y in range(FIELD_HEIGHT):
+        row = y * WIDTH * 3
+        for x in range(WIDTH):
+            if is_yellow(pixels, row + 3 * x):
+                yellow.append((x, y))
+                key = (x // cell, y // cell)
+                counts[key] = counts.get(key, 0) + 1
+    if not counts:
+        return None, None, 0
+    cx, cy = max(counts, key=counts.get)
+    cx, cy = cx * cell + cell / 2, cy * cell + cell / 2
+    near = [(x, y) for x, y in yellow if abs(x - cx) < 24 and abs(y - cy) < 24]
+    return sum(x for x, _ in near) / len(near), sum(y for _, y in near) / len(near), len(near)
+
+
+def browser_errors(driver):
+    errors = []
+    for entry in driver.get_log('browser'):
+        if entry.get('level') == 'SEVERE':
+            errors.append(entry.get('message', ''))
+    return errors
+
+
+def title_matches(driver, sim, settings, label):
+    """The title screen at the frame the page shows, against the same pass of orbels-sim."""
+    wait_for(driver, 'return window.orbelsPage.passes >= 60', 30, label + ' title frames')
+    shown, pixels = read_canvas(driver)
+    (expected,) = sim.shots('', [('--shot', shown)], settings, ['--frames', str(shown + 1)])
+    count, box = differences(pixels, expected, range(HEIGHT))
+    if count:
+        fail('%s: title pass %d differs from orbels-sim in %d pixels, within %s' % (label, shown, count, box))
+    else:
+        print('%s: title pass %d equals orbels-sim pixel for pixel' % (label, shown), flush=True)
+    return shown
+
+
+def first_visit(driver, url, sim):
+    driver.get(url + '?seed=%d' % SEED)
+    title_matches(driver, sim, None, 'first visit')
+
+    # Enter (released) starts a game, whose first level opens with a story screen.
+    press(driver, Keys.ENTER)
+    (story,) = sim.shots('1000 key down enter\n1100 key up enter\n', [('--shot-at', 1600)], None,
+                         ['--until', '2000'])
+    deadline = time.time() + 10
+    best = None
+    while time.time() < deadline:
+        _, pixels = read_canvas(driver)
+        count, box = differences(pixels, story, range(FIELD_HEIGHT))
+        if count == 0:
+            break
+        best = (count, box)
+        time.sleep(0.1)
+    else:
+        fail('the opening story screen never equalled orbels-sim (last: %d pixels within %s)' % best)
+    if best is None or count == 0:
+        print('opening story screen equals orbels-sim pixel for pixel', flush=True)
+
+    # Any key leaves the story; the sector banner holds one second, then the game runs.
+    press(driver, Keys.SPACE)
+    time.sleep(2.0)
+    _, before = read_canvas(driver)
+    x0, y0, n0 = find_ship(before)
+    if n0 < 80:
+        fail('no ship on the field after the story (%d yellow pixels together)' % n0)
+    else:
+        # Player 1 steers with the cursor block: towards the middle, away from the walls.
+        key, sign = (Keys.ARROW_LEFT, -1) if x0 > WIDTH / 2 else (Keys.ARROW_RIGHT, 1)
+        ActionChains(driver).key_down(key).pause(0.8).key_up(key).perform()
+        _, after = read_canvas(driver)
+        x1, y1, n1 = find_ship(after)
+        if n1 < 80:
+            fail('the ship is gone after steering (%d yellow pixels together)' % n1)
+        elif (x1 - x0) * sign < 30:
+            fail('the ship did not move %s: from x %.0f to %.0f' % ('left' if sign < 0 else 'right', x0, x1))
+        else:
+            print('the ship moved from x %.0f to %.0f (%d and %d of its yellow pixels seen)' % (x0, x1, n0, n1), flush=True)
+
+    # Esc back to the menu, Esc again ends the game, which keeps its settings.
+    press(driver, Keys.ESCAPE)
+    time.sleep(0.5)
+    press(driver, Keys.ESCAPE)
+    ended = wait_for(driver, 'return window.orbelsPage.ended !== null', 10, 'the game to end')
+    code = driver.execute_script('return window.orbelsPage.ended')
+    if ended and code != 0:
+        fail('the game ended with code %r' % code)
+    stored = driver.execute_script("return window.localStorage.getItem('orbels:Orbels.cfg')")
+    defaults = bytes([6, 5, 1, 6, 7, 3, 1, 1, 2, 1, 0, 1, 1, 2])
+    if stored != defaults.hex():
+        fail('local storage holds %r, not the default settings %s' % (stored, defaults.hex()))
+
+
+def returning_visit(driver, url, sim):
+    """Settings stored by an earlier visit shape the next one, as Orbels.cfg does."""
+    driver.execute_script("window.localStorage.setItem('orbels:Orbels.cfg', arguments[0])",
+                          STORED_SETTINGS.hex())
+    driver.get(url + '?seed=%d' % SEED)
+    title_matches(driver, sim, STORED_SETTINGS, 'stored settings')
+
+    # Ctrl+F12 iconifies: without a tray the page says so and the game waits;
+    # the next key brings it back.
+    ActionChains(driver).key_down(Keys.CONTROL).key_down(Keys.F12).pause(0.1).key_up(Keys.F12) \
+        .key_up(Keys.CONTROL).perform()
+    time.sleep(0.5)
+    notice = driver.execute_script("return document.getElementById('notice').textContent")
+    frames = driver.execute_script('return window.orbelsPage.passes')
+    time.sleep(0.5)
+    still = driver.execute_script('return window.orbelsPage.passes')
+    if 'iconified' not in notice or still != frames:
+        fail('Ctrl+F12 did not iconify: notice %r, %d frames then %d' % (notice, frames, still))
+    press(driver, Keys.SPACE)
+    time.sleep(0.5)
+    notice = driver.execute_script("return document.getElementById('notice').style.display")
+    after = driver.execute_script('return window.orbelsPage.passes')
+    if notice != 'none' or after <= still:
+        fail('a key did not bring the iconified game back (notice %r, frames %d then %d)' % (notice, still, after))
+    else:
+        print('Ctrl+F12 iconified the game and a key brought it back', flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--site', required=True)
+    parser.add_argument('--sim', required=True)
+    parser.add_argument('--server', required=True)
+    options = parser.parse_args()
+    for name in ('orbels.html', 'orbels.js', 'orbels.wasm'):
+        if not os.path.isfile(os.path.join(options.site, name)):
+            print('%s/%s is missing: make web builds the page' % (options.site, name))
+            return 1
+
+    server = subprocess.Popen(['/usr/bin/python3', options.server, options.site, '--port', '0', '--quiet'],
+                              stdout=subprocess.PIPE, text=True)
+    driver = None
+    try:
+        line = server.stdout.readline()
+        url = line.split(' at ', 1)[1].split(' ', 1)[0] if ' at ' in line else None
+        if not url or not url.startswith('http://127.0.0.1:'):
+            print('the server did not start: %r' % line)
+            return 1
+        with tempfile.TemporaryDirectory(prefix='orbels-web-') as scratch:
+            chrome = webdriver.ChromeOptions()
+            chrome.binary_location = '/usr/bin/chromium'
+            for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+                             '--window-size=900,700', '--user-data-dir=' + os.path.join(scratch, 'profile'),
+                             '--autoplay-policy=no-user-gesture-required', '--mute-audio'):
+                chrome.add_argument(argument)
+            chrome.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+            driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=chrome)
+            sim = Sim(options.sim, scratch)
+            first_visit(driver, url, sim)
+            returning_visit(driver, url, sim)
+            for error in browser_errors(driver):
+                fail('the page logged an error: ' + error)
+    except WebDriverException as error:
+        fail('the browser failed: %s' % error.msg)
+    finally:
+        if driver is not None:
+            driver.quit()
+        server.terminate()
+        server.wait(10)
+    passed = 0 if failures else 1
+    print('%d passed, %d failed' % (passed, len(failures) and 1))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
