@@ -49,6 +49,7 @@ enum {
 const int KEY_CODE_MASK = 511;
 // How often a wait looks at the joysticks' buttons: quicker than a press.
 const uint32_t JOYSTICK_POLL_MS = 10;
+const uint32_t WAIT_SLICE_MS = 1000;
 const int MOUSE_ACTIVATE_AND_EAT = 2;
 const int FIELD_CLIP_WIDTH = 635;
 const int FIELD_CLIP_HEIGHT = 460;
@@ -284,12 +285,12 @@ bool pumpMessages()
     return anyInput;
 }
 
+// A wait with an end even without joysticks: a scripted run whose script is
+// spent then lets its time run on, as it did while these screens polled,
+// rather than closing the window; on a desktop a wake-up a second is nothing.
 void waitForInput()
 {
-    if (joystickCount > 0)
-        platform->waitForMessageTimeout(JOYSTICK_POLL_MS);
-    else
-        platform->waitForMessage();
+    platform->waitForMessageTimeout(joystickCount > 0 ? JOYSTICK_POLL_MS : WAIT_SLICE_MS);
 }
 
 int windowProc(const PlatformMessage *message)

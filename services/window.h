@@ -30,9 +30,9 @@ extern int activateHeld;
 
 // Drains the queue; true when a key went down (not a repeat) or a button is held.
 bool pumpMessages();
-// Blocks until a message arrives, for the screens that wait for the player
-// between pumps; while a joystick is connected it wakes every few
-// milliseconds as well, since a joystick's button comes by polling.
+// Blocks until a message arrives or a while has passed, for the screens that
+// wait for the player between pumps; while a joystick is connected the while
+// is a few milliseconds, since a joystick's button comes by polling.
 void waitForInput();
 int windowProc(const PlatformMessage *message);
 // The key-up bookkeeping of a key whose key-up will never be seen: the flush

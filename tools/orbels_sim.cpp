@@ -242,6 +242,21 @@ void onFrame()
     }
 }
 
+// The next moment the runner acts at, so that a wait stops there.
+void setAlarm()
+{
+    bool set = !closePosted && !replayPath[0];
+    unsigned long at = timeLimit;
+    for (int i = 0; i < captureCount; i++) {
+        const Capture &c = captures[i];
+        if (!c.done && c.kind == SHOT_AT_TIME && (!set || c.at < at)) {
+            set = true;
+            at = c.at;
+        }
+    }
+    headlessSetAlarm(set && !replayPath[0], (uint32_t)at);
+}
+
 void onClock(uint32_t now)
 {
     if (replayPath[0])
@@ -253,6 +268,7 @@ void onClock(uint32_t now)
     }
     if (!closePosted && !replayPath[0] && now >= timeLimit)
         postClose();
+    setAlarm();
 }
 
 void onExit(int code)

@@ -63,6 +63,9 @@ VoiceState voiceStates[HEADLESS_VOICES];
 HeadlessVoiceEvent voiceLog[HEADLESS_MAX_VOICE_EVENTS];
 int voiceLogCount;
 
+bool alarmSet;
+uint32_t alarmTime;
+
 void (*frameHook)();
 void (*clockHook)(uint32_t now);
 void (*exitHook)(int code);
@@ -189,8 +192,8 @@ void waitForMessage()
     }
 }
 
-// The clock goes to the next scripted event or to the end of the wait,
-// whichever is first. A joystick's new reading ends the wait too, though
+// The clock goes to the next scripted event, the runner's alarm or the end
+// of the wait, whichever is first. A joystick's new reading ends the wait too, though
 // it queues nothing: the caller polls the joysticks next, at the very
 // moment the reading changed, as a caller polling without a pause would.
 bool waitForMessageTimeout(uint32_t ms)
@@ -201,6 +204,8 @@ bool waitForMessageTimeout(uint32_t ms)
         uint32_t next = until;
         if (scriptNext < scriptCount && script[scriptNext].time < until)
             next = script[scriptNext].time;
+        if (alarmSet && alarmTime > virtualTime && alarmTime < next)
+            next = alarmTime;
         if (next > virtualTime)
             advanceClock(next - virtualTime);
         const bool joystickMoves = scriptNext < scriptCount && script[scriptNext].time <= virtualTime &&
@@ -430,6 +435,8 @@ void headlessReset()
     for (VoiceState &v : voiceStates)
         v = VoiceState{false, false, 0, 0};
     voiceLogCount = 0;
+    alarmSet = false;
+    alarmTime = 0;
     frameHook = nullptr;
     clockHook = nullptr;
     exitHook = nullptr;
@@ -506,6 +513,12 @@ bool headlessVoicePlaying(int voice)
 
 void headlessSetFrameHook(void (*hook)()) { frameHook = hook; }
 void headlessSetClockHook(void (*hook)(uint32_t now)) { clockHook = hook; }
+
+void headlessSetAlarm(bool set, uint32_t time)
+{
+    alarmSet = set;
+    alarmTime = time;
+}
 void headlessSetExitHook(void (*hook)(int code)) { exitHook = hook; }
 
 void headlessFailDisplay(bool fail) { failDisplay = fail; }

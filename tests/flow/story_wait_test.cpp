@@ -97,7 +97,7 @@ TEST_F(StoryWaitTest, WaitBlocksAndStillSeesAJoystickButtonPressedLater) {
     const Case cases[] = {
         {1, 1234, 1235, 130},
         {2, 3007, 3008, 320},
-        {0, 0, 3001, 5},
+        {0, 0, 3001, 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.joysticks << " joysticks, press at " << c.pressAt);

@@ -139,6 +139,12 @@ TEST_F(headless, TimedWaitStopsAtTheFirstEventOfAnyKindOrAtItsEnd) {
     EXPECT_FALSE(platform->waitForMessageTimeout(40));
     EXPECT_EQ(headlessTime(), 190u);
     EXPECT_EQ(headlessQueueLength(), 0);
+    // The runner's alarm is a moment the wait stops at too.
+    headlessSetAlarm(true, 230);
+    EXPECT_FALSE(platform->waitForMessageTimeout(1000));
+    EXPECT_EQ(headlessTime(), 230u);
+    EXPECT_FALSE(platform->waitForMessageTimeout(1000));
+    EXPECT_EQ(headlessTime(), 1230u) << "an alarm passed stops nothing";
 }
 
 // The absolute sleep: to the deadline in one call, nothing for a deadline passed.
