@@ -76,8 +76,8 @@ bool headlessVoicePlaying(int voice);
 void headlessSetFrameHook(void (*hook)());
 // Called whenever the virtual clock has moved (orbels-sim takes timed shots here).
 void headlessSetClockHook(void (*hook)(uint32_t now));
-// A moment a timed wait does not pass over, so that the clock hook sees it
-// (orbels-sim's shots at a time and its time limit); set = false: none.
+// A moment a timed wait stops the clock at on its way, so that the clock
+// hook sees it (orbels-sim's shots at a time and its time limit); set = false: none.
 void headlessSetAlarm(bool set, uint32_t time);
 // Called instead of ending the process; a test may longjmp back from it.
 void headlessSetExitHook(void (*hook)(int code));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/headless/headless.h"
 #include "services/window.h"
@@ -101,6 +102,8 @@ TEST_F(headless, WaitJumpsToTheNextEventAndClosesWhenTheScriptIsSpent) {
     EXPECT_EQ(m.type, PMSG_CLOSE);
 }
 
+const PlatformMessage closeMessage = {PMSG_CLOSE, 0, 0, 0, 0};
+
 // A wait with an end stops at whatever comes first: a message, a joystick's
 // new reading (which queues nothing), or its end; the clock never passes
 // the moment a caller polling every millisecond would have seen the change.
@@ -139,12 +142,22 @@ TEST_F(headless, TimedWaitStopsAtTheFirstEventOfAnyKindOrAtItsEnd) {
     EXPECT_FALSE(platform->waitForMessageTimeout(40));
     EXPECT_EQ(headlessTime(), 190u);
     EXPECT_EQ(headlessQueueLength(), 0);
-    // The runner's alarm is a moment the wait stops at too.
+    // The runner's alarm is a moment the clock stops at on its way, so that
+    // the clock hook sees it; a hook that posts something ends the wait there.
+    static std::vector<uint32_t> seen;
+    seen.clear();
+    headlessSetClockHook([](uint32_t now) { seen.push_back(now); });
     headlessSetAlarm(true, 230);
     EXPECT_FALSE(platform->waitForMessageTimeout(1000));
-    EXPECT_EQ(headlessTime(), 230u);
-    EXPECT_FALSE(platform->waitForMessageTimeout(1000));
-    EXPECT_EQ(headlessTime(), 1230u) << "an alarm passed stops nothing";
+    EXPECT_EQ(headlessTime(), 1190u);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{230, 1190}));
+    headlessSetAlarm(true, 1500);
+    headlessSetClockHook([](uint32_t now) {
+        if (now == 1500)
+            headlessPlatform.postMessage(&closeMessage);
+    });
+    EXPECT_TRUE(platform->waitForMessageTimeout(1000));
+    EXPECT_EQ(headlessTime(), 1500u);
 }
 
 // The absolute sleep: to the deadline in one call, nothing for a deadline passed.
