@@ -174,33 +174,65 @@ inline void copyPixels(uint32_t *__restrict dst, const uint32_t *__restrict src,
         std::memcpy(dst + count - 8, src + count - 8, 32);
 }
 
-// One rectangle back to what fillPlayfield paints: the field's background
-// above row 460, the grey of the status bar from row 462 left of its frame.
-void restoreRect(const DrawnRect &r, int kind, uint32_t colour, const uint32_t *picture)
+// Pixels first to end of row y back to what fillPlayfield paints there: the
+// field's background above row 460, the grey of the status bar from row 462
+// left of its frame, nothing between.
+void restoreSpan(int y, int first, int end, int kind, uint32_t colour, const uint32_t *picture)
 {
-    const int fieldBottom = r.bottom < FIELD_HEIGHT ? r.bottom : FIELD_HEIGHT;
-    const int width = r.right - r.left;
-    for (int y = r.top; y < fieldBottom; y++) {
-        const int at = y * SCREEN_WIDTH + r.left;
+    const int at = y * SCREEN_WIDTH + first;
+    if (y < FIELD_HEIGHT) {
         if (kind == 0)
-            fillPixels(frameBuffer.pixels + at, width, colour);
+            fillPixels(frameBuffer.pixels + at, end - first, colour);
         else
-            copyPixels(frameBuffer.pixels + at, picture + at, width);
+            copyPixels(frameBuffer.pixels + at, picture + at, end - first);
+    } else if (y >= GREY_TOP && first < GREY_RIGHT) {
+        fillPixels(frameBuffer.pixels + at, (end < GREY_RIGHT ? end : GREY_RIGHT) - first, palette[2]);
     }
-    const int greyRight = r.right < GREY_RIGHT ? r.right : GREY_RIGHT;
-    if (greyRight <= r.left)
-        return;
-    const uint32_t grey = palette[2];
-    for (int y = r.top > GREY_TOP ? r.top : GREY_TOP; y < r.bottom; y++)
-        fillPixels(frameBuffer.pixels + y * SCREEN_WIDTH + r.left, greyRight - r.left, grey);
 }
 
+inline int popcount64(uint64_t v)
+{
+    return __builtin_popcountll(v);
+}
+
+inline int lowestSetBit(unsigned __int128 v)
+{
+    const uint64_t low = (uint64_t)v;
+    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll((uint64_t)(v >> 64));
+}
+
+// The runs of marked columns of one row (not all clear), as pixel spans;
+// calls span(first, end).
+template <typename Span>
+inline void forRuns(const uint64_t *words, Span span)
+{
+    unsigned __int128 bits = (unsigned __int128)words[1] << 64 | words[0];
+    int column = 0;
+    while (bits != 0) {
+        const int unmarked = lowestSetBit(bits);
+        bits >>= unmarked;
+        column += unmarked;
+        // Past the row's last column the bits are clear, so a run always ends.
+        const int marked = lowestSetBit(~bits);
+        span(column << DRAWN_COLUMN_SHIFT, (column + marked) << DRAWN_COLUMN_SHIFT);
+        bits >>= marked;
+        column += marked;
+    }
+}
+
+// Marked pixels, and what starting each run of them costs.
 int restoreCost()
 {
     int cost = drawnAreas.pixelCount * 2;
-    for (int i = 0; i < drawnAreas.rectCount; i++) {
-        const DrawnRect &r = drawnAreas.rects[i];
-        cost += (r.bottom - r.top) * (r.right - r.left + ROW_COST);
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        const uint64_t *words = drawnAreas.rows[y];
+        if ((words[0] | words[1]) == 0)
+            continue;
+        const int marked = popcount64(words[0]) + popcount64(words[1]);
+        // Each run starts where a marked column follows an unmarked one.
+        const uint64_t starts0 = words[0] & ~(words[0] << 1);
+        const uint64_t starts1 = words[1] & ~(words[1] << 1 | words[0] >> 63);
+        cost += (marked << DRAWN_COLUMN_SHIFT) + ROW_COST * (popcount64(starts0) + popcount64(starts1));
         if (cost > RESTORE_LIMIT)
             break;
     }
@@ -220,10 +252,15 @@ void restorePlayfield()
         (background == 0 && plain != restoredPlain) || restoreCost() > RESTORE_LIMIT) {
         fillPlayfield();
     } else {
+        const int kind = background;
         const uint32_t colour = palette[plain];
         const uint32_t *picture = background == 1 ? starsPicture : wavesPicture;
-        for (int i = 0; i < drawnAreas.rectCount; i++)
-            restoreRect(drawnAreas.rects[i], background, colour, picture);
+        for (int y = 0; y < SCREEN_HEIGHT; y++) {
+            const uint64_t *words = drawnAreas.rows[y];
+            if ((words[0] | words[1]) == 0)
+                continue;
+            forRuns(words, [&](int first, int end) { restoreSpan(y, first, end, kind, colour, picture); });
+        }
         // Particles only ever reach the field.
         uint32_t *const p = frameBuffer.pixels;
         if (background == 0) {
@@ -237,7 +274,7 @@ void restorePlayfield()
     restoredBackground = background;
     restoredPlain = plain;
     drawnAreas.everywhere = false;
-    drawnAreas.rectCount = 0;
+    std::memset(drawnAreas.rows, 0, sizeof drawnAreas.rows);
     drawnAreas.pixelCount = 0;
 }
 

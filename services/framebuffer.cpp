@@ -79,7 +79,22 @@ void presentFrame()
 }
 
 // Nothing is known of a buffer nobody has drawn the background into yet.
-DrawnAreas drawnAreas = {true, 0, {}, 0, {}};
+DrawnAreas drawnAreas = {true, {}, 0, {}};
+
+namespace {
+
+// Bits first to last (inclusive) of one 64-bit word whose columns start at base.
+inline uint64_t columnMask(int first, int last, int base)
+{
+    const int lo = first > base ? first - base : 0;
+    const int hi = last < base + 63 ? last - base : 63;
+    if (lo > hi)
+        return 0;
+    const uint64_t upTo = hi == 63 ? ~0ull : (1ull << (hi + 1)) - 1;
+    return upTo & ~((1ull << lo) - 1);
+}
+
+} // namespace
 
 void markDrawn(int x, int y, int width, int height)
 {
@@ -89,29 +104,18 @@ void markDrawn(int x, int y, int width, int height)
     const int bottom = y + height < SCREEN_HEIGHT ? y + height : SCREEN_HEIGHT;
     if (left >= right || top >= bottom || drawnAreas.everywhere)
         return;
-    // A ship's eyes lie inside the ship, a letter's glyph inside its ball:
-    // one rectangle inside the one before is no new one.
-    const int n = drawnAreas.rectCount;
-    if (n > 0) {
-        DrawnRect &last = drawnAreas.rects[n - 1];
-        if (left >= last.left && right <= last.right && top >= last.top && bottom <= last.bottom)
-            return;
-        if (left <= last.left && right >= last.right && top <= last.top && bottom >= last.bottom) {
-            last = DrawnRect{(int16_t)left, (int16_t)top, (int16_t)right, (int16_t)bottom};
-            return;
-        }
+    const int first = left >> DRAWN_COLUMN_SHIFT;
+    const int last = (right - 1) >> DRAWN_COLUMN_SHIFT;
+    const uint64_t low = columnMask(first, last, 0);
+    const uint64_t high = columnMask(first, last, 64);
+    for (int row = top; row < bottom; row++) {
+        drawnAreas.rows[row][0] |= low;
+        drawnAreas.rows[row][1] |= high;
     }
-    if (n == DRAWN_RECT_CAPACITY) {
-        forgetDrawnAreas();
-        return;
-    }
-    drawnAreas.rects[n] = DrawnRect{(int16_t)left, (int16_t)top, (int16_t)right, (int16_t)bottom};
-    drawnAreas.rectCount = n + 1;
 }
 
 void forgetDrawnAreas()
 {
     drawnAreas.everywhere = true;
-    drawnAreas.rectCount = 0;
     drawnAreas.pixelCount = 0;
 }

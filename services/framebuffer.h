@@ -33,22 +33,19 @@ extern const int playerColourIndex[5];
 void presentFrame();
 
 // Every routine that draws into the buffer notes where: the sprites, text
-// and lines a rectangle each, the particles their single pixels. The frame
-// composition puts the background back under these only, and over the
-// whole field when they are unknown (`everywhere`: a story screen covered
-// it, or the record overflowed) or would cost more than the whole copy.
-const int DRAWN_RECT_CAPACITY = 1024;
+// and lines a rectangle each, kept as the 8-pixel columns it touches in each
+// row, the particles their single pixels. The frame composition puts the
+// background back under these only, and over the whole field when they are
+// unknown (`everywhere`: a story screen covered it, or the pixels overflowed)
+// or would cost more than the whole copy.
+const int DRAWN_COLUMN_SHIFT = 3;
+const int DRAWN_COLUMNS = SCREEN_WIDTH >> DRAWN_COLUMN_SHIFT;
 const int DRAWN_PIXEL_CAPACITY = 8192;
-
-// Right and bottom exclusive, inside the buffer.
-struct DrawnRect {
-    int16_t left, top, right, bottom;
-};
 
 struct DrawnAreas {
     bool everywhere;
-    int rectCount;
-    DrawnRect rects[DRAWN_RECT_CAPACITY];
+    // Bit c of word c / 64: row y has been drawn on in columns 8c to 8c + 7.
+    uint64_t rows[SCREEN_HEIGHT][2];
     int pixelCount;
     uint32_t pixels[DRAWN_PIXEL_CAPACITY]; // offsets into the buffer
 };
