@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_platform.h"
 #include "app/startup.h"
 #include "app/trace.h"
+#include "services/controls.h"
 
 namespace {
 
@@ -43,6 +44,24 @@ void removeReplayFolder()
     rmdir(replayFolder);
 }
 
+// The keys go by their place on the keyboard; the help names them the way
+// the player's layout labels them, as the menu does.
+void printControls()
+{
+    fillControlKeys();
+    char left[64], middle[64];
+    clusterKeysText(0, true, left, sizeof left);
+    clusterKeysText(1, true, middle, sizeof middle);
+    printf("\nKeys (by their place on the keyboard, named as your layout labels them):\n"
+           "  left cluster    %s (up, left, down, right)\n"
+           "  middle cluster  %s\n"
+           "  right cluster   the cursor keys\n"
+           "  P or Pause pauses, H shows the help labels, Ctrl+S switches the sound,\n"
+           "  Esc goes back to the menu, Shift+Esc quits. Joysticks 1-4 are the first\n"
+           "  four pads plugged in; CONTROLS in the menu shows which are there.\n",
+           left, middle);
+}
+
 [[noreturn]] void usage(const char *problem)
 {
     fprintf(stderr, "orbels: %s\n%s", problem, USAGE);
@@ -58,6 +77,7 @@ int main(int argc, char **argv)
     platform = backend;
     if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
         fputs(USAGE, stdout);
+        printControls();
         return 0;
     }
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {

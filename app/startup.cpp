@@ -53,15 +53,16 @@ void startProgram()
     if (cursorVisible == 0)
         platform->showCursor(false);
 
-    // Only the count is kept, so joysticks are taken as numbered from 0
-    // without gaps, and one that answers later is never seen.
-    joystickCount = 0;
+    // The pads there at start-up are counted and taken as ids 0 upwards;
+    // pads plugged in or pulled out later come as messages to the pump.
+    int found = 0;
     int devices = platform->joystickDeviceCount();
     for (int id = 0; id < devices; id++) {
         PlatformJoystick reading;
         if (platform->readJoystick(id, &reading))
-            joystickCount++;
+            found++;
     }
+    joysticksFound(found);
 
     // The pictures: sprites, the logo, then the first field and the panel
     // that the frames draw over.

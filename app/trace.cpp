@@ -30,6 +30,7 @@ const char *messageName(int type)
         "wake", "key down", "key up", "alt key down", "alt key up", "wheel", "move",
         "button down", "button up", "focus", "focus click", "redraw", "close",
         "menu item", "window menu item", "tray", "window gone", "quit",
+        "joystick added", "joystick removed",
     };
     return type >= 0 && type < PMSG_TYPE_COUNT ? names[type] : "?";
 }

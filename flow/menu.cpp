@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "flow/levels.h"
+#include "platform/platform.h"
 #include "render/blit.h"
 #include "services/text.h"
 #include "services/controls.h"
@@ -24,7 +25,9 @@ MenuValue menuValues[2] = {};
 int menuValueCount = 0;
 char playersText[12] = "1 PLAYER";
 char levelText[12] = "LEVEL 000";
-char controlTexts[5][50] = {};
+char controlTexts[5][CONTROL_TEXT_SIZE] = {};
+// The controls page is on screen: a pad coming or going rewrites it.
+static bool controlsPageShown;
 int navRepeat = 2;
 int valueRepeatDelay = 7;
 int valueRepeatCountdown = 0;
@@ -44,12 +47,72 @@ const char *const controlLabels[11] = {
     "MOUSE",
 };
 
-// Only a damaged settings file can hold a scheme outside the table.
-static const char *controlLabel(int scheme)
+// A pad's name in what the font can draw: upper case, each character it
+// lacks (a UTF-8 sequence counts as one) a '?', cut to PAD_NAME_SHOWN.
+static void padNameText(const char *name, char *out, int size)
 {
-    if (scheme < 0 || scheme >= CONTROL_SCHEME_COUNT)
-        return "UNKNOWN";
-    return controlLabels[scheme];
+    int length = 0;
+    int limit = size - 1 < PAD_NAME_SHOWN ? size - 1 : PAD_NAME_SHOWN;
+    for (const unsigned char *c = (const unsigned char *)name; *c && length < limit; c++) {
+        if ((*c & 0xC0) == 0x80)
+            continue;   // the rest of a UTF-8 sequence
+        char shown = *c >= 32 && *c < 127 ? char(*c) : '?';
+        if (shown >= 'a' && shown <= 'z')
+            shown = char(shown - 'a' + 'A');
+        if (shown == ' ' && (length == 0 || out[length - 1] == ' '))
+            continue;
+        out[length++] = shown;
+    }
+    while (length > 0 && out[length - 1] == ' ')
+        length--;
+    out[length] = '\0';
+}
+
+// "JOYSTICK n", and whether its pad is there when the backend can tell.
+static void joystickText(int id, char *out, int size)
+{
+    char name[64] = "";
+    int status = platform->joystickStatus != nullptr
+                     ? platform->joystickStatus(id, name, sizeof name) : JOYSTICK_UNREPORTED;
+    name[sizeof name - 1] = '\0';
+    char shown[PAD_NAME_SHOWN + 1];
+    padNameText(name, shown, sizeof shown);
+    if (status == JOYSTICK_UNREPORTED)
+        std::snprintf(out, size, "%s", controlLabels[CONTROL_JOYSTICK1 + id]);
+    else if (!joystickConnected[id] || status != JOYSTICK_PRESENT)
+        std::snprintf(out, size, "%s (NOT CONNECTED)", controlLabels[CONTROL_JOYSTICK1 + id]);
+    else if (shown[0] != '\0')
+        std::snprintf(out, size, "%s (%s)", controlLabels[CONTROL_JOYSTICK1 + id], shown);
+    else
+        std::snprintf(out, size, "%s", controlLabels[CONTROL_JOYSTICK1 + id]);
+}
+
+void controlSchemeText(int scheme, char *out, int size)
+{
+    char keys[64];
+    switch (scheme) {
+    case CONTROL_RELATIVE_LEFT:
+    case CONTROL_ABSOLUTE_LEFT:
+    case CONTROL_RELATIVE_MIDDLE:
+    case CONTROL_ABSOLUTE_MIDDLE: {
+        bool absolute = scheme == CONTROL_ABSOLUTE_LEFT || scheme == CONTROL_ABSOLUTE_MIDDLE;
+        clusterKeysText(scheme / 2, absolute, keys, sizeof keys);
+        std::snprintf(out, size, "%s %s KEYBOARD (%s)", absolute ? "ABSOLUTE" : "RELATIVE",
+                      scheme / 2 == 0 ? "LEFT" : "MIDDLE", keys);
+        break;
+    }
+    case CONTROL_JOYSTICK1:
+    case CONTROL_JOYSTICK2:
+    case CONTROL_JOYSTICK3:
+    case CONTROL_JOYSTICK4:
+        joystickText(scheme - CONTROL_JOYSTICK1, out, size);
+        break;
+    default:
+        // Only a damaged settings file can hold a scheme outside the table.
+        std::snprintf(out, size, "%s",
+                      scheme >= 0 && scheme < CONTROL_SCHEME_COUNT ? controlLabels[scheme] : "UNKNOWN");
+        break;
+    }
 }
 
 // The player lines and their tables hold five players at most.
@@ -116,6 +179,7 @@ void initMenu()
 
 void buildMainMenu()
 {
+    controlsPageShown = false;
     menuItems[0] = {"START GAME", startGame};
     // The two value entries change with left and right; Enter on them does nothing visible.
     menuItems[1] = {playersText, updatePlayersText};
@@ -140,12 +204,14 @@ void buildControlsMenu()
     int players = playersShown();
     menuItems[0] = {"BACK TO MAIN MENU", buildMainMenu};
     for (int i = 0; i < players; i++) {
-        std::snprintf(controlTexts[i], sizeof controlTexts[i], "PLAYER %i: %s", i + 1,
-                      controlLabel(controls[i]));
+        char label[64];
+        controlSchemeText(controls[i], label, sizeof label);
+        std::snprintf(controlTexts[i], sizeof controlTexts[i], "PLAYER %i: %s", i + 1, label);
         menuItems[i + 1] = {controlTexts[i], cycleControl};
     }
     menuValueCount = 0;
     menuItemCount = players + 1;
+    controlsPageShown = true;
     // Coming from the main page the index carries over: entry 3 there is
     // player 3's line here.
     if (menuSelected >= menuItemCount)
@@ -154,6 +220,7 @@ void buildControlsMenu()
 
 void buildGameModeMenu()
 {
+    controlsPageShown = false;
     menuItems[0] = {"DEATH MATCH", chooseDeathMatch};
     menuItems[1] = {"COOPERATIVE", chooseCooperative};
     menuValueCount = 0;
@@ -163,6 +230,7 @@ void buildGameModeMenu()
 
 void buildDifficultyMenu()
 {
+    controlsPageShown = false;
     menuItems[0] = {"VERY HARD", chooseVeryHard};
     menuItems[1] = {"HARD", chooseHard};
     menuItems[2] = {"MEDIUM", chooseMedium};
@@ -252,6 +320,12 @@ void menuInput()
 {
     if (menuValues[1].maximum != maxLevel)
         buildMainMenu();
+    // A pad plugged in or pulled out shows on the controls page at once.
+    if (joysticksChanged) {
+        joysticksChanged = false;
+        if (controlsPageShown)
+            buildControlsMenu();
+    }
     valueKeyHeld = 0;
     if (leftHeld)
         sideStep(menuValueDown);

@@ -24,12 +24,20 @@ extern MenuValue menuValues[2];
 extern int menuValueCount;
 extern char playersText[12];
 extern char levelText[12];
-extern char controlTexts[5][50];
+// A player's line: 80 glyphs span the screen's width.
+const int CONTROL_TEXT_SIZE = 81;
+// The longest pad name a line shows, so that every line stays on the screen.
+const int PAD_NAME_SHOWN = 40;
+extern char controlTexts[5][CONTROL_TEXT_SIZE];
 extern int navRepeat;
 extern int valueRepeatDelay;
 extern int valueRepeatCountdown;
 extern int valueKeyHeld;
+// The labels as a US keyboard names the keys; the page names them as the
+// player's layout does, and says whether each joystick's pad is there.
 extern const char *const controlLabels[11];
+// The label of a scheme as the controls page shows it.
+void controlSchemeText(int scheme, char *out, int size);
 
 void initMenu();
 void buildMainMenu();

@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (event.kind == HEADLESS_JOYSTICK) {
             if (event.joystick < 0 || event.joystick > 15 || event.reading.x > 65535 || event.reading.y > 65535)
                 std::abort();
+        } else if (event.kind == HEADLESS_JOYSTICK_CONNECT || event.kind == HEADLESS_JOYSTICK_DISCONNECT) {
+            if (event.joystick < 0 || event.joystick > 15 || std::memchr(event.name, 0, sizeof event.name) == nullptr)
+                std::abort();
         } else {
             const PlatformMessage &m = event.message;
             if (m.type <= PMSG_WAKE || m.type >= PMSG_TYPE_COUNT)

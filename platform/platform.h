@@ -27,6 +27,8 @@ enum PlatformMessageType {
     PMSG_TRAY,             // code: TRAY_ACTIVATE (the icon was clicked) or TRAY_MENU (its menu is asked for)
     PMSG_WINDOW_GONE,      // the window was destroyed
     PMSG_QUIT,             // the queue's last message: the program is to end
+    PMSG_JOYSTICK_ADDED,   // code: the joystick id a pad plugged in now reads through
+    PMSG_JOYSTICK_REMOVED, // code: the id whose pad was pulled out; it answers no more
     PMSG_TYPE_COUNT
 };
 
@@ -54,6 +56,13 @@ struct PlatformJoystick {
     uint32_t x;
     uint32_t y;
     uint32_t buttons;
+};
+
+// What a backend can tell about a joystick id for the player to see.
+enum {
+    JOYSTICK_UNREPORTED = 0, // the backend does not say which pads are there
+    JOYSTICK_ABSENT = 1,     // no pad reads through this id
+    JOYSTICK_PRESENT = 2     // a pad reads through it; the name may be empty
 };
 
 const int PLATFORM_WIDTH = 640;
@@ -100,7 +109,8 @@ struct PlatformApi {
     void (*hideTrayIcon)();
     void (*popUpTrayMenu)(int uniconifyCommand, int exitCommand);
 
-    // Joysticks: how many ids the desktop offers, and one reading (false when it does not answer).
+    // Joysticks: how many ids the desktop offers at start-up, and one reading (false when it
+    // does not answer). A pad plugged in or pulled out later comes as a message.
     int (*joystickDeviceCount)();
     bool (*readJoystick)(int id, PlatformJoystick *reading);
 
@@ -117,6 +127,14 @@ struct PlatformApi {
     // Ends the process with the exit code, after the C library's clean-up; does not return.
     void (*exitProcess)(int code);
 
+    // The two calls below may be left null by a backend; the game then does without.
+    // The label the player's keyboard layout gives the key at a 9-bit scan code,
+    // zero-terminated in buffer (UTF-8); false when the desktop cannot say.
+    bool (*keyName)(int code, char *buffer, int size);
+    // Whether a pad reads through a joystick id (JOYSTICK_*), and its name into buffer.
+    int (*joystickStatus)(int id, char *buffer, int size);
+
+    // Every backend has these.
     // Blocks until a message is queued or ms milliseconds have passed; true
     // when a message is waiting. Joysticks are read by polling and wake no
     // wait, so a screen that must notice their buttons waits in slices.

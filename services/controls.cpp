@@ -3,11 +3,18 @@
 // pump reads the joysticks' buttons here too.
 #include "services/controls.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "platform/key_names.h"
 #include "platform/platform.h"
+#include "services/text.h"
 #include "services/window.h"
 
 ControlRecord playerControls[5];
 int joystickCount = 0;
+bool joystickConnected[4];
+bool joysticksChanged;
 int controlKeys[12];
 bool joystickButton[4];
 int helpMode;
@@ -114,8 +121,8 @@ int readJoystick(int n)
     if (n < 0 || n > 3)
         return DIR_NONE;
     joystickButton[n] = false;
-    // Ids are taken as numbered from 0 without gaps.
-    if (n >= joystickCount)
+    // A pad that is not there is not asked: it reads as centred with no button.
+    if (!joystickConnected[n])
         return DIR_NONE;
     PlatformJoystick reading = {0x8000, 0x8000, 0};
     if (!platform->readJoystick(n, &reading))
@@ -127,4 +134,96 @@ int readJoystick(int n)
     bool up = reading.y < AXIS_LOW;
     bool down = reading.y > AXIS_HIGH;
     return directionOf(left, right, up, down);
+}
+
+void joysticksFound(int count)
+{
+    joystickCount = count;
+    for (int n = 0; n < 4; n++)
+        joystickConnected[n] = n < count;
+}
+
+void joystickPlugged(int id, bool connected)
+{
+    if (id < 0 || id > 3)
+        return;
+    joystickConnected[id] = connected;
+    // A pad pulled out with a button down must not count as input for ever.
+    if (!connected)
+        joystickButton[id] = false;
+    joysticksChanged = true;
+}
+
+namespace {
+
+// A label is shown only when every character of it is one the font draws.
+bool drawable(const char *text)
+{
+    if (text[0] == '\0')
+        return false;
+    for (const unsigned char *c = (const unsigned char *)text; *c; c++) {
+        if (*c < 32 || *c > 126)
+            return false;
+        if (*c == ' ')
+            continue;
+        bool blank = true;
+        for (int row = 0; row < 8; row++)
+            blank = blank && font8x8[*c * 8 + row] == 0;
+        if (blank)
+            return false;
+    }
+    return true;
+}
+
+void upperCase(char *text)
+{
+    for (char *c = text; *c; c++) {
+        if (*c >= 'a' && *c <= 'z')
+            *c = char(*c - 'a' + 'A');
+    }
+}
+
+}  // namespace
+
+void keyLabel(int code, char *out, int size)
+{
+    if (out == nullptr || size < 1)
+        return;
+    char name[32] = "";
+    bool named = platform->keyName != nullptr && platform->keyName(code, name, sizeof name);
+    name[sizeof name - 1] = '\0';
+    upperCase(name);
+    // A layout whose letters the font lacks (Cyrillic, Greek) shows the US
+    // label, which still names the key by its place; so does a label too long
+    // to sit in a menu line with the others.
+    const size_t LONGEST_LABEL = 12;
+    if (!named || !drawable(name) || std::strlen(name) > LONGEST_LABEL) {
+        if (!usKeyName(code, name, sizeof name))
+            std::snprintf(name, sizeof name, "KEY %d", code);
+        upperCase(name);
+    }
+    std::snprintf(out, size, "%s", name);
+}
+
+void clusterKeysText(int cluster, bool withDown, char *out, int size)
+{
+    if (out == nullptr || size < 1)
+        return;
+    out[0] = '\0';
+    if (cluster < 0 || cluster > 2)
+        return;
+    // The order of the labels: up, left, (down,) right.
+    const int order[4] = {0, 2, 1, 3};
+    const int *keys = &controlKeys[cluster * 4];
+    size_t used = 0;
+    for (int i = 0; i < 4; i++) {
+        if (order[i] == 1 && !withDown)
+            continue;
+        char name[32];
+        keyLabel(keys[order[i]], name, sizeof name);
+        int written = std::snprintf(out + used, size - used, "%s%s", used > 0 ? "/" : "", name);
+        if (written < 0 || used + written >= (size_t)size)
+            return;
+        used += written;
+    }
 }

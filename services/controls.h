@@ -49,8 +49,13 @@ extern int controlKeys[12];
 extern bool joystickButton[4];
 extern int helpMode;
 extern bool helpKeyWasHeld;
-// Joysticks that answered at start-up; ids are taken as numbered from 0 without gaps.
+// Joysticks that answered at start-up: ids 0 to joystickCount - 1 start connected.
 extern int joystickCount;
+// Whether a pad reads through each of the players' four joystick ids now: set
+// at start-up from the count, then by the pads plugged in and pulled out.
+extern bool joystickConnected[4];
+// Set whenever a pad came or went, for the menu to show it; whoever shows it clears it.
+extern bool joysticksChanged;
 
 void fillControlKeys();
 // The record of a player on the given scheme, from the keys, joystick or mouse now.
@@ -58,3 +63,14 @@ void fillControlRecord(ControlRecord *record, int scheme);
 // Every key reads as up while either Ctrl key is held.
 bool isKeyDown(int code);
 int readJoystick(int n);
+// The start-up count: ids below it connected, the others not.
+void joysticksFound(int count);
+// A pad plugged in (or pulled out) at a joystick id, as the message pump hears it.
+void joystickPlugged(int id, bool connected);
+
+// The label of a key as the player's layout names it, in upper case and in
+// characters the font has; the US label when the desktop cannot say.
+void keyLabel(int code, char *out, int size);
+// A cluster's keys for the menu and the help text: "W/A/D" (up, left, right),
+// or with the down key "W/A/S/D", named as the layout labels them.
+void clusterKeysText(int cluster, bool withDown, char *out, int size);

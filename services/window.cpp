@@ -268,6 +268,14 @@ bool pumpMessages()
                 break;
             windowProc(&message);
             break;
+        // A pad plugged in takes its place at once; it is no input by itself,
+        // so it dismisses no story screen.
+        case PMSG_JOYSTICK_ADDED:
+            joystickPlugged(message.code, true);
+            break;
+        case PMSG_JOYSTICK_REMOVED:
+            joystickPlugged(message.code, false);
+            break;
         default:
             if (windowProc(&message) == MOUSE_ACTIVATE_AND_EAT && message.type == PMSG_FOCUS_CLICK)
                 eatNextClick = true;
@@ -290,7 +298,10 @@ bool pumpMessages()
 // rather than closing the window; on a desktop a wake-up a second is nothing.
 void waitForInput()
 {
-    platform->waitForMessageTimeout(joystickCount > 0 ? JOYSTICK_POLL_MS : WAIT_SLICE_MS);
+    bool anyPad = false;
+    for (int n = 0; n < 4; n++)
+        anyPad = anyPad || joystickConnected[n];
+    platform->waitForMessageTimeout(anyPad ? JOYSTICK_POLL_MS : WAIT_SLICE_MS);
 }
 
 int windowProc(const PlatformMessage *message)

@@ -93,6 +93,8 @@ const char USAGE[] =
     "                                rshift f12 pause a-z\n"
     "  mouse X Y | button down | button up | wheel STEPS\n"
     "  joy INDEX X Y BUTTONS         axes 0-65535, centre 32768\n"
+    "  joy INDEX connect [NAME]      a pad plugged in (then not there at start-up)\n"
+    "  joy INDEX disconnect          the pad pulled out\n"
     "  focus lost | focus gained | tray dblclick | tray rclick\n"
     "  tray menu uniconify | tray menu exit | close\n"
     "\n"

@@ -3,6 +3,7 @@
 // script, and a record of everything the program asked of the desktop.
 #include "platform/headless/headless.h"
 
+#include "platform/key_names.h"
 #include "platform/message_queue.h"
 
 #include <cstdlib>
@@ -27,6 +28,13 @@ MessageQueue queue;
 
 int joystickCount;
 PlatformJoystick joysticks[HEADLESS_JOYSTICKS];
+bool joystickThere[HEADLESS_JOYSTICKS];
+char joystickNames[HEADLESS_JOYSTICKS][HEADLESS_PAD_NAME];
+bool joysticksReported;
+
+const int KEY_CODES = 512;
+const int KEY_NAME_SIZE = 32;
+char keyNames[KEY_CODES][KEY_NAME_SIZE];
 
 bool cursorShown;
 bool cursorClipped;
@@ -89,9 +97,23 @@ void deliverDueEvents()
 {
     while (scriptNext < scriptCount && script[scriptNext].time <= virtualTime) {
         const HeadlessEvent &event = script[scriptNext];
+        bool validPad = event.joystick >= 0 && event.joystick < HEADLESS_JOYSTICKS;
         if (event.kind == HEADLESS_JOYSTICK) {
-            if (event.joystick >= 0 && event.joystick < HEADLESS_JOYSTICKS)
+            if (validPad)
                 joysticks[event.joystick] = event.reading;
+        } else if (event.kind == HEADLESS_JOYSTICK_CONNECT || event.kind == HEADLESS_JOYSTICK_DISCONNECT) {
+            // The pad changes when its message goes out, as a desktop's would.
+            bool connect = event.kind == HEADLESS_JOYSTICK_CONNECT;
+            if (validPad) {
+                PlatformMessage message = {connect ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED,
+                                           event.joystick, 0, 0, 0};
+                if (!enqueue(&message))
+                    return;
+                joystickThere[event.joystick] = connect;
+                joysticks[event.joystick] = PlatformJoystick{0x8000, 0x8000, 0};
+                if (connect)
+                    copyText(joystickNames[event.joystick], HEADLESS_PAD_NAME, event.name);
+            }
         } else if (!enqueue(&event.message)) {
             return;
         }
@@ -314,10 +336,34 @@ int joystickDeviceCount()
 
 bool readJoystick(int id, PlatformJoystick *reading)
 {
-    if (id < 0 || id >= joystickCount || id >= HEADLESS_JOYSTICKS)
+    if (id < 0 || id >= HEADLESS_JOYSTICKS || !joystickThere[id])
         return false;
     *reading = joysticks[id];
     return true;
+}
+
+bool keyName(int code, char *buffer, int size)
+{
+    if (buffer == nullptr || size < 1)
+        return false;
+    if (code >= 0 && code < KEY_CODES && keyNames[code][0] != '\0') {
+        copyText(buffer, size_t(size), keyNames[code]);
+        return true;
+    }
+    return usKeyName(code, buffer, size);
+}
+
+int joystickStatus(int id, char *buffer, int size)
+{
+    if (buffer != nullptr && size > 0)
+        buffer[0] = '\0';
+    if (!joysticksReported)
+        return JOYSTICK_UNREPORTED;
+    if (id < 0 || id >= HEADLESS_JOYSTICKS || !joystickThere[id])
+        return JOYSTICK_ABSENT;
+    if (buffer != nullptr && size > 0)
+        copyText(buffer, size_t(size), joystickNames[id]);
+    return JOYSTICK_PRESENT;
 }
 
 void logVoice(int voice, int action, const uint8_t *samples, uint32_t length)
@@ -397,6 +443,7 @@ const PlatformApi headlessPlatform = {
     openVoice, playVoice, resetVoice, closeVoice,
     endFrame,
     exitProcess,
+    keyName, joystickStatus,
     waitForMessageTimeout, sleepUntil,
 };
 
@@ -410,6 +457,10 @@ void headlessReset()
     joystickCount = 0;
     for (PlatformJoystick &j : joysticks)
         j = PlatformJoystick{0x8000, 0x8000, 0};
+    std::memset(joystickThere, 0, sizeof joystickThere);
+    std::memset(joystickNames, 0, sizeof joystickNames);
+    joysticksReported = false;
+    std::memset(keyNames, 0, sizeof keyNames);
     cursorShown = true;
     cursorClipped = false;
     clipLeft = clipTop = clipRight = clipBottom = 0;
@@ -449,6 +500,8 @@ bool headlessAddEvent(const HeadlessEvent *event)
     if (scriptCount > 0 && event->time < script[scriptCount - 1].time)
         return false;
     script[scriptCount++] = *event;
+    if (event->kind == HEADLESS_JOYSTICK_CONNECT || event->kind == HEADLESS_JOYSTICK_DISCONNECT)
+        joysticksReported = true;
     return true;
 }
 
@@ -467,6 +520,27 @@ void headlessSetSeedTime(int64_t seconds) { seedTime = seconds; }
 void headlessSetJoystickCount(int count)
 {
     joystickCount = count < 0 ? 0 : (count > HEADLESS_JOYSTICKS ? HEADLESS_JOYSTICKS : count);
+    for (int id = 0; id < HEADLESS_JOYSTICKS; id++)
+        joystickThere[id] = id < joystickCount;
+}
+
+void headlessReportJoysticks(bool report) { joysticksReported = report; }
+
+void headlessSetJoystickName(int id, const char *name)
+{
+    if (id >= 0 && id < HEADLESS_JOYSTICKS)
+        copyText(joystickNames[id], HEADLESS_PAD_NAME, name);
+}
+
+bool headlessJoystickConnected(int id)
+{
+    return id >= 0 && id < HEADLESS_JOYSTICKS && joystickThere[id];
+}
+
+void headlessSetKeyName(int code, const char *name)
+{
+    if (code >= 0 && code < KEY_CODES)
+        copyText(keyNames[code], KEY_NAME_SIZE, name);
 }
 
 const uint32_t *headlessScreen()

@@ -8,9 +8,13 @@
 extern const PlatformApi headlessPlatform;
 
 enum HeadlessEventKind {
-    HEADLESS_MESSAGE,   // message is queued when the virtual clock reaches time
-    HEADLESS_JOYSTICK   // joystick `joystick` reads `reading` from time on
+    HEADLESS_MESSAGE,             // message is queued when the virtual clock reaches time
+    HEADLESS_JOYSTICK,            // joystick `joystick` reads `reading` from time on
+    HEADLESS_JOYSTICK_CONNECT,    // a pad called `name` is plugged in at `joystick`, centred
+    HEADLESS_JOYSTICK_DISCONNECT  // the pad at `joystick` is pulled out
 };
+
+const int HEADLESS_PAD_NAME = 48;
 
 struct HeadlessEvent {
     uint32_t time;
@@ -18,6 +22,7 @@ struct HeadlessEvent {
     PlatformMessage message;
     int joystick;
     PlatformJoystick reading;
+    char name[HEADLESS_PAD_NAME];
 };
 
 enum HeadlessVoiceAction {
@@ -48,7 +53,17 @@ bool headlessAddMessage(uint32_t time, const PlatformMessage *message);
 
 uint32_t headlessTime();
 void headlessSetSeedTime(int64_t seconds);
+// Pads at ids 0 to count - 1 when the program starts, the others absent.
 void headlessSetJoystickCount(int count);
+// Whether the backend tells the game which pads are there (and their names);
+// off after a reset, so the menu shows what a backend without pads shows.
+// Scripting a pad being plugged in or pulled out switches it on.
+void headlessReportJoysticks(bool report);
+void headlessSetJoystickName(int id, const char *name);
+bool headlessJoystickConnected(int id);
+// A fake keyboard layout: the label keyName gives the key at a 9-bit code
+// (null for the US label again). After a reset every key has its US label.
+void headlessSetKeyName(int code, const char *name);
 
 // The picture last presented, and how many presentations there were.
 const uint32_t *headlessScreen();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/key_names.h"
 #include "platform/paths.h"
 #include "platform/replay/replay_format.h"
 
@@ -91,11 +92,13 @@ static void flushBlock()
 }
 
 static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0,
-                   int64_t e = 0)
+                   int64_t e = 0, const char *text = nullptr)
 {
     if (!recording)
         return;
-    ReplayEvent event = {call, {a, b, c, d, e, 0}};
+    ReplayEvent event = {call, {a, b, c, d, e, 0}, {}};
+    if (text != nullptr)
+        snprintf(event.text, sizeof event.text, "%s", text);
     uint8_t bytes[REPLAY_MAX_EVENT];
     size_t length = replayEncodeEvent(&event, &recordState, bytes);
     // A block holds whole events, as many as fit.
@@ -369,6 +372,33 @@ void exitProcess(int code)
     inner->exitProcess(code);
 }
 
+// The names are kept as long as a recording holds them, so the game sees
+// the same cut name when it plays and when it is replayed.
+bool keyName(int code, char *buffer, int size)
+{
+    char name[REPLAY_MAX_TEXT] = "";
+    bool result = inner->keyName != nullptr && inner->keyName(code, name, sizeof name);
+    name[sizeof name - 1] = 0;
+    if (!result)
+        name[0] = 0;
+    record(RCALL_KEY_NAME, code, result, 0, 0, 0, name);
+    if (buffer != nullptr && size > 0)
+        snprintf(buffer, size_t(size), "%s", name);
+    return result;
+}
+
+int joystickStatus(int id, char *buffer, int size)
+{
+    char name[REPLAY_MAX_TEXT] = "";
+    int result = inner->joystickStatus != nullptr ? inner->joystickStatus(id, name, sizeof name)
+                                                  : JOYSTICK_UNREPORTED;
+    name[sizeof name - 1] = 0;
+    record(RCALL_JOYSTICK_STATUS, id, result, 0, 0, 0, name);
+    if (buffer != nullptr && size > 0)
+        snprintf(buffer, size_t(size), "%s", name);
+    return result;
+}
+
 } // namespace recorder
 
 static const PlatformApi recordingPlatform = {
@@ -385,6 +415,7 @@ static const PlatformApi recordingPlatform = {
     recorder::openVoice, recorder::playVoice, recorder::resetVoice, recorder::closeVoice,
     recorder::endFrame,
     recorder::exitProcess,
+    recorder::keyName, recorder::joystickStatus,
     recorder::waitForMessageTimeout, recorder::sleepUntil,
 };
 
@@ -470,7 +501,7 @@ bool replayRunning() { return replaying; }
 static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c = 0,
                           int64_t d = 0)
 {
-    ReplayEvent asked = {function, {a, b, c, d, 0, 0}};
+    ReplayEvent asked = {function, {a, b, c, d, 0, 0}, {}};
     char askedText[160];
     ReplayEvent event;
     if (replayPos >= replayData.rawSize ||
@@ -838,6 +869,30 @@ void exitProcess(int code)
     outputs->exitProcess(code);
 }
 
+// Before recordings held names, the game named the keys as a US keyboard
+// does and said nothing about pads: an old recording gets those answers.
+bool keyName(int code, char *buffer, int size)
+{
+    if (replayData.formatVersion < 2)
+        return usKeyName(code, buffer, size);
+    ReplayEvent event = expect(RCALL_KEY_NAME, code);
+    if (buffer != nullptr && size > 0)
+        snprintf(buffer, size_t(size), "%s", event.text);
+    return event.field[1] != 0;
+}
+
+int joystickStatus(int id, char *buffer, int size)
+{
+    if (buffer != nullptr && size > 0)
+        buffer[0] = 0;
+    if (replayData.formatVersion < 2)
+        return JOYSTICK_UNREPORTED;
+    ReplayEvent event = expect(RCALL_JOYSTICK_STATUS, id);
+    if (buffer != nullptr && size > 0)
+        snprintf(buffer, size_t(size), "%s", event.text);
+    return int(event.field[1]);
+}
+
 } // namespace player
 
 static const PlatformApi replayPlatform = {
@@ -854,6 +909,7 @@ static const PlatformApi replayPlatform = {
     player::openVoice, player::playVoice, player::resetVoice, player::closeVoice,
     player::endFrame,
     player::exitProcess,
+    player::keyName, player::joystickStatus,
     player::waitForMessageTimeout, player::sleepUntil,
 };
 

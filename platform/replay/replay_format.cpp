@@ -11,41 +11,43 @@
 #include <cstring>
 
 const ReplayCallInfo replayCalls[RCALL_COUNT] = {
-    {"openDisplay", RCALL_OPEN_DISPLAY, 1, 0},
-    {"createWindow", RCALL_CREATE_WINDOW, 3, 2},
-    {"showWindow", RCALL_SHOW_WINDOW, 1, 1},
-    {"activateWindow", RCALL_ACTIVATE_WINDOW, 0, 0},
-    {"destroyWindow", RCALL_DESTROY_WINDOW, 0, 0},
-    {"passToDesktop", RCALL_PASS_TO_DESKTOP, 2, 2},
-    {"showError", RCALL_SHOW_ERROR, 0, 0},
-    {"pollMessage", RCALL_POLL_MESSAGE, 5, 0},
-    {"pollMessage", RCALL_POLL_MESSAGE, 0, 0},
-    {"waitForMessage", RCALL_WAIT_FOR_MESSAGE, 1, 0},
-    {"postMessage", RCALL_POST_MESSAGE, 2, 2},
-    {"present", RCALL_PRESENT, 0, 0},
-    {"timeMs", RCALL_TIME_MS, 1, 0},
-    {"sleepMs", RCALL_SLEEP_MS, 1, 1},
-    {"timeSeconds", RCALL_TIME_SECONDS, 1, 0},
-    {"showCursor", RCALL_SHOW_CURSOR, 1, 1},
-    {"confineCursor", RCALL_CONFINE_CURSOR, 4, 4},
-    {"releaseCursor", RCALL_RELEASE_CURSOR, 0, 0},
-    {"cursorPosition", RCALL_CURSOR_POSITION, 2, 0},
-    {"screenSaverEnabled", RCALL_SCREEN_SAVER_ENABLED, 1, 0},
-    {"setScreenSaver", RCALL_SET_SCREEN_SAVER, 1, 1},
-    {"showTrayIcon", RCALL_SHOW_TRAY_ICON, 0, 0},
-    {"hideTrayIcon", RCALL_HIDE_TRAY_ICON, 0, 0},
-    {"popUpTrayMenu", RCALL_POP_UP_TRAY_MENU, 2, 2},
-    {"joystickDeviceCount", RCALL_JOYSTICK_DEVICE_COUNT, 1, 0},
-    {"readJoystick", RCALL_READ_JOYSTICK, 4, 1},
-    {"readJoystick", RCALL_READ_JOYSTICK, 1, 1},
-    {"openVoice", RCALL_OPEN_VOICE, 1, 0},
-    {"playVoice", RCALL_PLAY_VOICE, 2, 2},
-    {"resetVoice", RCALL_RESET_VOICE, 1, 1},
-    {"closeVoice", RCALL_CLOSE_VOICE, 1, 1},
-    {"endFrame", RCALL_END_FRAME, 0, 0},
-    {"exitProcess", RCALL_EXIT_PROCESS, 1, 1},
-    {"waitForMessageTimeout", RCALL_WAIT_TIMEOUT, 3, 1},
-    {"sleepUntil", RCALL_SLEEP_UNTIL, 1, 1},
+    {"openDisplay", RCALL_OPEN_DISPLAY, 1, 0, false},
+    {"createWindow", RCALL_CREATE_WINDOW, 3, 2, false},
+    {"showWindow", RCALL_SHOW_WINDOW, 1, 1, false},
+    {"activateWindow", RCALL_ACTIVATE_WINDOW, 0, 0, false},
+    {"destroyWindow", RCALL_DESTROY_WINDOW, 0, 0, false},
+    {"passToDesktop", RCALL_PASS_TO_DESKTOP, 2, 2, false},
+    {"showError", RCALL_SHOW_ERROR, 0, 0, false},
+    {"pollMessage", RCALL_POLL_MESSAGE, 5, 0, false},
+    {"pollMessage", RCALL_POLL_MESSAGE, 0, 0, false},
+    {"waitForMessage", RCALL_WAIT_FOR_MESSAGE, 1, 0, false},
+    {"postMessage", RCALL_POST_MESSAGE, 2, 2, false},
+    {"present", RCALL_PRESENT, 0, 0, false},
+    {"timeMs", RCALL_TIME_MS, 1, 0, false},
+    {"sleepMs", RCALL_SLEEP_MS, 1, 1, false},
+    {"timeSeconds", RCALL_TIME_SECONDS, 1, 0, false},
+    {"showCursor", RCALL_SHOW_CURSOR, 1, 1, false},
+    {"confineCursor", RCALL_CONFINE_CURSOR, 4, 4, false},
+    {"releaseCursor", RCALL_RELEASE_CURSOR, 0, 0, false},
+    {"cursorPosition", RCALL_CURSOR_POSITION, 2, 0, false},
+    {"screenSaverEnabled", RCALL_SCREEN_SAVER_ENABLED, 1, 0, false},
+    {"setScreenSaver", RCALL_SET_SCREEN_SAVER, 1, 1, false},
+    {"showTrayIcon", RCALL_SHOW_TRAY_ICON, 0, 0, false},
+    {"hideTrayIcon", RCALL_HIDE_TRAY_ICON, 0, 0, false},
+    {"popUpTrayMenu", RCALL_POP_UP_TRAY_MENU, 2, 2, false},
+    {"joystickDeviceCount", RCALL_JOYSTICK_DEVICE_COUNT, 1, 0, false},
+    {"readJoystick", RCALL_READ_JOYSTICK, 4, 1, false},
+    {"readJoystick", RCALL_READ_JOYSTICK, 1, 1, false},
+    {"openVoice", RCALL_OPEN_VOICE, 1, 0, false},
+    {"playVoice", RCALL_PLAY_VOICE, 2, 2, false},
+    {"resetVoice", RCALL_RESET_VOICE, 1, 1, false},
+    {"closeVoice", RCALL_CLOSE_VOICE, 1, 1, false},
+    {"endFrame", RCALL_END_FRAME, 0, 0, false},
+    {"exitProcess", RCALL_EXIT_PROCESS, 1, 1, false},
+    {"keyName", RCALL_KEY_NAME, 2, 1, true},
+    {"joystickStatus", RCALL_JOYSTICK_STATUS, 2, 1, true},
+    {"waitForMessageTimeout", RCALL_WAIT_TIMEOUT, 3, 1, false},
+    {"sleepUntil", RCALL_SLEEP_UNTIL, 1, 1, false},
 };
 
 // Timer readings and sleeps are most of a recording; their small values ride
@@ -163,6 +165,12 @@ size_t replayEncodeEvent(const ReplayEvent *event, ReplayStreamState *state, uin
     out[n++] = uint8_t(event->call);
     for (int i = 0; i < replayCalls[event->call].fieldCount; i++)
         n += putVarint(out + n, zigzag(field[i]));
+    if (replayCalls[event->call].hasText) {
+        size_t length = strnlen(event->text, REPLAY_MAX_TEXT - 1);
+        n += putVarint(out + n, length);
+        memcpy(out + n, event->text, length);
+        n += length;
+    }
     return n;
 }
 
@@ -208,6 +216,16 @@ bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStrea
                    (event->field[i] < FIELD_MIN || event->field[i] > FIELD_MAX)) {
             return false;
         }
+    }
+    if (replayCalls[op].hasText) {
+        uint64_t length;
+        if (!getVarint(raw, size, &p, &length) || length >= uint64_t(REPLAY_MAX_TEXT) || length > size - p)
+            return false;
+        memcpy(event->text, raw + p, size_t(length));
+        if (memchr(event->text, 0, size_t(length)) != nullptr)
+            return false;
+        event->text[length] = '\0';
+        p += size_t(length);
     }
     if (op == RCALL_POLL_MESSAGE && carriesPosition(event->field[0])) {
         state->lastX = event->field[3];
@@ -406,10 +424,10 @@ bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *
         return fail(error, errorSize, "truncated: the header ends early");
     int version = file[pos] | file[pos + 1] << 8;
     pos += 2;
-    if (version != REPLAY_FORMAT_VERSION)
+    if (version < REPLAY_OLDEST_FORMAT || version > REPLAY_FORMAT_VERSION)
         return fail(error, errorSize,
-                    "recording format version %d; this build reads version %d only", version,
-                    REPLAY_FORMAT_VERSION);
+                    "recording format version %d; this build reads versions %d to %d", version,
+                    REPLAY_OLDEST_FORMAT, REPLAY_FORMAT_VERSION);
     size_t nameLength = file[pos++];
     if (nameLength > size_t(REPLAY_MAX_GAME_VERSION))
         return fail(error, errorSize, "damaged header: a game version of %zu characters",
@@ -500,6 +518,9 @@ bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *
         size_t eventAt = at;
         if (!replayDecodeEvent(raw, rawSize, &at, &state, &event))
             return failFree("damaged: a bad event at byte %zu of the unpacked events", eventAt);
+        if (version < 2 && event.call >= RCALL_FIRST_OF_VERSION_2)
+            return failFree("damaged: a call of a later format at byte %zu of the unpacked events",
+                            eventAt);
         events++;
         if (event.call == RCALL_END_FRAME)
             frames++;
@@ -538,6 +559,8 @@ void replayDescribeEvent(const ReplayEvent *event, bool withAnswer, char *text, 
         for (int i = info.argumentCount; i < info.fieldCount && n < size; i++)
             n += snprintf(text + n, size - n, i > info.argumentCount ? ", %lld" : "%lld",
                           (long long)event->field[i]);
+        if (info.hasText && n < size)
+            snprintf(text + n, size - n, ", \"%s\"", event->text);
     } else if (withAnswer && event->call == RCALL_POLL_EMPTY && n < size) {
         snprintf(text + n, size - n, " -> nothing");
     } else if (withAnswer && event->call == RCALL_JOYSTICK_ABSENT && n < size) {
@@ -553,8 +576,11 @@ size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity)
     if (versionLength > size_t(REPLAY_MAX_GAME_VERSION) || !room(12 + versionLength + REPLAY_MAX_SETTINGS))
         return 0;
     memcpy(out, REPLAY_MAGIC, 8);
-    out[8] = uint8_t(REPLAY_FORMAT_VERSION);
-    out[9] = uint8_t(REPLAY_FORMAT_VERSION >> 8);
+    // An edited recording keeps its version, and with it how a replay answers.
+    int formatVersion = data->formatVersion >= REPLAY_OLDEST_FORMAT ? data->formatVersion
+                                                                     : REPLAY_FORMAT_VERSION;
+    out[8] = uint8_t(formatVersion);
+    out[9] = uint8_t(formatVersion >> 8);
     out[10] = uint8_t(versionLength);
     n = 11;
     memcpy(out + n, data->gameVersion, versionLength);

@@ -8,7 +8,10 @@
 #include <cstdint>
 
 const char REPLAY_MAGIC[9] = "ORBELSRP";
-const int REPLAY_FORMAT_VERSION = 1;
+// Version 2 added the key and pad names; version 1 files are still read, and
+// a replay of one answers those calls as the game of then saw them.
+const int REPLAY_FORMAT_VERSION = 2;
+const int REPLAY_OLDEST_FORMAT = 1;
 const int REPLAY_MAX_GAME_VERSION = 32;
 // The settings file the game read at start-up travels in the header: it is
 // the one input that does not pass through the platform table.
@@ -23,8 +26,10 @@ const size_t REPLAY_MAX_RAW = 64u << 20;
 // play), so a recording cut short by a crash loses little.
 const size_t REPLAY_BLOCK = 32u << 10;
 const int REPLAY_BLOCK_FRAMES = 250;
-// The longest encoding of one event (an opcode and six ten-byte varints).
-const size_t REPLAY_MAX_EVENT = 64;
+// A name an answer may carry (a key's label, a pad's name), terminator included.
+const int REPLAY_MAX_TEXT = 48;
+// The longest encoding of one event (an opcode, six ten-byte varints and a name).
+const size_t REPLAY_MAX_EVENT = 128;
 
 // One value per platform call that reaches the recording. Calls with two
 // shapes of answer (a message or none, a joystick reading or none) have two
@@ -63,10 +68,14 @@ enum ReplayCall {
     RCALL_CLOSE_VOICE,
     RCALL_END_FRAME,
     RCALL_EXIT_PROCESS,
+    RCALL_KEY_NAME,
+    RCALL_JOYSTICK_STATUS,
     RCALL_WAIT_TIMEOUT,
     RCALL_SLEEP_UNTIL,
     RCALL_COUNT
 };
+// The first call that version 1 recordings cannot hold.
+const int RCALL_FIRST_OF_VERSION_2 = RCALL_KEY_NAME;
 
 const int REPLAY_MAX_FIELDS = 6;
 
@@ -75,6 +84,7 @@ struct ReplayCallInfo {
     int function;       // the event whose routine this is (itself, or its twin)
     int fieldCount;
     int argumentCount;  // the first fields are the program's arguments, the rest its answer
+    bool hasText;       // the answer ends in a name, stored after the fields
 };
 
 extern const ReplayCallInfo replayCalls[RCALL_COUNT];
@@ -82,6 +92,7 @@ extern const ReplayCallInfo replayCalls[RCALL_COUNT];
 struct ReplayEvent {
     int call;
     int64_t field[REPLAY_MAX_FIELDS];
+    char text[REPLAY_MAX_TEXT];   // zero-terminated; empty for calls without a name
 };
 
 // The state an event stream carries from one event to the next: timer

@@ -71,3 +71,12 @@ int sdlScancodeToKeyCode(int scancode)
     }
     return 0;
 }
+
+int sdlKeyCodeToScancode(int code)
+{
+    for (const KeyPair &pair : keyPairs) {
+        if (pair.code == code)
+            return pair.scancode;
+    }
+    return 0;
+}

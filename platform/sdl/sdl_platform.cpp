@@ -16,15 +16,17 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_pads.h"
 
 namespace {
 
-const int MAX_JOYSTICKS = 16;
 const int KEY_F4 = 62;
 const int KEY_ENTER = 28;
 const int KEY_KEYPAD_ENTER = 284;
 // While the tray icon is up, a wait wakes this often to answer the desktop's bus.
 const int TRAY_POLL_MS = 50;
+// Any other wait wakes this often to look for pads plugged in or pulled out.
+const int PAD_POLL_MS = 250;
 // A click this soon after the window got the keyboard is the click that gave it.
 const uint32_t ACTIVATING_CLICK_MS = 250;
 
@@ -49,8 +51,6 @@ bool minimisedByGame;
 // Whether each key went down as a system key (Alt held), so its key-up matches.
 bool systemKey[SDL_NUM_SCANCODES];
 
-SDL_Joystick *joysticks[MAX_JOYSTICKS];
-int joystickTotal;
 
 void enqueue(const PlatformMessage *message)
 {
@@ -231,6 +231,14 @@ void translate(const SDL_Event *event)
     case SDL_WINDOWEVENT:
         translateWindowEvent(&event->window);
         break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED: {
+        int id;
+        bool added;
+        if (sdlPadsDeviceEvent(event, &id, &added))
+            post(added ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED, id);
+        break;
+    }
     case SDL_QUIT:
         // The window manager's close, or a terminal's interrupt: both leave
         // through the game's own exit, so the settings are saved.
@@ -243,6 +251,8 @@ void translate(const SDL_Event *event)
 
 void pumpSdlEvents()
 {
+    // The pads' readings, and their device events for the loop below.
+    sdlPadsUpdate();
     SDL_Event event;
     while (SDL_PollEvent(&event))
         translate(&event);
@@ -251,8 +261,7 @@ void pumpSdlEvents()
 
 bool openDisplay()
 {
-    // Joysticks are read even while another window has the keyboard.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    sdlPadsPrepare();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // A 640x512 picture 25 times a second is a couple of memory copies for
     // the software renderer into the window's shared-memory image; a GL
@@ -266,14 +275,7 @@ bool openDisplay()
         return false;
     }
     // No joystick service is no reason not to play.
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
-        // Read on demand: without joystick events the queue can block for real.
-        SDL_JoystickEventState(SDL_IGNORE);
-        int count = SDL_NumJoysticks();
-        joystickTotal = count < 0 ? 0 : count > MAX_JOYSTICKS ? MAX_JOYSTICKS : count;
-        for (int id = 0; id < joystickTotal; id++)
-            joysticks[id] = SDL_JoystickOpen(id);
-    }
+    sdlPadsStart();
     desktopTrayStart();
     return true;
 }
@@ -395,17 +397,17 @@ void waitForMessage()
     SDL_Event event;
     // SDL cannot wait on the bus too: while the icon is up, the wait is cut into
     // short ones, so a click on the icon reaches a game paused in the tray.
-    while (desktopTrayShown()) {
-        if (SDL_WaitEventTimeout(&event, TRAY_POLL_MS)) {
+    // Nor can it wait on the pads: the wait is cut into slices between which
+    // they are read, so a pad plugged in during a pause is there after it.
+    for (;;) {
+        if (SDL_WaitEventTimeout(&event, desktopTrayShown() ? TRAY_POLL_MS : PAD_POLL_MS)) {
             translate(&event);
             return;
         }
-        desktopTrayPoll(postFromTray);
+        pumpSdlEvents();
         if (queue.length > 0)
             return;
     }
-    if (SDL_WaitEvent(&event))
-        translate(&event);
 }
 
 // The same wait with an end: the remaining time is waited in SDL, in slices
@@ -557,25 +559,39 @@ void popUpTrayMenu(int, int) {}
 
 int joystickDeviceCount()
 {
-    return joystickTotal;
+    return sdlPadsStartCount();
 }
 
+// Every poll of the queue has just read the devices.
 bool readJoystick(int id, PlatformJoystick *reading)
 {
-    if (id < 0 || id >= joystickTotal || !joysticks[id] || !SDL_JoystickGetAttached(joysticks[id]))
-        return false;
-    SDL_JoystickUpdate();
-    SDL_Joystick *joystick = joysticks[id];
-    int axes = SDL_JoystickNumAxes(joystick);
-    reading->x = axes > 0 ? (uint32_t)(SDL_JoystickGetAxis(joystick, 0) + 32768) : 0x8000;
-    reading->y = axes > 1 ? (uint32_t)(SDL_JoystickGetAxis(joystick, 1) + 32768) : 0x8000;
-    reading->buttons = 0;
-    int buttons = SDL_JoystickNumButtons(joystick);
-    for (int b = 0; b < buttons; b++) {
-        if (SDL_JoystickGetButton(joystick, b))
-            reading->buttons |= 1u << (b < 31 ? b : 31);
+    return sdlPadsRead(id, reading);
+}
+
+int joystickStatus(int id, char *buffer, int size)
+{
+    return sdlPadsStatus(id, buffer, size);
+}
+
+// The layout's label needs SDL's keyboard, which comes with its video
+// (for --help too, before any window).
+bool keyName(int code, char *buffer, int size)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Without a desktop to ask there is no layout, and SDL's search for one only complains.
+        bool desktop = false;
+        static const char *const DESKTOP_VARIABLES[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        for (const char *name : DESKTOP_VARIABLES) {
+            const char *value = std::getenv(name);
+            desktop = desktop || (value != nullptr && value[0] != '\0');
+        }
+        if (!desktop)
+            return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
     }
-    return true;
+    return sdlKeyLabel(code, buffer, size,
+                       [](int scancode) { return int(SDL_GetKeyFromScancode(SDL_Scancode(scancode))); });
 }
 
 // The SDL game has nothing to do between frames.
@@ -586,11 +602,7 @@ void endFrame()
 [[noreturn]] void exitProcess(int code)
 {
     sdlAudioStop();
-    for (int id = 0; id < joystickTotal; id++) {
-        if (joysticks[id])
-            SDL_JoystickClose(joysticks[id]);
-        joysticks[id] = nullptr;
-    }
+    sdlPadsStop();
     SDL_Quit();
     std::exit(code);
 }
@@ -610,5 +622,6 @@ const PlatformApi sdlPlatform = {
     sdlOpenVoice, sdlPlayVoice, sdlResetVoice, sdlCloseVoice,
     endFrame,
     exitProcess,
+    keyName, joystickStatus,
     waitForMessageTimeout, sleepUntil,
 };

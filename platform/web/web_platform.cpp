@@ -633,7 +633,11 @@ const PlatformApi webPlatform = {
     confineCursor, releaseCursor, cursorPosition, screenSaverEnabled,  setScreenSaver,
     showTrayIcon,  hideTrayIcon,  popUpTrayMenu,  joystickDeviceCount, readJoystick,
     openVoice,     playVoice,     resetVoice,     closeVoice,          endFrame,
-    exitProcess,   waitForMessageTimeout,         sleepUntil,
+    exitProcess,
+    // No key labels or pad names yet: the game shows the US labels and plain
+    // "JOYSTICK n", as the scripted backend does.
+    nullptr,       nullptr,
+    waitForMessageTimeout, sleepUntil,
 };
 
 bool webRestoreStoredFile(const char *path)

@@ -13,6 +13,7 @@
 #include "flow/menu.h"
 #include "flow/progression.h"
 #include "platform/headless/headless.h"
+#include "services/controls.h"
 #include "services/game_state.h"
 #include "services/pacing.h"
 #include "services/shutdown.h"
@@ -85,6 +86,9 @@ inline void resetFlowWorld()
     wheelUp = wheelDown = mouseButton = false;
     paused = false;
     std::memset(keyState, 0, sizeof keyState);
+    fillControlKeys();
+    joysticksFound(0);
+    joysticksChanged = false;
 
     endCountdown = 0;
     endAction = 0;

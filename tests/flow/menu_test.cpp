@@ -2,6 +2,9 @@
 // auto-repeat, activation on release, the wheel, the sub-pages, startGame,
 // the exits, and where drawTitleScreen puts its lines.
 #include <cstdlib>
+#include <utility>
+#include <string>
+#include <cstring>
 #include <vector>
 
 #include "flow_fixture.h"
@@ -375,6 +378,136 @@ TEST_F(MenuTest, TitleScreenLinesSitAtTheirPlaces) {
         lit += drawn[i] != 0;
     }
     EXPECT_GT(lit, 0);
+}
+
+// The keys keep their places; the page names them as the player's layout does.
+TEST_F(MenuTest, KeyboardLinesNameTheKeysAsTheLayoutDoes) {
+    struct Layout {
+        const char *what;
+        std::vector<std::pair<int, const char *>> names;   // 9-bit code, the layout's label
+        const char *relativeLeft, *absoluteLeft, *absoluteMiddle;
+    };
+    const Layout layouts[] = {
+        {"US", {}, "RELATIVE LEFT KEYBOARD (W/A/D)", "ABSOLUTE LEFT KEYBOARD (W/A/S/D)",
+         "ABSOLUTE MIDDLE KEYBOARD (I/J/K/L)"},
+        {"French", {{17, "z"}, {30, "q"}}, "RELATIVE LEFT KEYBOARD (Z/Q/D)", "ABSOLUTE LEFT KEYBOARD (Z/Q/S/D)",
+         "ABSOLUTE MIDDLE KEYBOARD (I/J/K/L)"},
+        {"Dvorak", {{17, ","}, {30, "a"}, {31, "o"}, {32, "e"}, {23, "c"}, {36, "h"}, {37, "t"}, {38, "n"}},
+         "RELATIVE LEFT KEYBOARD (,/A/E)", "ABSOLUTE LEFT KEYBOARD (,/A/O/E)",
+         "ABSOLUTE MIDDLE KEYBOARD (C/H/T/N)"},
+        // Letters the font lacks, and labels too long for a key, fall back to the US ones.
+        {"Cyrillic", {{17, "\xd1\x86"}, {30, "\xd1\x84"}, {31, "Keypad Something"}},
+         "RELATIVE LEFT KEYBOARD (W/A/D)", "ABSOLUTE LEFT KEYBOARD (W/A/S/D)",
+         "ABSOLUTE MIDDLE KEYBOARD (I/J/K/L)"},
+    };
+    playerCount = 3;
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        for (int code = 0; code < 512; code++)
+            headlessSetKeyName(code, nullptr);
+        for (const auto &name : layout.names)
+            headlessSetKeyName(name.first, name.second);
+        controls[0] = CONTROL_RELATIVE_LEFT;
+        controls[1] = CONTROL_ABSOLUTE_LEFT;
+        controls[2] = CONTROL_ABSOLUTE_MIDDLE;
+        buildControlsMenu();
+        EXPECT_EQ(std::string(menuItems[1].text), std::string("PLAYER 1: ") + layout.relativeLeft);
+        EXPECT_EQ(std::string(menuItems[2].text), std::string("PLAYER 2: ") + layout.absoluteLeft);
+        EXPECT_EQ(std::string(menuItems[3].text), std::string("PLAYER 3: ") + layout.absoluteMiddle);
+    }
+}
+
+// What the page says of a joystick: nothing when the backend cannot tell,
+// otherwise whether its pad is there and what it is called, on one screen line.
+TEST_F(MenuTest, JoystickLinesSayWhetherThePadIsThere) {
+    const std::string longName(200, 'x');
+    struct Case {
+        const char *what;
+        bool reported;
+        bool connected;
+        const char *name;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"a backend that does not tell", false, true, "Pad", "PLAYER 1: JOYSTICK 1"},
+        {"no pad", true, false, "", "PLAYER 1: JOYSTICK 1 (NOT CONNECTED)"},
+        {"a pad", true, true, "Xbox 360 Controller", "PLAYER 1: JOYSTICK 1 (XBOX 360 CONTROLLER)"},
+        {"a pad without a name", true, true, "", "PLAYER 1: JOYSTICK 1"},
+        {"letters the font lacks", true, true, "Manette \xc3\xa9l\xc3\xa9gante",
+         "PLAYER 1: JOYSTICK 1 (MANETTE ?L?GANTE)"},
+        {"spaces squeezed", true, true, "  Two   Spaces  ", "PLAYER 1: JOYSTICK 1 (TWO SPACES)"},
+        {"a long name is cut", true, true, longName.c_str(),
+         "PLAYER 1: JOYSTICK 1 (XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX)"},
+    };
+    playerCount = 1;
+    controls[0] = CONTROL_JOYSTICK1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        headlessReset();
+        headlessSetExitHook(catchExit);
+        headlessReportJoysticks(c.reported);
+        headlessSetJoystickCount(c.connected ? 1 : 0);
+        headlessSetJoystickName(0, c.name);
+        joysticksFound(c.connected ? 1 : 0);
+        buildControlsMenu();
+        EXPECT_STREQ(menuItems[1].text, c.line);
+        EXPECT_LE(std::strlen(menuItems[1].text), 80u) << "within the screen's width";
+    }
+}
+
+// The page follows the pads as they come and go, with the highlight where it was;
+// the main page is left alone.
+TEST_F(MenuTest, APadComingOrGoingRewritesTheControlsPageOnly) {
+    headlessReportJoysticks(true);
+    headlessSetJoystickName(1, "Stick");
+    playerCount = 3;
+    controls[2] = CONTROL_JOYSTICK2;
+    buildControlsMenu();
+    menuSelected = 2;
+    EXPECT_STREQ(menuItems[3].text, "PLAYER 3: JOYSTICK 2 (NOT CONNECTED)");
+    headlessSetJoystickCount(2);
+    joystickPlugged(1, true);
+    menuInput();
+    EXPECT_STREQ(menuItems[3].text, "PLAYER 3: JOYSTICK 2 (STICK)");
+    EXPECT_EQ(menuSelected, 2);
+    joystickPlugged(1, false);
+    menuInput();
+    EXPECT_STREQ(menuItems[3].text, "PLAYER 3: JOYSTICK 2 (NOT CONNECTED)");
+
+    buildMainMenu();
+    joystickPlugged(1, true);
+    menuInput();
+    EXPECT_EQ(menuItemCount, 9);
+    EXPECT_FALSE(joysticksChanged);
+}
+
+// Saying that a pad is missing changes the pixels of its own line and no other.
+TEST_F(MenuTest, TheJoystickLineChangesNoOtherPixel) {
+    playerCount = 4;
+    for (int i = 0; i < 4; i++)
+        controls[i] = i == 2 ? CONTROL_JOYSTICK1 : i;
+    auto picture = [](bool reported) {
+        headlessReportJoysticks(reported);
+        buildControlsMenu();
+        std::memset(frameBuffer.pixels, 0, sizeof frameBuffer.pixels);
+        drawTitleScreen();
+        return std::vector<uint32_t>(frameBuffer.pixels, frameBuffer.pixels + SCREEN_WIDTH * SCREEN_HEIGHT);
+    };
+    std::vector<uint32_t> plain = picture(false);
+    std::vector<uint32_t> told = picture(true);
+    // Player 3's line is entry 3 of 5: y = 250 + 30 - 25, with its shadow one row below.
+    const int top = 255, bottom = 255 + 9;
+    int changed = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        for (int x = 0; x < SCREEN_WIDTH; x++) {
+            bool same = plain[y * SCREEN_WIDTH + x] == told[y * SCREEN_WIDTH + x];
+            if (y < top || y >= bottom)
+                ASSERT_TRUE(same) << "pixel " << x << "," << y;
+            else
+                changed += !same;
+        }
+    }
+    EXPECT_GT(changed, 0);
 }
 
 }  // namespace

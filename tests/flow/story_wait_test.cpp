@@ -72,7 +72,7 @@ TEST_F(StoryWaitTest, HeldMouseButtonDismissesAtOnce) {
 TEST_F(StoryWaitTest, HeldJoystickButtonDismissesAtOnce) {
     appMode = MODE_GAME;
     headlessSetJoystickCount(1);
-    joystickCount = 1;
+    joysticksFound(1);
     HeadlessEvent e = {};
     e.time = headlessTime();
     e.kind = HEADLESS_JOYSTICK;
@@ -104,7 +104,7 @@ TEST_F(StoryWaitTest, WaitBlocksAndStillSeesAJoystickButtonPressedLater) {
         resetFlowWorld();
         appMode = MODE_GAME;
         headlessSetJoystickCount(c.joysticks);
-        joystickCount = c.joysticks;
+        joysticksFound(c.joysticks);
         uint32_t t0 = headlessTime();
         if (c.pressAt > 0) {
             HeadlessEvent e = {};
@@ -120,7 +120,7 @@ TEST_F(StoryWaitTest, WaitBlocksAndStillSeesAJoystickButtonPressedLater) {
         show();
         EXPECT_EQ(headlessTime(), t0 + c.endsAt);
         EXPECT_LE(headlessEmptyPollCount() - polls, c.mostEmptyPolls) << "the wait spins";
-        joystickCount = 0;
+        joysticksFound(0);
     }
 }
 

@@ -2,6 +2,8 @@
 // of pollPlayerInput (waits, help toggle, Esc back to the menu).
 #include "input_fixture.h"
 
+#include <cstdio>
+
 #include "services/controls.h"
 #include "services/game_state.h"
 #include "app/frame_loop.h"
@@ -23,6 +25,93 @@ const Cluster clusters[] = {
     {CONTROL_RELATIVE_MIDDLE, CONTROL_ABSOLUTE_MIDDLE, K_I, K_K, K_J, K_L},
     {CONTROL_RELATIVE_RIGHT, CONTROL_ABSOLUTE_RIGHT, K_UP, K_DOWN, K_LEFT, K_RIGHT},
 };
+
+// Pads plugged in and pulled out reach the game as messages, whatever it is doing.
+class HotPlug : public InputTest {
+protected:
+    void plug(int id, bool connect, uint32_t at = 0)
+    {
+        HeadlessEvent event = {};
+        event.time = at ? at : headlessTime();
+        event.kind = connect ? HEADLESS_JOYSTICK_CONNECT : HEADLESS_JOYSTICK_DISCONNECT;
+        event.joystick = id;
+        std::snprintf(event.name, sizeof event.name, "Pad %d", id);
+        ASSERT_TRUE(headlessAddEvent(&event));
+    }
+    void push(int id, uint32_t x, uint32_t y, uint32_t buttons)
+    {
+        HeadlessEvent event = {headlessTime(), HEADLESS_JOYSTICK, {}, id, {x, y, buttons}, {}};
+        ASSERT_TRUE(headlessAddEvent(&event));
+    }
+};
+
+TEST_F(HotPlug, APadTakesItsPlaceInTheMenuInAGameAndInAPause) {
+    struct Case {
+        const char *state;
+        int mode;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"menu", MODE_MENU, false}, {"game", MODE_GAME, false}, {"pause", MODE_GAME, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        reset();
+        startGame(2, {CONTROL_RELATIVE_LEFT, CONTROL_JOYSTICK2});
+        appMode = c.mode;
+        paused = c.paused;
+        EXPECT_FALSE(joystickConnected[1]);
+        plug(1, true);
+        pollPlayerInput();
+        EXPECT_TRUE(joystickConnected[1]);
+        EXPECT_EQ(joysticksChanged, c.mode != MODE_MENU) << "the menu takes the news at once";
+        EXPECT_EQ(appMode, c.mode);
+        EXPECT_EQ(paused, c.paused) << "a pad plugged in is no key";
+        paused = false;
+        appMode = MODE_GAME;
+        push(1, 0x8000, 0, 0);
+        pollPlayerInput();
+        EXPECT_EQ(playerControls[1].command, DIR_UP);
+    }
+}
+
+TEST_F(HotPlug, APadPulledOutInAGameReadsCentredWithNoButton) {
+    headlessSetJoystickCount(1);
+    joysticksFound(1);
+    startGame(1, {CONTROL_JOYSTICK1});
+    push(0, 0, 0x8000, 4);
+    pollPlayerInput();
+    EXPECT_EQ(playerControls[0].command, DIR_LEFT);
+    EXPECT_TRUE(joystickButton[0]);
+
+    plug(0, false);
+    EXPECT_FALSE(pumpMessages()) << "a pad pulled out with a button down is no input";
+    pollPlayerInput();
+    EXPECT_FALSE(joystickConnected[0]);
+    EXPECT_EQ(playerControls[0].command, DIR_NONE);
+    EXPECT_FALSE(joystickButton[0]);
+
+    // Plugged in again: the same id, centred until it is pushed.
+    plug(0, true);
+    pollPlayerInput();
+    EXPECT_TRUE(joystickConnected[0]);
+    EXPECT_EQ(playerControls[0].command, DIR_NONE);
+    push(0, 65535, 65535, 0);
+    pollPlayerInput();
+    EXPECT_EQ(playerControls[0].command, DIR_DOWN_RIGHT);
+}
+
+TEST_F(HotPlug, IdsPastTheFourPlayersJoysticksAreLeftAlone) {
+    joystickPlugged(4, true);
+    joystickPlugged(-1, true);
+    EXPECT_FALSE(joysticksChanged);
+    for (bool connected : joystickConnected)
+        EXPECT_FALSE(connected);
+    send(PMSG_JOYSTICK_ADDED, 15);
+    send(PMSG_JOYSTICK_REMOVED, -3);
+    EXPECT_FALSE(pumpMessages());
+    EXPECT_FALSE(joysticksChanged);
+}
 
 }  // namespace
 
@@ -87,9 +176,9 @@ TEST_F(Records, RelativeClustersSetOneBitPerKey) {
 TEST_F(Records, CtrlMasksTheKeyboardPlayersOnly) {
     startGame(5, {CONTROL_RELATIVE_LEFT, CONTROL_ABSOLUTE_RIGHT, CONTROL_JOYSTICK1, CONTROL_MOUSE,
                   CONTROL_RELATIVE_LEFT});
-    joystickCount = 1;
+    joysticksFound(1);
     headlessSetJoystickCount(1);
-    HeadlessEvent push = {headlessTime(), HEADLESS_JOYSTICK, {}, 0, {0, 0x8000, 0}};
+    HeadlessEvent push = {headlessTime(), HEADLESS_JOYSTICK, {}, 0, {0, 0x8000, 0}, {}};
     ASSERT_TRUE(headlessAddEvent(&push));
     send(PMSG_MOUSE_MOVE, 0, 0, 100, 200);
     send(PMSG_LBUTTON_DOWN);
@@ -154,7 +243,7 @@ class Joystick : public InputTest {
 protected:
     int readAt(uint32_t x, uint32_t y, uint32_t buttons = 0)
     {
-        HeadlessEvent event = {headlessTime(), HEADLESS_JOYSTICK, {}, 0, {x, y, buttons}};
+        HeadlessEvent event = {headlessTime(), HEADLESS_JOYSTICK, {}, 0, {x, y, buttons}, {}};
         EXPECT_TRUE(headlessAddEvent(&event));
         pumpMessages();  // delivers the reading
         return readJoystick(0);
@@ -162,7 +251,7 @@ protected:
 };
 
 TEST_F(Joystick, AxesClassifyWithTheBoundsAsCentre) {
-    joystickCount = 1;
+    joysticksFound(1);
     headlessSetJoystickCount(1);
     struct Case {
         uint32_t x, y;
@@ -186,8 +275,8 @@ TEST_F(Joystick, AxesClassifyWithTheBoundsAsCentre) {
 TEST_F(Joystick, IdsAreNumberedFromZeroWithoutGaps) {
     // Two devices, but only one answered at start-up: only id 0 is ever read.
     headlessSetJoystickCount(2);
-    joystickCount = 1;
-    HeadlessEvent push = {headlessTime(), HEADLESS_JOYSTICK, {}, 1, {0, 0x8000, 1}};
+    joysticksFound(1);
+    HeadlessEvent push = {headlessTime(), HEADLESS_JOYSTICK, {}, 1, {0, 0x8000, 1}, {}};
     ASSERT_TRUE(headlessAddEvent(&push));
     pumpMessages();
     EXPECT_EQ(readJoystick(1), DIR_NONE);
@@ -201,7 +290,7 @@ TEST_F(Joystick, IdsAreNumberedFromZeroWithoutGaps) {
 
     // A joystick player reads through its own index.
     headlessSetJoystickCount(2);
-    joystickCount = 2;
+    joysticksFound(2);
     startGame(2, {CONTROL_JOYSTICK1, CONTROL_JOYSTICK2});
     pollPlayerInput();
     EXPECT_EQ(playerControls[0].command, DIR_NONE);

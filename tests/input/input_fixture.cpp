@@ -47,7 +47,8 @@ void resetInputState()
     fillControlKeys();
     std::memset(objects, 0, sizeof objects);
     objectCount = 0;
-    joystickCount = 0;
+    joysticksFound(0);
+    joysticksChanged = false;
     windowCreated = false;
     appMode = MODE_MENU;
 }

@@ -32,9 +32,9 @@ TEST_F(Pump, HeldButtonsCountAsInput) {
     send(PMSG_LBUTTON_UP);
     EXPECT_FALSE(pumpMessages());
 
-    joystickCount = 2;
+    joysticksFound(2);
     headlessSetJoystickCount(2);
-    HeadlessEvent press = {headlessTime(), HEADLESS_JOYSTICK, {}, 1, {0x8000, 0x8000, 4}};
+    HeadlessEvent press = {headlessTime(), HEADLESS_JOYSTICK, {}, 1, {0x8000, 0x8000, 4}, {}};
     ASSERT_TRUE(headlessAddEvent(&press));
     EXPECT_TRUE(pumpMessages());
     EXPECT_TRUE(joystickButton[1]);

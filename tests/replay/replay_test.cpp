@@ -109,6 +109,23 @@ void fExit(int code)
     longjmp(exitJump, 1);
 }
 
+// Names as desktops give them: none, a letter, or longer than a recording keeps.
+const char LONG_NAME[] = "Manette \xc3\xa9tendue de la marque tr\xc3\xa8s longue, mod\xc3\xa8le 2026";
+bool fKeyName(int, char *buffer, int size)
+{
+    uint32_t r = nextRandom() % 3;
+    if (r == 0)
+        return false;
+    snprintf(buffer, size_t(size), "%s", r == 1 ? "z" : LONG_NAME);
+    return true;
+}
+int fJoyStatus(int, char *buffer, int size)
+{
+    int status = int(nextRandom() % 3);
+    snprintf(buffer, size_t(size), "%s", status == JOYSTICK_PRESENT ? LONG_NAME : "");
+    return status;
+}
+
 const PlatformApi fakePlatform = {
     fRegister, fCreate, fShow, fNothing, fNothing, fMessage, fBox,
     fPeek, fNothing, fMessage,
@@ -121,6 +138,7 @@ const PlatformApi fakePlatform = {
     fOpenVoice, fPlay, fVoice, fVoice,
     fEndFrame,
     fExit,
+    fKeyName, fJoyStatus,
     fWaitTimeout, fSleepUntil,
 };
 
@@ -142,6 +160,11 @@ struct Variant {
 };
 
 std::vector<int64_t> told;
+
+// Programs from before the key and pad names never asked for them.
+bool programAsksNames = true;
+// Nor did programs from before the waits with an end and the sleeps to a deadline.
+bool programWaitsAndSleeps = true;
 
 void runProgram(const PlatformApi *api, const Variant &variant)
 {
@@ -184,7 +207,15 @@ void runProgram(const PlatformApi *api, const Variant &variant)
             PlatformMessage wake = {PMSG_WAKE, 0, 0, 0, 0};
             api->postMessage(&wake);
             api->waitForMessage();
-            told.push_back(api->waitForMessageTimeout(uint32_t(frame % 30)));
+            if (programWaitsAndSleeps)
+                told.push_back(api->waitForMessageTimeout(uint32_t(frame % 30)));
+            if (programAsksNames) {
+                char name[64];
+                told.push_back(api->keyName(frame % 512, name, sizeof name));
+                told.insert(told.end(), name, name + strlen(name));
+                told.push_back(api->joystickStatus(frame % 4, name, sizeof name));
+                told.insert(told.end(), name, name + strlen(name));
+            }
         }
         if (frame % 5 == 0) {
             static const uint8_t samples[4] = {128, 0, 255, 128};
@@ -199,7 +230,7 @@ void runProgram(const PlatformApi *api, const Variant &variant)
             api->exitProcess(variant.exitCode);
         api->present(pixels);
         api->sleepMs(diverge && variant.divergeKind == 0 ? 999 : now % 40);
-        if (frame % 3 == 0)
+        if (frame % 3 == 0 && programWaitsAndSleeps)
             api->sleepUntil(now + uint32_t(frame % 50));
         api->endFrame();
     }
@@ -425,7 +456,7 @@ TEST(replayFormat, BadFilesAreRefusedByTheReplayLayerWithAClearReason)
     std::vector<uint8_t> wrongMagic = file;
     wrongMagic[0] = 'X';
     std::vector<uint8_t> wrongVersion = file;
-    wrongVersion[8] = 2;
+    wrongVersion[8] = 3;
     std::vector<uint8_t> truncated(file.begin(), file.end() - 3);
     std::vector<uint8_t> damaged = file;
     damaged[file.size() / 2] ^= 0x10;
@@ -436,7 +467,7 @@ TEST(replayFormat, BadFilesAreRefusedByTheReplayLayerWithAClearReason)
     };
     const Case cases[] = {
         {"magic", wrongMagic, "not an Orbels recording"},
-        {"version", wrongVersion, "format version 2; this build reads version 1"},
+        {"version", wrongVersion, "format version 3; this build reads versions 1 to 2"},
         {"truncated", truncated, "truncated"},
         {"damaged", damaged, "damaged"},
         {"empty", {}, "not an Orbels recording"},
@@ -459,7 +490,7 @@ TEST(replayFormat, EventsAndCompressionRoundTrip)
     const int64_t extremes[] = {0, 1, -1, 63, 64, 2147483647LL, -2147483647LL - 1, 4294967295LL};
     for (int call = 0; call < RCALL_COUNT; call++) {
         for (int64_t value : extremes) {
-            ReplayEvent e = {call, {}};
+            ReplayEvent e = {call, {}, {}};
             for (int i = 0; i < replayCalls[call].fieldCount; i++)
                 e.field[i] = value;
             if (call == RCALL_TIME_MS || call == RCALL_SLEEP_UNTIL)
@@ -473,8 +504,8 @@ TEST(replayFormat, EventsAndCompressionRoundTrip)
     const int64_t positions[] = {0, 639, -2147483647LL - 1, 2147483647LL, 5, -2147483647LL - 1};
     for (int type : {PMSG_MOUSE_MOVE, PMSG_LBUTTON_DOWN, PMSG_LBUTTON_UP}) {
         for (int64_t x : positions) {
-            events.push_back({RCALL_POLL_MESSAGE, {type, 1, 0, x, -1 - x, 0}});
-            events.push_back({RCALL_POLL_MESSAGE, {PMSG_KEY_DOWN, 30, 1, 0, 0, 0}});
+            events.push_back({RCALL_POLL_MESSAGE, {type, 1, 0, x, -1 - x, 0}, {}});
+            events.push_back({RCALL_POLL_MESSAGE, {PMSG_KEY_DOWN, 30, 1, 0, 0, 0}, {}});
         }
     }
     std::vector<uint8_t> raw(events.size() * REPLAY_MAX_EVENT);
@@ -770,4 +801,86 @@ TEST(replayLayers, RecordingsOfPollingLoopsReplayToAProgramThatBlocks)
             EXPECT_EQ(waiter.log, polled);
         }
     }
+}
+
+TEST(replayFormat, NamesTravelCutToWhatARecordingHolds)
+{
+    ReplayEvent event = {RCALL_JOYSTICK_STATUS, {3, JOYSTICK_PRESENT}, {}};
+    memcpy(event.text, LONG_NAME, sizeof event.text - 1);
+    uint8_t bytes[REPLAY_MAX_EVENT];
+    ReplayStreamState state = {};
+    size_t length = replayEncodeEvent(&event, &state, bytes);
+    ASSERT_GT(length, 0u);
+    ASSERT_LE(length, REPLAY_MAX_EVENT);
+    ReplayEvent back;
+    size_t pos = 0;
+    state = {};
+    ASSERT_TRUE(replayDecodeEvent(bytes, length, &pos, &state, &back));
+    EXPECT_EQ(pos, length);
+    EXPECT_EQ(back.field[0], 3);
+    EXPECT_EQ(back.field[1], JOYSTICK_PRESENT);
+    EXPECT_EQ(std::string(back.text), std::string(LONG_NAME).substr(0, REPLAY_MAX_TEXT - 1));
+
+    // A name that says it is longer than the event, or holds a zero, is refused.
+    std::vector<uint8_t> longer(bytes, bytes + length);
+    longer[3] = uint8_t(REPLAY_MAX_TEXT);
+    pos = 0;
+    EXPECT_FALSE(replayDecodeEvent(longer.data(), longer.size(), &pos, &state, &back));
+    std::vector<uint8_t> zero(bytes, bytes + length);
+    zero[5] = 0;
+    pos = 0;
+    EXPECT_FALSE(replayDecodeEvent(zero.data(), zero.size(), &pos, &state, &back));
+}
+
+TEST(replayLayers, AVersionOneRecordingReplaysWithTheNamesOfItsTime)
+{
+    // Recorded by a program that never asked for names, stored as version 1.
+    std::string recorded = tempPath("old.orr");
+    Variant variant = {400, 0, 0, 5};
+    programWaitsAndSleeps = false;
+    programAsksNames = false;
+    recordProgram(recorded, variant);
+    programAsksNames = true;
+    std::vector<uint8_t> file = readFile(recorded);
+    ReplayData data;
+    char error[256];
+    ASSERT_TRUE(replayDecodeFile(file.data(), file.size(), &data, error, sizeof error)) << error;
+    EXPECT_EQ(data.formatVersion, REPLAY_FORMAT_VERSION);
+    data.formatVersion = 1;
+    std::vector<uint8_t> built(file.size() + 4096);
+    size_t length = replayBuildFile(&data, built.data(), built.size());
+    replayFreeData(&data);
+    ASSERT_GT(length, 0u);
+    built.resize(length);
+    EXPECT_EQ(built[8], 1);
+    std::string old = tempPath("old-v1.orr");
+    writeFile(old, built);
+
+    // Today's program asks; the old recording answers as a US keyboard and
+    // a backend that told nothing of pads, and still plays to its end.
+    resetFake(99);
+    const PlatformApi *api = startReplay(&fakePlatform, old.c_str(), REPLAY_OUTPUTS_ONLY);
+    ASSERT_NE(api, nullptr) << replayError();
+    char name[32] = "?";
+    EXPECT_TRUE(api->keyName(17, name, sizeof name));
+    EXPECT_STREQ(name, "W");
+    EXPECT_EQ(api->joystickStatus(0, name, sizeof name), JOYSTICK_UNREPORTED);
+    EXPECT_STREQ(name, "");
+    if (setjmp(exitJump) == 0)
+        runProgram(api, variant);
+    EXPECT_EQ(fake.lastExit, 5) << replayError();
+
+    // A version 1 file cannot hold the names' events.
+    std::string withNames = tempPath("names.orr");
+    recordProgram(withNames, variant);
+    file = readFile(withNames);
+    ASSERT_TRUE(replayDecodeFile(file.data(), file.size(), &data, error, sizeof error)) << error;
+    data.formatVersion = 1;
+    built.assign(file.size() + 4096, 0);
+    length = replayBuildFile(&data, built.data(), built.size());
+    replayFreeData(&data);
+    ASSERT_GT(length, 0u);
+    EXPECT_FALSE(replayDecodeFile(built.data(), length, &data, error, sizeof error));
+    EXPECT_NE(strstr(error, "later format"), nullptr) << error;
+    programWaitsAndSleeps = true;
 }

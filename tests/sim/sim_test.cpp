@@ -6,6 +6,7 @@
 #include "tests/support/scratch.h"
 #include "services/game_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +167,55 @@ TEST_F(sim, BenchReportsTheFrameRate) {
     SimRun run = runSim("--frames 50 --bench", "run");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("frames per second"), std::string::npos) << run.output;
+}
+
+// A pad plugged in while the controls page shows, steering player 3 in a game
+// and pulled out in the middle of a push: the recording replays to the same
+// picture at every pass, and the page said the pad was missing, then named it.
+TEST_F(sim, APadPluggedInAndPulledOutReplaysExactly) {
+    write("hot.txt",
+        "# 3 PLAYERS, the controls page, a pad plugged in while it shows\n"
+        "1000 key down down\n"
+        "1050 key up down\n"
+        "1400 key down right\n"
+        "1450 key up right\n"
+        "1550 key down right\n"
+        "1600 key up right\n"
+        "1950 key down down\n"
+        "2000 key up down\n"
+        "2100 key down down\n"
+        "2150 key up down\n"
+        "2500 key down enter\n"
+        "2550 key up enter\n"
+        "3000 joy 0 connect Test Pad 2000\n"
+        "# back to the main page and into a game (death match, no story)\n"
+        "3500 key down up\n"
+        "3550 key up up\n"
+        "3650 key down up\n"
+        "3700 key up up\n"
+        "3800 key down up\n"
+        "3850 key up up\n"
+        "4200 key down enter\n"
+        "4250 key up enter\n"
+        "4600 key down enter\n"
+        "4650 key up enter\n"
+        "# player 3 pushes right with the pad, then the pad is pulled out mid-push\n"
+        "7000 joy 0 65535 32768 1\n"
+        "8000 joy 0 0 0 0\n"
+        "9000 joy 0 disconnect\n"
+        "12000 close\n");
+    SimRun recorded = runSim("--seed 3 --input ../hot.txt --frames 400 --record ../hot.orr --hashes ../a.txt "
+                             "--dump 70:menu.json --dump 82:plugged.json", "record");
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
+    SimRun replayed = runSim("--replay ../hot.orr --hashes ../b.txt", "replay");
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
+    std::string first = read("a.txt");
+    EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 200);
+    EXPECT_EQ(first, read("b.txt"));
+    EXPECT_NE(read("record/menu.json").find("PLAYER 3: JOYSTICK 1 (NOT CONNECTED)"), std::string::npos)
+        << read("record/menu.json");
+    EXPECT_NE(read("record/plugged.json").find("PLAYER 3: JOYSTICK 1 (TEST PAD 2000)"), std::string::npos)
+        << read("record/plugged.json");
 }
 
 } // namespace

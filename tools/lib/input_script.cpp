@@ -204,19 +204,41 @@ int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event
             return SCRIPT_ERROR;
         }
         setMessage(event, PMSG_MOUSE_WHEEL, (int)(steps * 120));
+    } else if (std::strcmp(what, "joy") == 0 && arguments >= 2 &&
+               (std::strcmp(a2, "connect") == 0 || std::strcmp(a2, "disconnect") == 0)) {
+        unsigned long index;
+        bool connect = std::strcmp(a2, "connect") == 0;
+        if (!parseNumber(a1, 15, &index) || (!connect && arguments != 2)) {
+            fail(error, errorSize, "%s", "expected \"joy INDEX connect [NAME]\" or \"joy INDEX disconnect\", "
+                 "INDEX 0-15");
+            return SCRIPT_ERROR;
+        }
+        event->kind = connect ? HEADLESS_JOYSTICK_CONNECT : HEADLESS_JOYSTICK_DISCONNECT;
+        event->joystick = (int)index;
+        // The rest of the line is the pad's name.
+        for (int w = 4; w < count; w++) {
+            size_t used = std::strlen(event->name);
+            std::snprintf(event->name + used, sizeof event->name - used, "%s%s", w > 4 ? " " : "", words[w]);
+        }
+        // A pad first seen being plugged in is not there at start-up.
+        if (!(reader->padsReadAtStart & (1u << index)))
+            reader->padsPlugged |= 1u << index;
     } else if (std::strcmp(what, "joy") == 0) {
         unsigned long index, x, y, buttons;
         if (arguments != 4 || !parseNumber(a1, 15, &index) || !parseNumber(a2, 65535, &x) ||
             !parseNumber(a3, 65535, &y) || !parseNumber(a4, 0xFFFFFFFFul, &buttons)) {
             fail(error, errorSize, "%s", "expected \"joy INDEX X Y BUTTONS\": INDEX 0-15, X and Y 0-65535 "
-                 "(centre 32768), BUTTONS a bit mask");
+                 "(centre 32768), BUTTONS a bit mask; or \"joy INDEX connect [NAME]\", \"joy INDEX disconnect\"");
             return SCRIPT_ERROR;
         }
         event->kind = HEADLESS_JOYSTICK;
         event->joystick = (int)index;
         event->reading = PlatformJoystick{(uint32_t)x, (uint32_t)y, (uint32_t)buttons};
-        if ((int)index + 1 > reader->joystickCount)
-            reader->joystickCount = (int)index + 1;
+        if (!(reader->padsPlugged & (1u << index))) {
+            reader->padsReadAtStart |= 1u << index;
+            if ((int)index + 1 > reader->joystickCount)
+                reader->joystickCount = (int)index + 1;
+        }
     } else if (std::strcmp(what, "focus") == 0) {
         bool lost = arguments == 1 && std::strcmp(a1, "lost") == 0;
         bool gained = arguments == 1 && std::strcmp(a1, "gained") == 0;

@@ -14,7 +14,11 @@ struct ScriptReader {
     unsigned char keysDown[64];
     int mouseX, mouseY;
     uint32_t lastTime;
-    int joystickCount;   // highest joystick index used, plus one
+    int joystickCount;   // highest index of a pad there at start-up, plus one
+    // Pads whose first line is a reading (there at start-up), and pads whose
+    // first line plugs them in or pulls them out (not there at start-up).
+    unsigned padsReadAtStart;
+    unsigned padsPlugged;
 };
 
 enum ScriptLineResult {
@@ -35,5 +39,6 @@ int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event
 
 // Reads a whole script into the headless backend (after headlessReset). On a
 // bad line, error reads "FILE:LINE: reason" and nothing of the file is kept
-// meaningful. Sets *joystickCount to the joysticks the script uses.
+// meaningful. Sets *joystickCount to the joysticks there at start-up: those
+// read before any line plugs them in.
 bool loadScriptFile(const char *path, int *joystickCount, char *error, size_t errorSize);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_keycode.h>
 
 #include "platform/sdl/sdl_keys.h"
 
@@ -69,4 +70,41 @@ TEST(SdlKeys, KeypadAndDuplicatesStayApart) {
                                    << " and " << SDL_GetScancodeName((SDL_Scancode)owner[code]);
         owner[code] = scancode;
     }
+}
+
+// A French layout, with one key of a Cyrillic one, as the layout's table gives them.
+int fakeLayout(int scancode)
+{
+    switch (scancode) {
+    case SDL_SCANCODE_W: return SDLK_z;
+    case SDL_SCANCODE_A: return SDLK_q;
+    case SDL_SCANCODE_S: return SDLK_s;
+    case SDL_SCANCODE_D: return SDLK_d;
+    case SDL_SCANCODE_Q: return 0x446;   // the Cyrillic small letter tse
+    case SDL_SCANCODE_UP: return SDLK_UP;
+    default: return SDLK_UNKNOWN;
+    }
+}
+
+TEST(SdlKeys, LabelsComeFromTheLayoutByPosition) {
+    struct Case {
+        int code;
+        bool named;
+        const char *label;
+    };
+    const Case cases[] = {
+        {17, true, "Z"}, {30, true, "Q"}, {31, true, "S"}, {32, true, "D"},
+        {16, true, "\xd1\x86"}, {328, true, "Up"},
+        {45, false, ""},    // the layout gives this key nothing
+        {0, false, ""}, {511, false, ""}, {-1, false, ""},
+    };
+    for (const Case &c : cases) {
+        char label[16] = "?";
+        EXPECT_EQ(sdlKeyLabel(c.code, label, sizeof label, fakeLayout), c.named) << c.code;
+        EXPECT_STREQ(label, c.label) << c.code;
+    }
+    // A label is cut to the buffer, never written past it.
+    char small[2] = {'x', 'x'};
+    EXPECT_TRUE(sdlKeyLabel(328, small, sizeof small, fakeLayout));
+    EXPECT_STREQ(small, "U");
 }

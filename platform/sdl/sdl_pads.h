@@ -1,0 +1,38 @@
+// Pads through SDL's game controller layer: the ids the game reads them by
+// (the first free one, in the order they were plugged in), hot-plugging, and
+// one reading in the game's joystick terms. The SDL backend calls these; so do
+// the pad tests, with SDL's virtual joysticks.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/platform.h"
+
+// Ids a pad can take; the game reads the first four.
+const int SDL_PAD_SLOTS = 16;
+// A trigger pressed further than this counts as a button.
+const int SDL_PAD_TRIGGER_PRESSED = 16384;
+
+// Before SDL starts its joysticks: SDL's own event loop must not read them
+// behind the game's back (the queue could then never block).
+void sdlPadsPrepare();
+// With SDL's game controller layer started: the user's mappings, then every
+// pad already there, taking ids 0 upwards. False without a joystick service.
+bool sdlPadsStart();
+void sdlPadsStop();
+// Reads the devices and looks for pads plugged in or pulled out; SDL then
+// queues their device events.
+void sdlPadsUpdate();
+// A device event of SDL's queue: gives the id and true for a pad plugged in,
+// the id and false for one pulled out; false for anything else, for a device
+// that already has an id, or when every id is taken.
+bool sdlPadsDeviceEvent(const SDL_Event *event, int *id, bool *added);
+
+// The ids in use after sdlPadsStart (the highest plus one).
+int sdlPadsStartCount();
+bool sdlPadsRead(int id, PlatformJoystick *reading);
+int sdlPadsStatus(int id, char *name, int size);
+
+// Where the optional mappings file lives: gamecontrollerdb.txt in the game's
+// configuration folder. False when there is no such folder.
+bool sdlPadsMappingsPath(char *out, int capacity);

@@ -1,0 +1,182 @@
+// The SDL backend's pads against SDL's virtual joysticks: what a mapped pad
+// and a raw joystick read as, the user's mappings, and the ids pads take and
+// leave as they are plugged in and pulled out.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/sdl/sdl_pads.h"
+#include "platform/sdl/tests/virtual_pads.h"
+
+namespace {
+
+TEST_F(Pads, AMappedPadSteersWithStickAndDpadAndPressesWithFaceButtonsAndTriggers)
+{
+    ASSERT_TRUE(sdlPadsStart());
+    SDL_JoystickID instance = attachController("Test Pad");
+    ASSERT_EQ(plugs(), std::vector<Plug>({{0, true}}));
+    SDL_Joystick *pad = SDL_JoystickFromInstanceID(instance);
+    ASSERT_NE(pad, nullptr);
+
+    struct Case {
+        const char *what;
+        int leftX, leftY;
+        std::vector<int> buttons;       // SDL_CONTROLLER_BUTTON_*
+        int leftTrigger, rightTrigger;  // the virtual pad's raw axes: SDL maps -32768..32767 to 0..32767
+        uint32_t x, y, pressed;
+    };
+    const Case cases[] = {
+        {"at rest", 0, 0, {}, -32768, -32768, 0x8000, 0x8000, 0},
+        {"stick full left and up", -32768, -32768, {}, -32768, -32768, 0, 0, 0},
+        {"stick full right and down", 32767, 32767, {}, -32768, -32768, 65535, 65535, 0},
+        {"d-pad right", 0, 0, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, -32768, -32768, 65535, 0x8000, 0},
+        {"d-pad up-left",
+         0,
+         0,
+         {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+         -32768,
+         -32768,
+         0,
+         0,
+         0},
+        {"d-pad wins over the stick on its axis",
+         -32768,
+         32767,
+         {SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+         -32768,
+         -32768,
+         65535,
+         65535,
+         0},
+        {"A, B, X and Y",
+         0,
+         0,
+         {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y},
+         -32768,
+         -32768,
+         0x8000,
+         0x8000,
+         0x0F},
+        {"the triggers past half way", 0, 0, {}, 32767, 1000, 0x8000, 0x8000, 0x30},
+        {"a trigger pressed half way is no button", 0, 0, {}, 0, -16384, 0x8000, 0x8000, 0},
+        {"shoulders, start and back are no joystick button",
+         0,
+         0,
+         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_START,
+          SDL_CONTROLLER_BUTTON_BACK},
+         -32768,
+         -32768,
+         0x8000,
+         0x8000,
+         0},
+    };
+    for (const Case &c : cases) {
+        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; b++)
+            SDL_JoystickSetVirtualButton(pad, b, 0);
+        for (int b : c.buttons)
+            SDL_JoystickSetVirtualButton(pad, b, 1);
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, Sint16(c.leftX));
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, Sint16(c.leftY));
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, Sint16(c.leftTrigger));
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, Sint16(c.rightTrigger));
+        PlatformJoystick reading = read(0);
+        EXPECT_EQ(reading.x, c.x) << c.what;
+        EXPECT_EQ(reading.y, c.y) << c.what;
+        EXPECT_EQ(reading.buttons, c.pressed) << c.what;
+    }
+    int code;
+    EXPECT_EQ(status(0, &code), "Test Pad");
+    EXPECT_EQ(code, JOYSTICK_PRESENT);
+}
+
+TEST_F(Pads, AJoystickWithoutAMappingReadsItsFirstTwoAxesAndAnyButton)
+{
+    ASSERT_TRUE(sdlPadsStart());
+    SDL_JoystickID instance = attachRaw();
+    ASSERT_EQ(plugs(), std::vector<Plug>({{0, true}}));
+    SDL_Joystick *stick = SDL_JoystickFromInstanceID(instance);
+    ASSERT_NE(stick, nullptr);
+    SDL_JoystickSetVirtualAxis(stick, 0, -32768);
+    SDL_JoystickSetVirtualAxis(stick, 1, 32767);
+    SDL_JoystickSetVirtualAxis(stick, 2, -32768);
+    SDL_JoystickSetVirtualButton(stick, 7, 1);
+    PlatformJoystick reading = read(0);
+    EXPECT_EQ(reading.x, 0u);
+    EXPECT_EQ(reading.y, 65535u);
+    EXPECT_EQ(reading.buttons, 1u << 7);
+}
+
+TEST_F(Pads, TheUsersMappingsFileMapsAPadAndTheEnvironmentWinsOverIt)
+{
+    SDL_JoystickID instance = attachRaw();
+    char guid[64];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(0), guid, sizeof guid);
+    // Without the name's checksum, as the community's mapping files write them.
+    for (int i = 4; i < 8; i++)
+        guid[i] = '0';
+    std::string orbels = folder + "/orbels";
+    ASSERT_EQ(mkdir(orbels.c_str(), 0700), 0);
+    char path[4096];
+    ASSERT_TRUE(sdlPadsMappingsPath(path, sizeof path));
+    EXPECT_EQ(std::string(path), orbels + "/gamecontrollerdb.txt");
+    FILE *file = fopen(path, "w");
+    ASSERT_NE(file, nullptr);
+    fprintf(file, "# a mapping of our own\n%s,File Pad,a:b7,leftx:a2,lefty:a3,platform:Linux,\n", guid);
+    fclose(file);
+
+    // Mapped by the file: axis 2 steers across, button 7 is A.
+    ASSERT_TRUE(sdlPadsStart());
+    EXPECT_TRUE(plugs().empty()) << "a pad there at the start has its id already";
+    int code;
+    EXPECT_EQ(status(0, &code), "File Pad");
+    SDL_Joystick *stick = SDL_JoystickFromInstanceID(instance);
+    SDL_JoystickSetVirtualAxis(stick, 2, -32768);
+    SDL_JoystickSetVirtualButton(stick, 7, 1);
+    PlatformJoystick reading = read(0);
+    EXPECT_EQ(reading.x, 0u);
+    EXPECT_EQ(reading.y, 0x8000u);
+    EXPECT_EQ(reading.buttons, 1u);
+    sdlPadsStop();
+
+    std::string mapping = std::string(guid) + ",Variable Pad,a:b6,leftx:a3,lefty:a2,platform:Linux,";
+    setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1);
+    ASSERT_TRUE(sdlPadsStart());
+    EXPECT_EQ(status(0, &code), "Variable Pad");
+}
+
+TEST_F(Pads, PadsTakeTheFirstFreeIdAndLeaveItWhenPulledOut)
+{
+    SDL_JoystickID first = attachController("First");
+    ASSERT_TRUE(sdlPadsStart());
+    EXPECT_EQ(sdlPadsStartCount(), 1);
+    EXPECT_TRUE(plugs().empty());
+
+    SDL_JoystickID second = attachController("Second");
+    EXPECT_EQ(plugs(), std::vector<Plug>({{1, true}}));
+    detach(first);
+    EXPECT_EQ(plugs(), std::vector<Plug>({{0, false}}));
+    PlatformJoystick reading;
+    EXPECT_FALSE(sdlPadsRead(0, &reading));
+    int code;
+    EXPECT_EQ(status(0, &code), "");
+    EXPECT_EQ(code, JOYSTICK_ABSENT);
+    EXPECT_EQ(status(1, &code), "Second") << "the other pad keeps its place";
+
+    SDL_JoystickID third = attachController("Third");
+    attachController("Fourth");
+    EXPECT_EQ(plugs(), std::vector<Plug>({{0, true}, {2, true}}));
+    EXPECT_EQ(status(0, &code), "Third");
+    EXPECT_EQ(status(2, &code), "Fourth");
+    detach(second);
+    detach(third);
+    EXPECT_EQ(plugs(), std::vector<Plug>({{1, false}, {0, false}}));
+    EXPECT_EQ(status(3, &code), "");
+    EXPECT_EQ(code, JOYSTICK_ABSENT);
+}
+
+}  // namespace
