@@ -35,6 +35,11 @@ inline void copy8(uint32_t *__restrict dst, const uint32_t *__restrict colour)
 // back to end with the row; the stores overlap but write the same values.
 // The eights are dispatched, not looped over: a copy loop is turned into a
 // call of memmove, whose start-up costs more than a sprite row.
+// Always inlined: made a call of its own, as an optimiser may choose, it costs
+// more than a sprite row.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline void copySpan(uint32_t *dst, const uint32_t *colour, int count)
 {
     if (count >= 8) {
