@@ -247,6 +247,7 @@ void BM_RenderFrameRecordedCrowded(benchmark::State &state)
     quietPlatform.present = noPresent;
     platform = &quietPlatform;
     putScene(crowded);
+    forgetDrawnAreas();
     renderFrame();
     const double anchor = memcpySeconds();
     FrameClock clock;
@@ -335,7 +336,7 @@ void BM_RenderFrameFullestTable(benchmark::State &state)
     putScene(fullest);
     platform = &quietPlatform;
     helpMode = (int)state.range(0);
-    //FORGET
+    forgetDrawnAreas();
     renderFrame();
     const double anchor = memcpySeconds();
     FrameClock clock;
