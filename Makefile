@@ -28,7 +28,7 @@ logged    = mkdir -p $(dir $(2)) && { $(1) > $(2) 2>&1 || { cat $(2); exit 1; };
 say       = @printf '%s\n' "$(1)"
 checking  = $(if $(filter skip,$(DEPS)),Not checking the packages (DEPS=skip),Checking the packages for $(1))
 
-.PHONY: run game deps configure build test web web-serve check bench install uninstall package clean format
+.PHONY: run game deps configure build test web web-serve check release bench install uninstall package clean format
 
 run: game
 	$(call say,Starting $(BUILD)/orbels)
@@ -98,6 +98,13 @@ check: deps
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
+# The release build (GCC -O3) and its tests; CI then wants the golden games to
+# replay to the same pictures from it, the normal build and the Clang fuzz build.
+release: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORBELS_BENCH=OFF -DORBELS_WEB_TEST=OFF $(QUIET) > /dev/null
+	cmake --build build-release -j $(JOBS)
+	ctest --test-dir build-release --output-on-failure -j $(JOBS)
+
 # The benchmarks in a release build of their own, build-bench/; each figure
 # of the game is reported beside a memcpy of the play field timed in the same
 # run (x_memcpy), and so is a pass of orbels-sim on the ten-minute recording,
@@ -131,7 +138,7 @@ package:
 	@ls $(BUILD)/orbels_*.deb
 
 clean:
-	rm -rf $(BUILD) $(WEB) build-sanitize build-fuzz build-bench
+	rm -rf $(BUILD) $(WEB) build-sanitize build-fuzz build-release build-bench
 
 # The one formatting style of .clang-format, applied to every tracked source.
 format:

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "app/trace.h"
 #include "services/controls.h"
+#include "services/settings.h"
 
 namespace {
 
@@ -42,6 +43,13 @@ void removeReplayFolder()
         closedir(folder);
     }
     rmdir(replayFolder);
+}
+
+// The display is gone and the process ends inside Xlib: the session's choices
+// are saved first, with no window left to destroy.
+void saveOnLostDisplay()
+{
+    saveSettings();
 }
 
 // The keys go by their place on the keyboard; the help names them the way
@@ -96,7 +104,7 @@ int main(int argc, char **argv)
         platform = startReplay(backend, argv[2], REPLAY_PUMP_OUTPUTS);
         if (!platform) {
             fprintf(stderr, "orbels: %s\n", replayError());
-            return REPLAY_EXIT_CODE;
+            return replayOpenFailed() ? 2 : REPLAY_EXIT_CODE;
         }
         if (replayWarning()[0])
             fprintf(stderr, "orbels: warning: %s\n", replayWarning());
@@ -112,6 +120,7 @@ int main(int argc, char **argv)
     } else if (argc == 3) {
         usage("unknown option");
     }
+    sdlSetDisplayLostHandler(saveOnLostDisplay);
     sdlAudioStart();
     startProgram();
     return 0;

@@ -47,8 +47,11 @@ void keepSettingsWhenChanged()
 
 int main()
 {
-    if (!settingsFilePath(SETTINGS_FILE_NAME, true, settingsPath, sizeof settingsPath))
-        std::strcpy(settingsPath, SETTINGS_FILE_NAME);
+    // The page's file system is its own and lives only as long as the page:
+    // the settings are read and written in its current folder, and the
+    // browser's storage keeps them between visits.
+    settingsInCurrentDirectoryOnly = true;
+    std::strcpy(settingsPath, SETTINGS_FILE_NAME);
     webRestoreStoredFile(settingsPath);
     table = webPlatform;
     table.endFrame = keepSettingsWhenChanged;

@@ -10,22 +10,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static ScriptReader reader;
     scriptReaderReset(&reader);
-    char line[1024];
+    // Lines as the file reader cuts them: at '\n' only, NUL bytes and all.
     size_t start = 0;
     while (start < size) {
         size_t end = start;
-        while (end < size && data[end] != '\n' && end - start < sizeof line - 1)
+        while (end < size && data[end] != '\n')
             end++;
-        std::memcpy(line, data + start, end - start);
-        line[end - start] = '\0';
+        const char *line = reinterpret_cast<const char *>(data + start);
+        size_t length = end - start;
         start = end + 1;
 
         uint32_t before = reader.lastTime;
         HeadlessEvent event;
         char error[256];
         error[0] = '\0';
-        int result = parseScriptLine(&reader, line, &event, error, sizeof error);
+        int result = parseScriptLine(&reader, line, length, &event, error, sizeof error);
         if (result == SCRIPT_ERROR && error[0] == '\0')
+            std::abort();
+        // Messages reach a terminal: no control byte may pass through.
+        for (const char *c = error; *c; c++)
+            if ((unsigned char)*c < 0x20 || *c == 0x7f)
+                std::abort();
+        if (result != SCRIPT_ERROR && (std::memchr(line, '\0', length) || length > (size_t)SCRIPT_MAX_LINE))
             std::abort();
         if (result != SCRIPT_EVENT)
             continue;

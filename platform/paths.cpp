@@ -2,6 +2,8 @@
 // library uses it for the settings, the SDL backend for its preferences.
 #include "platform/paths.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,24 +49,43 @@ bool makeDirectories(const char *path)
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool settingsFilePathIn(const char *name, bool currentWritable, const char *configDir,
-                        bool forWriting, char *out, int capacity)
+const char SETTINGS_FILE_NAME[] = "Orbels.cfg";
+bool settingsInCurrentDirectoryOnly = false;
+
+bool settingsConfigPath(bool create, char *out, int capacity)
 {
-    if (currentWritable || !configDir) {
-        if ((int)strlen(name) >= capacity)
-            return false;
-        strcpy(out, name);
-        return true;
-    }
-    if (forWriting && !makeDirectories(configDir))
+    char folder[PATH_CAPACITY];
+    if (!configDirectory(folder, sizeof folder))
         return false;
-    return joinPath(out, capacity, configDir, name);
+    if (create && !makeDirectories(folder))
+        return false;
+    return joinPath(out, capacity, folder, SETTINGS_FILE_NAME);
 }
 
-bool settingsFilePath(const char *name, bool forWriting, char *out, int capacity)
+static bool isRegularFile(const char *path)
 {
-    char configDir[PATH_CAPACITY];
-    bool haveConfig = configDirectory(configDir, sizeof configDir);
-    return settingsFilePathIn(name, access(".", W_OK) == 0, haveConfig ? configDir : nullptr,
-                              forWriting, out, capacity);
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool settingsReadPath(char *out, int capacity, bool *inCurrent)
+{
+    *inCurrent = true;
+    if ((int)sizeof SETTINGS_FILE_NAME > capacity)
+        return false;
+    strcpy(out, SETTINGS_FILE_NAME);
+    if (settingsInCurrentDirectoryOnly)
+        return true;
+    char config[PATH_CAPACITY];
+    // Without a configuration folder the current directory is all there is.
+    if (!settingsConfigPath(false, config, sizeof config))
+        return true;
+    if (isRegularFile(SETTINGS_FILE_NAME) &&
+        (fileReplaceable(SETTINGS_FILE_NAME) || !isRegularFile(config)))
+        return true;
+    if ((int)strlen(config) >= capacity)
+        return false;
+    strcpy(out, config);
+    *inCurrent = false;
+    return true;
 }

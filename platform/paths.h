@@ -1,6 +1,6 @@
 // Where the game's own files live on a Linux desktop: the per-user configuration
-// folder and the place of "Orbels.cfg". Used by the settings file and the SDL
-// window preferences.
+// folder and the places of "Orbels.cfg". Used by the settings file, the replay
+// layer, the SDL window preferences and the programs' mains.
 #pragma once
 
 const int PATH_CAPACITY = 4096;
@@ -12,8 +12,19 @@ bool configDirectory(char *out, int capacity);
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool makeDirectories(const char *path);
 
-// "Orbels.cfg" in the current directory when that is writable, otherwise in the
-// configuration folder (created when `forWriting`).
-bool settingsFilePath(const char *name, bool forWriting, char *out, int capacity);
-bool settingsFilePathIn(const char *name, bool currentWritable, const char *configDir,
-                        bool forWriting, char *out, int capacity);
+// The settings file's name and its places. A current directory holding an
+// Orbels.cfg keeps it there (a portable set-up); otherwise the configuration
+// folder holds it, never the home folder itself.
+extern const char SETTINGS_FILE_NAME[];
+
+// Set by a replay and by orbels-sim --dir: the current directory is then the
+// only place the settings are read from and written to.
+extern bool settingsInCurrentDirectoryOnly;
+
+// The Orbels.cfg in the configuration folder; the folder is made when `create`.
+bool settingsConfigPath(bool create, char *out, int capacity);
+
+// The Orbels.cfg to read. The current directory's when it holds one, except
+// when that one cannot be written and the configuration folder holds a save:
+// the game's last save went there instead. *inCurrent tells which it is.
+bool settingsReadPath(char *out, int capacity, bool *inCurrent);

@@ -3,13 +3,11 @@
 // fuzz target and the tests feed directly.
 #include "services/settings.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <unistd.h>
-
-static const char TEMPORARY_SUFFIX[] = ".tmp";
 
 static const int DEFAULT_CONTROLS[5] = {5, 1, 6, 7, 3};
 
@@ -24,6 +22,11 @@ int spareByte = 1;
 int background = 2;
 int maxLevel = 99;
 
+// Where this session's settings were read from, so the save goes back there.
+static char settingsPlace[PATH_CAPACITY];
+static bool settingsPlaceInCurrent;
+static bool settingsPlaceKnown;
+
 void setDefaultSettings()
 {
     playerCount = 1;
@@ -37,6 +40,7 @@ void setDefaultSettings()
     spareByte = 1;
     background = 2;
     maxLevel = 99;
+    settingsPlaceKnown = false;
 }
 
 // A hand-edited byte outside the menu's range would index past the players'
@@ -66,25 +70,33 @@ bool parseSettings(const unsigned char *bytes, size_t length)
     return true;
 }
 
-// "Orbels.cfg" in the current directory; a game started from a desktop menu in
-// a folder it may not write keeps it in the per-user configuration folder instead.
-static bool settingsPath(bool forWriting, char *path, int capacity)
+static void findSettingsPlace()
 {
-    return settingsFilePath(SETTINGS_FILE_NAME, forWriting, path, capacity);
+    settingsPlaceKnown = settingsReadPath(settingsPlace, sizeof settingsPlace, &settingsPlaceInCurrent);
 }
 
 void loadSettings()
 {
-    char path[PATH_CAPACITY];
-    if (!settingsPath(false, path, sizeof path))
+    findSettingsPlace();
+    if (!settingsPlaceKnown)
         return;
-    std::FILE *file = std::fopen(path, "rb");
-    if (file == nullptr)
+    // A FIFO, a folder or a device in the file's place counts as no file.
+    int fd = openRegularFile(settingsPlace, -1, nullptr, nullptr);
+    if (fd < 0)
         return;
     unsigned char bytes[SETTINGS_FILE_SIZE];
-    if (std::fread(bytes, SETTINGS_FILE_SIZE, 1, file) == 1)
+    size_t total = 0;
+    while (total < sizeof bytes) {
+        ssize_t got = read(fd, bytes + total, sizeof bytes - total);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        total += (size_t)got;
+    }
+    close(fd);
+    if (total == sizeof bytes)
         parseSettings(bytes, SETTINGS_FILE_SIZE);
-    std::fclose(file);
 }
 
 void buildSettingsBytes(unsigned char bytes[SETTINGS_FILE_SIZE])
@@ -102,26 +114,27 @@ void buildSettingsBytes(unsigned char bytes[SETTINGS_FILE_SIZE])
     bytes[13] = (unsigned char)background;
 }
 
-// The new file is written beside the old one and renamed over it only when
-// every byte reached the disk, so a full disk or a crash mid-save leaves the
-// previous settings in place instead of an empty or torn file.
+// The save goes back where the settings came from. A file there that may not
+// be written (protected, or in a read-only folder) is left exactly as it is,
+// and the save goes to the configuration folder, where the next start looks.
+// Each write is atomic: a crash or a full disk leaves the previous settings.
 void saveSettings()
 {
     unsigned char bytes[SETTINGS_FILE_SIZE];
     buildSettingsBytes(bytes);
-    char path[PATH_CAPACITY];
-    char temporary[PATH_CAPACITY + sizeof TEMPORARY_SUFFIX];
-    if (!settingsPath(true, path, sizeof path))
+    if (!settingsPlaceKnown)
+        findSettingsPlace();
+    if (!settingsPlaceKnown)
         return;
-    std::snprintf(temporary, sizeof temporary, "%s%s", path, TEMPORARY_SUFFIX);
-    std::FILE *file = std::fopen(temporary, "wb");
-    if (file == nullptr)
+    if (!settingsPlaceInCurrent) {
+        char again[PATH_CAPACITY];
+        if (!settingsConfigPath(true, again, sizeof again))
+            return;
+    }
+    if (replaceFileSafely(settingsPlace, bytes, sizeof bytes) || !settingsPlaceInCurrent ||
+        settingsInCurrentDirectoryOnly)
         return;
-    bool written = std::fwrite(bytes, SETTINGS_FILE_SIZE, 1, file) == 1;
-    written = std::fflush(file) == 0 && written;
-    // A file system that cannot sync (EINVAL) still gets the rename.
-    written = (fsync(fileno(file)) == 0 || errno == EINVAL) && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary, path) != 0)
-        std::remove(temporary);
+    char config[PATH_CAPACITY];
+    if (settingsConfigPath(true, config, sizeof config))
+        replaceFileSafely(config, bytes, sizeof bytes);
 }

@@ -4,10 +4,11 @@
 
 #include <cstddef>
 
+#include "platform/paths.h"
+
 const int SETTINGS_VERSION = 6;
 const int SETTINGS_FILE_SIZE = 14;
-// The file's name; settingsFilePath says in which folder it lives.
-const char SETTINGS_FILE_NAME[] = "Orbels.cfg";
+// The file's name, SETTINGS_FILE_NAME, and its places are in platform/paths.h.
 
 extern int playerCount;
 extern int controls[5];

@@ -3,11 +3,11 @@
 // sound entry call switchSound, and the shutdown calls closeSounds.
 #include "services/sound.h"
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "services/settings.h"
 #include "services/window.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -51,17 +51,14 @@ void clearSoundState()
 
 uint32_t fileSizeOrZero(const char *name)
 {
-    FILE *file = std::fopen(name, "rb");
-    if (!file)
+    // Only a plain file has a size to play: a folder, a FIFO or a device in a
+    // sound's place is no sound, and opening it never waits for a writer.
+    long long size = 0;
+    int fd = openRegularFile(name, SOUND_MAX_BYTES, &size, nullptr);
+    if (fd < 0)
         return 0;
-    // fopen also opens folders on Linux; only a plain file has a size to play.
-    struct stat info;
-    uint32_t size = 0;
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_size >= 0 && info.st_size < 0xFFFFFFFFLL)
-        size = (uint32_t)info.st_size;
-    std::fclose(file);
-    return size;
+    close(fd);
+    return (uint32_t)size;
 }
 
 static void readProgramFolder()
@@ -119,24 +116,19 @@ void loadSounds()
         if (!findSoundFile(soundFileNames[id], path, sizeof path))
             continue;
         uint32_t size = fileSizeOrZero(path);
-        if (size > 0x7FFFFFFFu)
-            continue;  // soundSize is an int
         soundSize[id] = (int)size;
         // A file of no more than its header has no samples; playing it would
         // hand the voice a block that starts past the buffer, so it stays silent.
         if (size <= (uint32_t)WAVE_HEADER_SIZE)
             continue;
-        FILE *file = std::fopen(path, "rb");
-        if (!file)
-            continue;
         unsigned char *block = (unsigned char *)std::malloc(size);
-        // A file that shrank since it was sized would leave the tail of the
-        // block unwritten; such a sound is dropped rather than played as noise.
-        if (block && std::fread(block, size, 1, file) == 1)
+        // A file that shrank or grew since it was sized would leave the block
+        // part unwritten or cut; such a sound is dropped rather than played as noise.
+        size_t length = 0;
+        if (block && readRegularFile(path, block, size, &length, nullptr) && length == size)
             soundData[id] = block;
         else
             std::free(block);
-        std::fclose(file);
     }
     // Every voice counts as open, whether or not the platform gave it a device.
     for (int v = 0; v < VOICE_COUNT; v++) {

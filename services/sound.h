@@ -17,6 +17,9 @@ enum SoundId {
 
 const int VOICE_COUNT = 24;
 const int WAVE_HEADER_SIZE = 44;
+// The longest effect is a couple of seconds (tens of kilobytes); a file past
+// this is no sound of ours and is never read into memory.
+const int SOUND_MAX_BYTES = 8 * 1024 * 1024;
 
 struct Voice {
     int handle;
@@ -48,6 +51,7 @@ void loadSounds();
 // executable, then under <executable's folder>/../share/orbels/, then under
 // installedFolder. False, with path empty, when none has it.
 bool findSoundFile(const char *name, char *path, int capacity);
+// The size of a regular file of at most SOUND_MAX_BYTES; 0 for anything else.
 uint32_t fileSizeOrZero(const char *name);
 void playSound(int id);
 void stopAllSounds();

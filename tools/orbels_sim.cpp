@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <unistd.h>
 
 #include "platform/headless/headless.h"
+#include "platform/paths.h"
 #include "platform/replay/replay.h"
 #include "services/shutdown.h"
 #include "app/startup.h"
@@ -22,7 +24,6 @@
 namespace {
 
 const int MAX_CAPTURES = 256;
-const int PATH_CAPACITY = 4096;
 // A program that leaves its close message alone this long has lost its pump.
 const int CLOSE_GRACE_PASSES = 25;
 
@@ -49,6 +50,10 @@ char replayPath[PATH_CAPACITY];
 char hashPath[PATH_CAPACITY];
 FILE *hashFile;
 bool limitsGiven = false;
+
+// Without --dir a replay plays in a folder of its own, as the game's replay
+// does: the recorded settings go there, never over the current directory's.
+char replayFolder[PATH_CAPACITY];
 
 int passCount;
 bool closePosted;
@@ -83,8 +88,9 @@ const char USAGE[] =
     "\n"
     "A pass cut short by the pause does not count. When the program waits for\n"
     "input and the script holds nothing more, the window is closed at once.\n"
-    "The exit code is the program's own; 2 means a bad option or script line,\n"
-    "3 a recording that cannot be read or that the program departs from.\n"
+    "The exit code is the program's own; 2 means a bad option or script line, or\n"
+    "a script or recording that is missing, unreadable or no regular file;\n"
+    "3 a recording that is refused or that the program departs from.\n"
     "\n"
     "The script holds one event per line, \"MS EVENT ...\", MS in virtual\n"
     "milliseconds from start-up, in time order; '#' starts a comment:\n"
@@ -370,6 +376,40 @@ void parseOptions(int argc, char **argv)
                    "--input, --seed, --frames, --until and --record do not go with it", "--replay");
 }
 
+void removeReplayFolder()
+{
+    if (!replayFolder[0])
+        return;
+    if (DIR *folder = opendir(replayFolder)) {
+        while (dirent *entry = readdir(folder)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            char path[PATH_CAPACITY + 256];
+            std::snprintf(path, sizeof path, "%s/%s", replayFolder, entry->d_name);
+            unlink(path);
+        }
+        closedir(folder);
+    }
+    rmdir(replayFolder);
+    replayFolder[0] = '\0';
+}
+
+void enterReplayFolder()
+{
+    const char *tmp = getenv("TMPDIR");
+    if (!tmp || tmp[0] != '/')
+        tmp = "/tmp";
+    int written = std::snprintf(replayFolder, sizeof replayFolder, "%s/orbels-sim-replay-XXXXXX", tmp);
+    if (written <= 0 || written >= (int)sizeof replayFolder || !mkdtemp(replayFolder) ||
+        chdir(replayFolder) != 0) {
+        std::fprintf(stderr, "orbels-sim: cannot make a folder for the replay in %s: %s\n", tmp,
+                     std::strerror(errno));
+        replayFolder[0] = '\0';
+        std::exit(REPLAY_EXIT_CODE);
+    }
+    std::atexit(removeReplayFolder);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -395,6 +435,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "orbels-sim: cannot enter the directory %s: %s\n", directory, std::strerror(errno));
         return 2;
     }
+    // --dir is the only place the run reads and writes its settings.
+    if (directory != nullptr)
+        settingsInCurrentDirectoryOnly = true;
 
     // Shots at a time may fall inside a frame; everything else looks at the
     // picture at the end of a pass or at the exit, where the program's
@@ -416,10 +459,12 @@ int main(int argc, char **argv)
     }
     if (replayPath[0]) {
         platform = startReplay(&headlessPlatform, replayPath, REPLAY_OUTPUTS_ONLY);
+        if (platform != nullptr && directory == nullptr)
+            enterReplayFolder();
         if (platform == nullptr || !replayInstallSettings()) {
             std::fprintf(stderr, "orbels-sim: %s\n",
                          platform ? "cannot put the recorded Orbels.cfg in place" : replayError());
-            return REPLAY_EXIT_CODE;
+            return platform == nullptr && replayOpenFailed() ? 2 : REPLAY_EXIT_CODE;
         }
         if (replayWarning()[0])
             std::fprintf(stderr, "orbels-sim: warning: %s\n", replayWarning());

@@ -3,16 +3,19 @@
 // asks the same things in the same order). Programs' mains start them.
 #include "platform/replay/replay.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/key_names.h"
 #include "platform/paths.h"
 #include "platform/replay/replay_format.h"
-
-static const char SETTINGS_FILE_NAME[] = "Orbels.cfg";
 
 #ifndef ORBELS_VERSION
 #define ORBELS_VERSION "unknown"
@@ -21,7 +24,10 @@ static const char SETTINGS_FILE_NAME[] = "Orbels.cfg";
 static char errorText[512];
 static char warningText[256];
 
+static bool openFailed;
+
 const char *replayError() { return errorText; }
+bool replayOpenFailed() { return openFailed; }
 const char *replayWarning() { return warningText; }
 
 // ---------------------------------------------------------------- recording
@@ -424,9 +430,25 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
     if (recording)
         stopRecording();
     errorText[0] = 0;
-    recordFile = fopen(path, "wb");
-    if (!recordFile) {
-        snprintf(errorText, sizeof errorText, "cannot create the recording %s", path);
+    // Opened without blocking and emptied only once it is known to be a plain
+    // file: a FIFO or a device named by mistake is refused, not written into.
+    int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    struct stat info;
+    // A FIFO with no reader (ENXIO) and a folder (EISDIR) fail the open itself.
+    bool special = fd < 0 && (errno == ENXIO || errno == EISDIR || errno == ENODEV);
+    if (special || (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)))) {
+        if (fd >= 0)
+            close(fd);
+        snprintf(errorText, sizeof errorText, "cannot create the recording %s: it %s", path,
+                 fileProblemText(FILE_NOT_REGULAR));
+        return nullptr;
+    }
+    if (fd < 0 || ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0 ||
+        !(recordFile = fdopen(fd, "wb"))) {
+        snprintf(errorText, sizeof errorText, "cannot create the recording %s: %s", path,
+                 strerror(errno));
+        if (fd >= 0)
+            close(fd);
         return nullptr;
     }
     inner = innerPlatform;
@@ -458,10 +480,13 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
     uint8_t settings[REPLAY_MAX_SETTINGS + 1];
     uint8_t settingsLength = 0xFF;
     char settingsPath[PATH_CAPACITY];
-    if (settingsFilePath(SETTINGS_FILE_NAME, false, settingsPath, sizeof settingsPath)) {
-        if (FILE *file = fopen(settingsPath, "rb")) {
-            settingsLength = uint8_t(fread(settings + 1, 1, REPLAY_MAX_SETTINGS, file));
-            fclose(file);
+    bool inCurrent;
+    if (settingsReadPath(settingsPath, sizeof settingsPath, &inCurrent)) {
+        int settingsFd = openRegularFile(settingsPath, -1, nullptr, nullptr);
+        if (settingsFd >= 0) {
+            ssize_t got = read(settingsFd, settings + 1, REPLAY_MAX_SETTINGS);
+            settingsLength = uint8_t(got < 0 ? 0 : got);
+            close(settingsFd);
         }
     }
     settings[0] = settingsLength;
@@ -917,29 +942,34 @@ const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *pa
 {
     errorText[0] = 0;
     warningText[0] = 0;
+    openFailed = false;
     replayFreeData(&replayData);
     replaying = false;
-    FILE *file = fopen(path, "rb");
-    if (!file) {
-        snprintf(errorText, sizeof errorText, "cannot open the recording %s", path);
-        return nullptr;
-    }
-    // One read of at most the limit plus a byte tells an oversized file apart.
-    uint8_t *bytes = static_cast<uint8_t *>(malloc(REPLAY_MAX_FILE + 1));
+    // One read of at most the limit tells an oversized file apart; a FIFO or
+    // a folder is refused at once instead of waiting or reading as empty.
+    uint8_t *bytes = static_cast<uint8_t *>(malloc(REPLAY_MAX_FILE));
     if (!bytes) {
-        fclose(file);
         snprintf(errorText, sizeof errorText, "out of memory reading %s", path);
         return nullptr;
     }
-    size_t size = fread(bytes, 1, REPLAY_MAX_FILE + 1, file);
-    bool readError = ferror(file) != 0;
-    fclose(file);
+    size_t size = 0;
+    FileProblem problem;
+    if (!readRegularFile(path, bytes, REPLAY_MAX_FILE, &size, &problem)) {
+        free(bytes);
+        openFailed = problem != FILE_TOO_LARGE;
+        if (problem == FILE_TOO_LARGE)
+            snprintf(errorText, sizeof errorText, "the recording %s is refused: it is larger than %zu bytes",
+                     path, REPLAY_MAX_FILE);
+        else
+            snprintf(errorText, sizeof errorText, "cannot open the recording %s: it %s", path,
+                     fileProblemText(problem));
+        return nullptr;
+    }
     char reason[384];
-    bool good = !readError && replayDecodeFile(bytes, size, &replayData, reason, sizeof reason);
+    bool good = replayDecodeFile(bytes, size, &replayData, reason, sizeof reason);
     free(bytes);
     if (!good) {
-        snprintf(errorText, sizeof errorText, "the recording %s is refused: %s", path,
-                 readError ? "it cannot be read" : reason);
+        snprintf(errorText, sizeof errorText, "the recording %s is refused: %s", path, reason);
         return nullptr;
     }
     if (strcmp(replayData.gameVersion, ORBELS_VERSION) != 0)
@@ -960,22 +990,22 @@ const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *pa
     return &replayPlatform;
 }
 
+// The replay's own folder gets exactly the recorded file. Whatever had that
+// name is removed first and the file is made new, so a link planted there is
+// never written through.
 bool replayInstallSettings()
 {
-    char path[PATH_CAPACITY];
-    if (!replaying || !settingsFilePath(SETTINGS_FILE_NAME, true, path, sizeof path))
+    if (!replaying)
         return false;
-    if (!replayData.hasSettings) {
-        FILE *existing = fopen(path, "rb");
-        if (!existing)
-            return true;
-        fclose(existing);
-        return remove(path) == 0;
-    }
-    FILE *file = fopen(path, "wb");
-    if (!file)
+    settingsInCurrentDirectoryOnly = true;
+    struct stat info;
+    if (lstat(SETTINGS_FILE_NAME, &info) == 0 && (S_ISDIR(info.st_mode) || unlink(SETTINGS_FILE_NAME) != 0))
         return false;
-    bool good = fwrite(replayData.settings, 1, replayData.settingsLength, file) ==
-                replayData.settingsLength;
-    return fclose(file) == 0 && good;
+    if (!replayData.hasSettings)
+        return true;
+    int fd = open(SETTINGS_FILE_NAME, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool good = write(fd, replayData.settings, replayData.settingsLength) == (ssize_t)replayData.settingsLength;
+    return close(fd) == 0 && good;
 }

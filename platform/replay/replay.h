@@ -34,12 +34,17 @@ enum ReplayOptions {
 const PlatformApi *startReplay(const PlatformApi *outputs, const char *path, int options);
 
 // The settings file does not pass through the platform table, so the
-// recording carries the one the game read. This puts it (or its absence) where
-// the game will look, in place of whatever is there; call it before start-up.
+// recording carries the one the game read. This puts it (or its absence) in the
+// current directory, in place of whatever is there, and keeps the settings to
+// that directory (settingsInCurrentDirectoryOnly); call it before start-up, in
+// a folder of the replay's own.
 bool replayInstallSettings();
 
 // Why the last start failed, or why the replay stopped.
 const char *replayError();
+// After a failed startReplay: true when the file itself could not be had (missing,
+// unreadable, a folder or a FIFO), a usage error rather than a refused recording.
+bool replayOpenFailed();
 // Completed frames (endFrame calls) of the running recording or replay.
 uint32_t replayFrameCount();
 // The timer reading the replay handed out last: the recorded game's clock.

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/sdl_session.h"
+
 #include <cstring>
 
 namespace {
@@ -67,6 +69,8 @@ void sdlAudioStart()
     if (audioStarted)
         return;
     audioStarted = true;
+    // SDL's audio start may wait on the session bus (the sound server, RTKit).
+    sessionPrepare();
     for (SdlVoice &voice : sdlVoices)
         voice = SdlVoice{};
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)

@@ -17,6 +17,7 @@
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_pads.h"
+#include "platform/sdl/sdl_session.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ const int TRAY_POLL_MS = 50;
 const int PAD_POLL_MS = 250;
 // A click this soon after the window got the keyboard is the click that gave it.
 const uint32_t ACTIVATING_CLICK_MS = 250;
+void (*displayLostHandler)();
 
 SDL_Window *window;
 SDL_Renderer *renderer;
@@ -257,10 +259,14 @@ void pumpSdlEvents()
     while (SDL_PollEvent(&event))
         translate(&event);
     desktopTrayPoll(postFromTray);
+    // A signal, or the window destroyed from outside: the game's own close.
+    if (sessionTakeCloseRequest())
+        post(PMSG_CLOSE, 0);
 }
 
 bool openDisplay()
 {
+    sessionPrepare();
     sdlPadsPrepare();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // A 640x512 picture 25 times a second is a couple of memory copies for
@@ -272,6 +278,14 @@ bool openDisplay()
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "orbels: SDL_Init: %s\n", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back to drawing nowhere; the player would
+    // wait for a window that never comes.
+    char why[256];
+    if (!sessionDisplayUsable(why, sizeof why)) {
+        std::fprintf(stderr, "orbels: %s\n", why);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     // No joystick service is no reason not to play.
@@ -312,6 +326,7 @@ bool createWindow(const char *title, int width, int height)
     }
     desktopWindowCreated(window);
     windowResized();
+    sessionWatchDisplay(window, displayLostHandler);
     return true;
 }
 
@@ -355,6 +370,7 @@ void destroyWindow()
     if (renderer)
         SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
+    sessionFlushDisplay();
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
@@ -399,6 +415,8 @@ void waitForMessage()
     // short ones, so a click on the icon reaches a game paused in the tray.
     // Nor can it wait on the pads: the wait is cut into slices between which
     // they are read, so a pad plugged in during a pause is there after it.
+    // A signal does not end SDL's wait either: the pump between the slices
+    // turns its close request into the window's close.
     for (;;) {
         if (SDL_WaitEventTimeout(&event, desktopTrayShown() ? TRAY_POLL_MS : PAD_POLL_MS)) {
             translate(&event);
@@ -603,11 +621,17 @@ void endFrame()
 {
     sdlAudioStop();
     sdlPadsStop();
+    sessionFlushDisplay();
     SDL_Quit();
     std::exit(code);
 }
 
 }  // namespace
+
+void sdlSetDisplayLostHandler(void (*handler)())
+{
+    displayLostHandler = handler;
+}
 
 const PlatformApi sdlPlatform = {
     openDisplay, createWindow, showWindow, activateWindow, destroyWindow,

@@ -6,3 +6,7 @@
 #include "platform/platform.h"
 
 extern const PlatformApi sdlPlatform;
+
+// What to run when the X connection is lost, just before the process ends
+// (the game's main saves the settings there); no X call may be made in it.
+void sdlSetDisplayLostHandler(void (*handler)());

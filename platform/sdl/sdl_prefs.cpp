@@ -3,6 +3,7 @@
 // a known key with a bad value makes the whole file count as absent.
 #include "platform/sdl/sdl_prefs.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 #include <cstdio>
@@ -36,14 +37,10 @@ static bool parseInt(const char *text, int low, int high, int *value)
 
 bool loadWindowPrefsFrom(const char *path, WindowPrefs *prefs)
 {
-    FILE *file = fopen(path, "rb");
-    if (!file)
-        return false;
+    // Only a small regular file: a FIFO or a device in its place would block the start.
     char text[PREFS_MAX_BYTES + 1];
-    size_t length = fread(text, 1, sizeof text, file);
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    if (failed || length > PREFS_MAX_BYTES)
+    size_t length = 0;
+    if (!readRegularFile(path, text, PREFS_MAX_BYTES, &length, nullptr))
         return false;
     text[length] = '\0';
     if (strlen(text) != length)
@@ -84,22 +81,12 @@ bool loadWindowPrefsFrom(const char *path, WindowPrefs *prefs)
 
 bool saveWindowPrefsTo(const char *path, const WindowPrefs *prefs)
 {
-    char temporary[PATH_CAPACITY];
-    int written = snprintf(temporary, sizeof temporary, "%s.%d.tmp", path, (int)getpid());
-    if (written <= 0 || written >= (int)sizeof temporary)
+    char text[128];
+    int length = snprintf(text, sizeof text, "# Orbels window preferences\nscale=%d\nfullscreen=%d\n",
+                          prefs->scale, prefs->fullscreen ? 1 : 0);
+    if (length <= 0 || length >= (int)sizeof text)
         return false;
-    FILE *file = fopen(temporary, "wb");
-    if (!file)
-        return false;
-    bool ok = fprintf(file, "# Orbels window preferences\nscale=%d\nfullscreen=%d\n",
-                      prefs->scale, prefs->fullscreen ? 1 : 0) > 0;
-    ok = fflush(file) == 0 && ok;
-    ok = fclose(file) == 0 && ok;
-    if (!ok || rename(temporary, path) != 0) {
-        unlink(temporary);
-        return false;
-    }
-    return true;
+    return replaceFileSafely(path, text, (size_t)length);
 }
 
 bool loadWindowPrefs(WindowPrefs *prefs)

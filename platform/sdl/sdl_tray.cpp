@@ -662,6 +662,54 @@ static DBusHandlerResult menuMessage(DBusConnection *, DBusMessage *message, voi
 
 // ---- Connection and registration -----------------------------------------
 
+// A call to the bus daemon itself that waits at most WATCHER_TIMEOUT_MS, where
+// libdbus's own dbus_bus_* calls would wait 25 seconds on a bus that is silent.
+static DBusMessage *callBusDaemon(DBusConnection *bus, DBusMessage *call)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage *reply = dbus_connection_send_with_reply_and_block(bus, call, WATCHER_TIMEOUT_MS, &error);
+    dbus_message_unref(call);
+    dbus_error_free(&error);
+    return reply;
+}
+
+// The Hello that dbus_bus_register would send, with our own timeout.
+static bool registerOnBus(DBusConnection *bus)
+{
+    DBusMessage *reply = callBusDaemon(bus, dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                                         DBUS_INTERFACE_DBUS, "Hello"));
+    if (!reply)
+        return false;
+    const char *name = nullptr;
+    DBusError error;
+    dbus_error_init(&error);
+    bool ok = dbus_message_get_args(reply, &error, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) && name &&
+              dbus_bus_set_unique_name(bus, name);
+    dbus_error_free(&error);
+    dbus_message_unref(reply);
+    return ok;
+}
+
+// RequestName or ReleaseName; the daemon's numeric answer, or 0 when none came.
+static dbus_uint32_t nameCall(const char *member, const char *name, bool withFlags)
+{
+    DBusMessage *call = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, member);
+    dbus_uint32_t flags = DBUS_NAME_FLAG_DO_NOT_QUEUE;
+    if (withFlags)
+        dbus_message_append_args(call, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &flags, DBUS_TYPE_INVALID);
+    else
+        dbus_message_append_args(call, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+    DBusMessage *reply = callBusDaemon(connection, call);
+    if (!reply)
+        return 0;
+    dbus_uint32_t result = 0;
+    if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &result, DBUS_TYPE_INVALID))
+        result = 0;
+    dbus_message_unref(reply);
+    return result;
+}
+
 // The session bus from DBUS_SESSION_BUS_ADDRESS, or the per-user bus socket.
 // Never libdbus's autolaunch, which would start a bus of its own for the game.
 static DBusConnection *openSessionBus()
@@ -686,8 +734,7 @@ static DBusConnection *openSessionBus()
         dbus_error_free(&error);
         return nullptr;
     }
-    if (!dbus_bus_register(bus, &error)) {
-        dbus_error_free(&error);
+    if (!registerOnBus(bus)) {
         dbus_connection_close(bus);
         dbus_connection_unref(bus);
         return nullptr;
@@ -762,13 +809,8 @@ bool trayShow(const char *tip)
     registrationCount++;
     snprintf(serviceName, sizeof serviceName, "org.kde.StatusNotifierItem-%d-%d", (int)getpid(),
              registrationCount);
-    DBusError error;
-    dbus_error_init(&error);
-    int result = dbus_bus_request_name(connection, serviceName, DBUS_NAME_FLAG_DO_NOT_QUEUE, &error);
-    if (result != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
-        dbus_error_free(&error);
+    if (nameCall("RequestName", serviceName, true) != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
         return false;
-    }
     // Not waited for: a watcher may read our properties before it answers, and
     // only trayPoll answers them.
     DBusMessage *call = dbus_message_new_method_call(WATCHER_NAME, WATCHER_PATH, WATCHER_NAME,
@@ -790,10 +832,7 @@ void trayHide()
         return;
     shown = false;
     eventHead = eventCount = 0;
-    DBusError error;
-    dbus_error_init(&error);
-    dbus_bus_release_name(connection, serviceName, &error);
-    dbus_error_free(&error);
+    nameCall("ReleaseName", serviceName, false);
     serviceName[0] = '\0';
 }
 

@@ -1,5 +1,6 @@
 // The window preferences file (platform/sdl/sdl_prefs) and the file locations of
 // platform/paths: configuration folder, data file search order, settings file place.
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/sdl/sdl_prefs.h"
 #include "services/sound.h"
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -248,41 +251,51 @@ TEST(InstalledFolder, IsTheConfiguredDataFolder)
     EXPECT_EQ(std::string(installedFolder), std::string(ORBELS_INSTALLED_DATA_DIR) + "/");
 }
 
-TEST_F(SettingsPlace, CurrentFolderWhenWritableElseConfigFolder)
+// Runs `body` in a child process as an unprivileged user (nobody, when the
+// tests run as root, who may write anywhere); its exit code, or -1.
+int asUnprivilegedUser(int (*body)(const std::string &), const std::string &root)
 {
-    std::string config = path("config/orbels");
-    char out[PATH_CAPACITY];
-    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", true, config.c_str(), true, out, sizeof out));
-    EXPECT_STREQ(out, "Orbels.cfg");
-    struct stat info;
-    EXPECT_NE(stat(config.c_str(), &info), 0) << "a writable current folder leaves the config folder alone";
-
-    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", false, config.c_str(), false, out, sizeof out));
-    EXPECT_EQ(std::string(out), config + "/Orbels.cfg");
-    EXPECT_NE(stat(config.c_str(), &info), 0) << "reading creates nothing";
-    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", false, config.c_str(), true, out, sizeof out));
-    EXPECT_EQ(std::string(out), config + "/Orbels.cfg");
-    EXPECT_EQ(stat(config.c_str(), &info), 0) << "writing creates the folder";
-
-    // No configuration folder at all: the current folder, whatever becomes of it.
-    ASSERT_TRUE(settingsFilePathIn("Orbels.cfg", false, nullptr, true, out, sizeof out));
-    EXPECT_STREQ(out, "Orbels.cfg");
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (geteuid() == 0) {
+            const gid_t group = 65534;
+            if (chown(root.c_str(), 65534, group) != 0 || setgroups(0, nullptr) != 0 ||
+                setresgid(group, group, group) != 0 || setresuid(65534, 65534, 65534) != 0)
+                _exit(100);
+        }
+        _exit(body(root));
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 TEST_F(SettingsPlace, ReadOnlyCurrentFolderSendsTheFileToXdg)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into any folder";
-    ASSERT_EQ(mkdir(path("readonly").c_str(), 0555), 0);
-    setenv("XDG_CONFIG_HOME", path("xdg").c_str(), 1);
-    char saved[PATH_CAPACITY];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(chdir(path("readonly").c_str()), 0);
-    char out[PATH_CAPACITY];
-    bool ok = settingsFilePath("Orbels.cfg", true, out, sizeof out);
-    ASSERT_EQ(chdir(saved), 0);
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(std::string(out), path("xdg") + "/orbels/Orbels.cfg");
+    // The child finds the place in a read-only current folder and saves there.
+    auto body = [](const std::string &root) -> int {
+        if (mkdir((root + "/readonly").c_str(), 0555) != 0)
+            return 1;
+        setenv("XDG_CONFIG_HOME", (root + "/xdg").c_str(), 1);
+        if (chdir((root + "/readonly").c_str()) != 0)
+            return 2;
+        char out[PATH_CAPACITY];
+        bool inCurrent = true;
+        if (!settingsReadPath(out, sizeof out, &inCurrent))
+            return 3;
+        if (inCurrent || std::string(out) != root + "/xdg/orbels/Orbels.cfg")
+            return 4;
+        if (!settingsConfigPath(true, out, sizeof out))
+            return 5;
+        return replaceFileSafely(out, "0123456789abcd", 14) ? 0 : 6;
+    };
+    ASSERT_EQ(asUnprivilegedUser(body, root), 0);
+    EXPECT_EQ(read(path("xdg/orbels/Orbels.cfg")), "0123456789abcd");
+    struct stat info;
+    EXPECT_NE(stat(path("readonly/Orbels.cfg").c_str(), &info), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "flow/menu.h"
 #include "flow/progression.h"
 #include "platform/headless/headless.h"
+#include "platform/paths.h"
 #include "services/controls.h"
 #include "services/game_state.h"
 #include "services/pacing.h"
@@ -97,6 +98,9 @@ inline void resetFlowWorld()
     spitEnabled = 0;
     spitOdds = 0;
     seedRandom(12345);
+    // A shutdown caught here saves where the test runs, never into the real
+    // configuration folder of whoever runs the tests.
+    settingsInCurrentDirectoryOnly = true;
 }
 
 class FlowTest : public ::testing::Test {

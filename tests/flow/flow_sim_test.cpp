@@ -38,7 +38,7 @@ class FlowSim : public ScratchTest {
 protected:
     int sim(const std::string &arguments)
     {
-        return runShell("cd '" + directory + "' && '" + ORBELS_SIM_PATH + "' " + arguments +
+        return runShell("cd '" + directory + "' && '" + ORBELS_SIM_PATH + "' --dir . " + arguments +
                         " > output.txt 2>&1");
     }
 

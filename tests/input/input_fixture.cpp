@@ -1,6 +1,7 @@
 // The fixture behind every input test: fresh backend, input state at rest,
 // scratch directory, exit hook.
 #include "input_fixture.h"
+#include "platform/paths.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -73,10 +74,14 @@ void InputTest::SetUp()
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory = pattern;
     ASSERT_EQ(chdir(pattern), 0);
+    // The file's own rules are tested here in the scratch folder; the real
+    // configuration folder of whoever runs the tests is never touched.
+    settingsInCurrentDirectoryOnly = true;
 }
 
 void InputTest::TearDown()
 {
+    settingsInCurrentDirectoryOnly = false;
     ASSERT_EQ(chdir(previous), 0);
     std::string command = "rm -rf '" + directory + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);

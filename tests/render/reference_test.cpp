@@ -207,6 +207,29 @@ TEST_F(reference, LinesMatchThePlainSteps)
     }
 }
 
+// One frame of the plain rule. A function of its own, kept out of line: GCC 12
+// at -O3 (its unroll-and-jam pass) fuses two frames of a frames-by-particles
+// loop nest and lets the second frame's store to a pixel land before the first
+// frame's store of a later particle to the same pixel. That is a miscompilation
+// of well-defined code (a 20-line program shows it), not a fault of either side.
+[[gnu::noinline]] void plainParticleFrame(Particle *ring)
+{
+    for (int k = 0; k < PARTICLE_CAPACITY; k++) {
+        Particle &p = ring[k];
+        if (p.life <= 0)
+            continue;
+        p.life--;
+        p.x = (int)((unsigned int)p.x + (unsigned int)p.vx);
+        p.y = (int)((unsigned int)p.y + (unsigned int)p.vy);
+        if (p.x < 0 || (p.x >> 8) >= SCREEN_WIDTH || p.y < 0 || (p.y >> 8) >= FIELD_HEIGHT) {
+            p.life = 0;
+            continue;
+        }
+        if (p.colour >= 0 && p.colour < PALETTE_SIZE)
+            frameBuffer.pixels[(p.y >> 8) * SCREEN_WIDTH + (p.x >> 8)] = palette[p.colour];
+    }
+}
+
 TEST_F(reference, ParticlesMatchThePlainUpdate)
 {
     TestRandom rng{99};
@@ -233,20 +256,7 @@ TEST_F(reference, ParticlesMatchThePlainUpdate)
         std::memcpy(plain, start, sizeof plain);
         std::memcpy(frameBuffer.pixels, before.pixels, sizeof before.pixels);
         for (int frame = 0; frame < 3; frame++)
-            for (int k = 0; k < PARTICLE_CAPACITY; k++) {
-                Particle &p = plain[k];
-                if (p.life <= 0)
-                    continue;
-                p.life--;
-                p.x = (int)((unsigned int)p.x + (unsigned int)p.vx);
-                p.y = (int)((unsigned int)p.y + (unsigned int)p.vy);
-                if (p.x < 0 || (p.x >> 8) >= SCREEN_WIDTH || p.y < 0 || (p.y >> 8) >= FIELD_HEIGHT) {
-                    p.life = 0;
-                    continue;
-                }
-                if (p.colour >= 0 && p.colour < PALETTE_SIZE)
-                    frameBuffer.pixels[(p.y >> 8) * SCREEN_WIDTH + (p.x >> 8)] = palette[p.colour];
-            }
+            plainParticleFrame(plain);
         ASSERT_EQ(countDifferences(expected), 0) << "trial " << trial;
         for (int k = 0; k < PARTICLE_CAPACITY; k++) {
             ASSERT_EQ(particles[k].x, plain[k].x) << k;

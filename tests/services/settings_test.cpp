@@ -2,8 +2,12 @@
 // bytes, the byte layout written at exit, and the save that cannot tear the file.
 #include "shell_fixture.h"
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -187,39 +191,124 @@ TEST_F(settingsFile, SpareByteIsCarriedThrough) {
 
 // A save that cannot complete leaves the previous file as it was and no
 // temporary behind.
-TEST_F(settingsFile, FailedSaveLeavesTheOldFileIntact) {
+// The folder's entries, sorted, one a line: what a save left behind.
+std::string listing(const std::string &folder)
+{
+    std::string names;
+    FILE *pipe = popen(("ls -A '" + folder + "'").c_str(), "r");
+    if (!pipe)
+        return "<no listing>";
+    char line[512];
+    while (fgets(line, sizeof line, pipe))
+        names += line;
+    pclose(pipe);
+    return names;
+}
+
+TEST_F(settingsFile, AFailedWriteLeavesTheOldFileIntact) {
+    // A file size limit of a few bytes fails the write the way a full disk does.
+    writeFile("Orbels.cfg", CUSTOM_FILE);
+    setDefaultSettings();
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    saveSettings();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(readFile("Orbels.cfg"), CUSTOM_FILE);
+    EXPECT_EQ(listing(directory), "Orbels.cfg\n") << "the temporary is removed";
+}
+
+// Whatever lies under the names an older version used for its temporary, or
+// beside the file, is never written through and never stops the save.
+TEST_F(settingsFile, PlantedTemporariesNeitherStopTheSaveNorAreWrittenThrough) {
     struct Case {
         const char *what;
-        void (*prepare)(const std::string &temporary);
+        void (*plant)(const std::string &name, const std::string &victim);
     };
     const Case cases[] = {
-        {"disk full while writing",
-         [](const std::string &temporary) { ASSERT_EQ(symlink("/dev/full", temporary.c_str()), 0); }},
-        {"temporary cannot be created",
-         [](const std::string &temporary) { ASSERT_EQ(mkdir(temporary.c_str(), 0755), 0); }},
+        {"a link to another file", [](const std::string &name, const std::string &victim) {
+             ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0);
+         }},
+        {"a link to nowhere", [](const std::string &name, const std::string &) {
+             ASSERT_EQ(symlink("/nonexistent/orbels", name.c_str()), 0);
+         }},
+        {"a folder", [](const std::string &name, const std::string &) {
+             ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
+         }},
+        {"a FIFO", [](const std::string &name, const std::string &) {
+             ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+         }},
     };
+    const std::string victim = path("victim");
+    const std::string VICTIM_TEXT = "not the game's\n";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_EQ(system(("rm -rf '" + directory + "'/* '" + directory + "'/.[!.]*").c_str()), 0);
+        writeFile("victim", VICTIM_TEXT);
         writeFile("Orbels.cfg", CUSTOM_FILE);
-        std::string temporary = path("Orbels.cfg.tmp");
-        c.prepare(temporary);
+        c.plant(path("Orbels.cfg.tmp"), victim);
         setDefaultSettings();
         saveSettings();
-        EXPECT_EQ(readFile("Orbels.cfg"), CUSTOM_FILE);
+        EXPECT_EQ(readFile("Orbels.cfg"), DEFAULT_FILE);
+        EXPECT_EQ(readFile("victim"), VICTIM_TEXT);
         struct stat info;
-        if (lstat(temporary.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            rmdir(temporary.c_str());
-        else
-            EXPECT_NE(lstat(temporary.c_str(), &info), 0) << "the temporary is removed";
+        ASSERT_EQ(lstat(path("Orbels.cfg").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << "the file is a plain file, not a link";
+        EXPECT_EQ(listing(directory), "Orbels.cfg\nOrbels.cfg.tmp\nvictim\n");
     }
 }
 
-TEST_F(settingsFile, SaveReplacesTheFileWithoutLeavingATemporary) {
-    writeFile("Orbels.cfg", CUSTOM_FILE);
+TEST_F(settingsFile, ALinkedFileIsSavedToItsTarget) {
+    ASSERT_EQ(mkdir(path("shared").c_str(), 0755), 0);
+    writeFile("shared/Orbels.cfg", CUSTOM_FILE);
+    ASSERT_EQ(symlink("shared/Orbels.cfg", path("Orbels.cfg").c_str()), 0);
+    setDefaultSettings();
+    loadSettings();
+    EXPECT_EQ(startLevel, 42) << "read through the link";
+    startLevel = 7;
     saveSettings();
-    EXPECT_EQ(readFile("Orbels.cfg"), DEFAULT_FILE);
     struct stat info;
-    EXPECT_NE(stat(path("Orbels.cfg.tmp").c_str(), &info), 0);
+    ASSERT_EQ(lstat(path("Orbels.cfg").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
+    std::string expected = CUSTOM_FILE;
+    expected[0] = 6;
+    expected[10] = 7;
+    EXPECT_EQ(readFile("shared/Orbels.cfg"), expected);
+    EXPECT_EQ(listing(path("shared")), "Orbels.cfg\n") << "the temporary was made beside the target";
+    EXPECT_EQ(listing(directory), "Orbels.cfg\nshared\n");
+}
+
+TEST_F(settingsFile, SpecialFilesInItsPlaceCountAsNoFile) {
+    struct Case {
+        const char *what;
+        void (*make)(const std::string &name);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string &name) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }},
+        {"a folder", [](const std::string &name) { ASSERT_EQ(mkdir(name.c_str(), 0755), 0); }},
+        {"a device", [](const std::string &name) { ASSERT_EQ(symlink("/dev/zero", name.c_str()), 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(system(("rm -rf '" + directory + "'/*").c_str()), 0);
+        c.make(path("Orbels.cfg"));
+        setDefaultSettings();
+        startLevel = 3;
+        // A FIFO with no writer would block a plain open for ever.
+        alarm(10);
+        loadSettings();
+        saveSettings();
+        alarm(0);
+        EXPECT_EQ(startLevel, 3) << "nothing read";
+        struct stat info;
+        ASSERT_EQ(lstat(path("Orbels.cfg").c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode)) << "left as it is";
+        EXPECT_EQ(listing(directory), "Orbels.cfg\n") << "no temporary left";
+    }
 }
 
 TEST_F(settingsFile, ParserRejectsShortInput) {

@@ -1,5 +1,6 @@
 // The fixture behind every shell test: fresh backend, defaults, scratch directory.
 #include "shell_fixture.h"
+#include "platform/paths.h"
 
 #include "services/window.h"
 #include "services/game_state.h"
@@ -37,10 +38,14 @@ void ShellTest::SetUp()
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory = pattern;
     ASSERT_EQ(chdir(pattern), 0);
+    // The file's own rules are tested here in the scratch folder; the real
+    // configuration folder of whoever runs the tests is never touched.
+    settingsInCurrentDirectoryOnly = true;
 }
 
 void ShellTest::TearDown()
 {
+    settingsInCurrentDirectoryOnly = false;
     ASSERT_EQ(chdir(previous), 0);
     std::string command = "rm -rf '" + directory + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -28,7 +28,7 @@ protected:
         std::string folder = directory + (where.empty() ? "" : "/" + where);
         SimRun run;
         run.exitCode = runShell("mkdir -p '" + folder + "' && cd '" + folder + "' && '" +
-                                ORBELS_SIM_PATH + "' " + arguments + " > '" + directory +
+                                ORBELS_SIM_PATH + "' --dir . " + arguments + " > '" + directory +
                                 "/output.txt' 2>&1");
         run.output = read("output.txt");
         return run;

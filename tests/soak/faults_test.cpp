@@ -20,7 +20,7 @@ protected:
         std::string folder = directory + "/" + name;
         EXPECT_EQ(runShell("mkdir -p '" + folder + "'"), 0);
         writeFile(folder + "/script.txt", script);
-        return runShell("cd '" + folder + "' && '" ORBELS_SIM_PATH "' --input script.txt " + options +
+        return runShell("cd '" + folder + "' && '" ORBELS_SIM_PATH "' --dir . --input script.txt " + options +
                         " > output.txt 2>&1");
     }
 

@@ -378,7 +378,7 @@ protected:
         std::string folder = directory + "/" + name;
         EXPECT_EQ(runShell("mkdir -p '" + folder + "'"), 0);
         writeFile(folder + "/script.txt", makeScript(r.scriptSeed, unsigned(r.frames) * 120u));
-        std::string command = "cd '" + folder + "' && '" ORBELS_SIM_PATH "' ";
+        std::string command = "cd '" + folder + "' && '" ORBELS_SIM_PATH "' --dir . ";
         if (how.compare(0, 8, "--replay") == 0)
             command += how;
         else

@@ -41,6 +41,9 @@ protected:
         char pattern[] = "/tmp/orbels-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         directory = pattern;
+        // Every program a test runs inherits a configuration folder of the
+        // test's own, so no run ever reads or writes the real one.
+        setenv("XDG_CONFIG_HOME", (directory + "/config").c_str(), 1);
     }
     void TearDown() override
     {

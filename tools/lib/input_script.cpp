@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
+#include "platform/files.h"
 #include "services/window.h"
 #include "services/controls.h"
 
@@ -32,9 +35,13 @@ const KeyName KEY_NAMES[] = {
 
 const int MAX_WORDS = 8;
 
+// A word of a bad line goes into the message with its control and non-ASCII
+// bytes written as \xNN, so a message never sends raw bytes to a terminal.
 void fail(char *error, size_t size, const char *format, const char *detail)
 {
-    std::snprintf(error, size, format, detail);
+    char shown[256];
+    escapeScriptBytes(detail, std::strlen(detail), shown, sizeof shown);
+    std::snprintf(error, size, format, shown);
 }
 
 // A whole word as an unsigned number within [0, highest]; base 0 takes 0x too.
@@ -111,16 +118,57 @@ int scriptKeyCode(const char *name)
     return -1;
 }
 
+void escapeScriptBytes(const char *bytes, size_t length, char *out, size_t capacity)
+{
+    static const char HEX[] = "0123456789abcdef";
+    if (capacity == 0)
+        return;
+    size_t n = 0;
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)bytes[i];
+        bool plain = c >= 0x20 && c < 0x7f && c != '\\';
+        size_t need = plain ? 1 : 4;
+        if (n + need + 4 > capacity) {
+            // Cut short, and shown to be: "..." stands for the rest.
+            if (n + 4 <= capacity) {
+                std::memcpy(out + n, "...", 3);
+                n += 3;
+            }
+            break;
+        }
+        if (plain) {
+            out[n++] = (char)c;
+        } else {
+            out[n++] = '\\';
+            out[n++] = 'x';
+            out[n++] = HEX[c >> 4];
+            out[n++] = HEX[c & 15];
+        }
+    }
+    out[n] = '\0';
+}
+
 int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event,
                     char *error, size_t errorSize)
 {
-    char text[512];
-    size_t length = std::strlen(line);
-    if (length >= sizeof text) {
-        fail(error, errorSize, "%s", "line too long (511 characters at most)");
+    return parseScriptLine(reader, line, std::strlen(line), event, error, errorSize);
+}
+
+int parseScriptLine(ScriptReader *reader, const char *line, size_t length, HeadlessEvent *event,
+                    char *error, size_t errorSize)
+{
+    char text[SCRIPT_MAX_LINE + 1];
+    if (length > (size_t)SCRIPT_MAX_LINE) {
+        std::snprintf(error, errorSize, "line too long (%d characters at most)", SCRIPT_MAX_LINE);
         return SCRIPT_ERROR;
     }
-    std::memcpy(text, line, length + 1);
+    // A NUL would end the line for every call below and hide what follows it.
+    if (std::memchr(line, '\0', length) != nullptr) {
+        fail(error, errorSize, "%s", "a NUL byte in the line: a script is text");
+        return SCRIPT_ERROR;
+    }
+    std::memcpy(text, line, length);
+    text[length] = '\0';
     char *comment = std::strchr(text, '#');
     if (comment != nullptr)
         *comment = '\0';
@@ -277,37 +325,74 @@ int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event
 
 bool loadScriptFile(const char *path, int *joystickCount, char *error, size_t errorSize)
 {
-    std::FILE *file = std::fopen(path, "r");
-    if (file == nullptr) {
-        std::snprintf(error, errorSize, "%s: cannot open the input script: %s", path, std::strerror(errno));
+    *joystickCount = 0;
+    char shownPath[512];
+    escapeScriptBytes(path, std::strlen(path), shownPath, sizeof shownPath);
+    FileProblem problem;
+    int fd = openRegularFile(path, -1, nullptr, &problem);
+    if (fd < 0) {
+        std::snprintf(error, errorSize, "%s: cannot read the input script: it %s", shownPath,
+                      fileProblemText(problem));
         return false;
     }
     static ScriptReader reader;
     scriptReaderReset(&reader);
-    char line[1024];
+    // Bytes, not C strings: lines end at '\n' only, so a NUL or an overlong
+    // line is caught on the line where it is, and counted lines stay right.
+    char line[SCRIPT_MAX_LINE + 2];
+    size_t lineLength = 0;
+    bool overlong = false;
+    char chunk[4096];
     char reason[384];
-    int number = 0;
+    int number = 1;
     bool ok = true;
-    while (ok && std::fgets(line, sizeof line, file) != nullptr) {
-        number++;
-        size_t length = std::strlen(line);
-        if (length + 1 == sizeof line && line[length - 1] != '\n') {
-            std::snprintf(error, errorSize, "%s:%d: line too long", path, number);
+    bool atEnd = false;
+    while (ok && !atEnd) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            std::snprintf(error, errorSize, "%s:%d: the input script cannot be read: %s", shownPath, number,
+                          std::strerror(errno));
             ok = false;
             break;
         }
-        HeadlessEvent event;
-        int result = parseScriptLine(&reader, line, &event, reason, sizeof reason);
-        if (result == SCRIPT_ERROR) {
-            std::snprintf(error, errorSize, "%s:%d: %s", path, number, reason);
-            ok = false;
-        } else if (result == SCRIPT_EVENT && !headlessAddEvent(&event)) {
-            std::snprintf(error, errorSize, "%s:%d: the script holds more than %d events",
-                          path, number, HEADLESS_MAX_EVENTS);
-            ok = false;
+        atEnd = got == 0;
+        // At the end, a last line without its newline still counts.
+        size_t count = atEnd ? 1 : (size_t)got;
+        for (size_t i = 0; ok && i < count; i++) {
+            bool lineEnds = atEnd || chunk[i] == '\n';
+            if (!lineEnds) {
+                if (lineLength < sizeof line)
+                    line[lineLength++] = chunk[i];
+                else
+                    overlong = true;
+                continue;
+            }
+            if (atEnd && lineLength == 0 && !overlong)
+                break;
+            if (overlong || lineLength > (size_t)SCRIPT_MAX_LINE) {
+                std::snprintf(error, errorSize, "%s:%d: line too long (%d characters at most)", shownPath, number,
+                              SCRIPT_MAX_LINE);
+                ok = false;
+                break;
+            }
+            HeadlessEvent event;
+            int result = parseScriptLine(&reader, line, lineLength, &event, reason, sizeof reason);
+            if (result == SCRIPT_ERROR) {
+                std::snprintf(error, errorSize, "%s:%d: %s", shownPath, number, reason);
+                ok = false;
+            } else if (result == SCRIPT_EVENT && !headlessAddEvent(&event)) {
+                std::snprintf(error, errorSize, "%s:%d: the script holds more than %d events",
+                              shownPath, number, HEADLESS_MAX_EVENTS);
+                ok = false;
+            }
+            lineLength = 0;
+            overlong = false;
+            number++;
         }
     }
-    std::fclose(file);
+    close(fd);
     *joystickCount = reader.joystickCount;
     return ok;
 }

@@ -34,11 +34,23 @@ void scriptReaderReset(ScriptReader *reader);
 // 0-511; -1 when it is neither.
 int scriptKeyCode(const char *name);
 
+// The longest line a script may hold, without its newline.
+const int SCRIPT_MAX_LINE = 511;
+
+// One line of `length` bytes (no newline): a NUL in it or more than
+// SCRIPT_MAX_LINE bytes is an error. The second form takes a C string.
+int parseScriptLine(ScriptReader *reader, const char *line, size_t length, HeadlessEvent *event,
+                    char *error, size_t errorSize);
 int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event,
                     char *error, size_t errorSize);
 
+// Bytes for a message: printable ASCII as it is, anything else (and '\\') as
+// \xNN; cut with "..." when `capacity` is too small.
+void escapeScriptBytes(const char *bytes, size_t length, char *out, size_t capacity);
+
 // Reads a whole script into the headless backend (after headlessReset). On a
 // bad line, error reads "FILE:LINE: reason" and nothing of the file is kept
-// meaningful. Sets *joystickCount to the joysticks there at start-up: those
-// read before any line plugs them in.
+// meaningful; a folder, a FIFO or a device is refused without waiting. Sets
+// *joystickCount to the joysticks there at start-up: those read before any
+// line plugs them in.
 bool loadScriptFile(const char *path, int *joystickCount, char *error, size_t errorSize);

@@ -1,0 +1,38 @@
+// Opening the files the game and its tools read and write: never blocking on a
+// FIFO or a device, only ever using a regular file of a sane size, and saving
+// through a fresh temporary so no planted name or link is ever written through.
+// Used by the settings, the sounds, the window preferences, scripts and recordings.
+#pragma once
+
+#include <cstddef>
+
+enum FileProblem {
+    FILE_OK,
+    FILE_MISSING,      // no such file, or a path that cannot name one
+    FILE_NOT_REGULAR,  // a folder, a FIFO, a device, a socket
+    FILE_TOO_LARGE,    // larger than the caller's limit
+    FILE_UNREADABLE    // permission denied or a read error
+};
+
+// Opens a regular file for reading without ever blocking (a FIFO or a tape
+// would block in a plain open), following links. Returns the descriptor, or -1
+// with *problem saying why; *size gets the file's length. maxBytes < 0: no limit.
+int openRegularFile(const char *path, long long maxBytes, long long *size, FileProblem *problem);
+
+// Reads a whole regular file of at most `capacity` bytes into `buffer`.
+// False (nothing kept) for anything else, with *problem saying why.
+bool readRegularFile(const char *path, void *buffer, size_t capacity, size_t *length, FileProblem *problem);
+
+// A short phrase for the messages of the tools: "is a folder or a device, not a file".
+const char *fileProblemText(FileProblem problem);
+
+// Replaces the file at `path` with `length` bytes, all or nothing: a temporary
+// made new and exclusive beside the real file, synced, then renamed over it. A
+// link at `path` is followed and its target replaced, so the link stays. False,
+// with nothing changed, when the file exists but may not be written (protected,
+// not a regular file, a read-only folder) or the write fails.
+bool replaceFileSafely(const char *path, const void *bytes, size_t length);
+
+// Whether replaceFileSafely could write there: the folder of the (resolved) file
+// is writable and the file, when it exists, is a writable regular file.
+bool fileReplaceable(const char *path);

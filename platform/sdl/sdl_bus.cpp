@@ -1,0 +1,208 @@
+// The look at the D-Bus buses before SDL and the tray start: a connect and
+// the first handshake line on a non-blocking socket, with a deadline, in POSIX
+// calls only. sdl_platform's openDisplay calls guardBuses; the tests call both.
+#include "platform/sdl/sdl_bus.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Nothing connects to an address of a kind libdbus does not know, and it says
+// so at once, with no socket opened and no bus started for us.
+const char NO_BUS[] = "disabled:";
+const char DEFAULT_SYSTEM_BUS[] = "unix:path=/var/run/dbus/system_bus_socket";
+
+long long nowMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Undoes the %XX escapes of a D-Bus address value.
+bool unescape(const char *from, size_t length, char *out, size_t capacity)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < length; i++) {
+        char c = from[i];
+        if (c == '%' && i + 2 < length) {
+            char hex[3] = {from[i + 1], from[i + 2], 0};
+            char *end = nullptr;
+            long value = strtol(hex, &end, 16);
+            if (end != hex + 2)
+                return false;
+            c = (char)value;
+            i += 2;
+        }
+        if (n + 1 >= capacity)
+            return false;
+        out[n++] = c;
+    }
+    out[n] = 0;
+    return true;
+}
+
+// The value of `key` in "unix:key=value,key=value"; false when absent.
+bool addressValue(const char *entry, size_t length, const char *key, char *out, size_t capacity)
+{
+    size_t keyLength = strlen(key);
+    const char *colon = (const char *)memchr(entry, ':', length);
+    if (!colon)
+        return false;
+    const char *cursor = colon + 1;
+    const char *end = entry + length;
+    while (cursor < end) {
+        const char *comma = (const char *)memchr(cursor, ',', (size_t)(end - cursor));
+        const char *pairEnd = comma ? comma : end;
+        if ((size_t)(pairEnd - cursor) > keyLength && strncmp(cursor, key, keyLength) == 0 && cursor[keyLength] == '=')
+            return unescape(cursor + keyLength + 1, (size_t)(pairEnd - cursor) - keyLength - 1, out, capacity);
+        cursor = pairEnd + 1;
+    }
+    return false;
+}
+
+enum Probe {
+    PROBE_NO_SOCKET,
+    PROBE_REFUSED,
+    PROBE_SILENT,
+    PROBE_ANSWERED
+};
+
+// Connects to one "unix:" entry and waits for the answer to AUTH.
+Probe probeEntry(const char *entry, size_t length, long long deadline)
+{
+    if (length < 5 || strncmp(entry, "unix:", 5) != 0)
+        return PROBE_NO_SOCKET;
+    sockaddr_un where;
+    memset(&where, 0, sizeof where);
+    where.sun_family = AF_UNIX;
+    char value[sizeof where.sun_path];
+    socklen_t size;
+    if (addressValue(entry, length, "path", value, sizeof value)) {
+        memcpy(where.sun_path, value, strlen(value));
+        size = (socklen_t)(offsetof(sockaddr_un, sun_path) + strlen(value) + 1);
+    } else if (addressValue(entry, length, "abstract", value, sizeof value - 1)) {
+        memcpy(where.sun_path + 1, value, strlen(value));
+        size = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + strlen(value));
+    } else {
+        return PROBE_NO_SOCKET;
+    }
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return PROBE_REFUSED;
+    Probe result = PROBE_SILENT;
+    if (connect(fd, (sockaddr *)&where, size) != 0 && errno != EINPROGRESS && errno != EAGAIN) {
+        close(fd);
+        return PROBE_REFUSED;
+    }
+    // The client speaks first: a NUL byte, then the authentication request.
+    char request[64];
+    char uid[16];
+    snprintf(uid, sizeof uid, "%u", (unsigned)geteuid());
+    int n = snprintf(request, sizeof request, "%cAUTH EXTERNAL ", 0);
+    for (const char *c = uid; *c; c++)
+        n += snprintf(request + n, sizeof request - (size_t)n, "%02x", (unsigned char)*c);
+    n += snprintf(request + n, sizeof request - (size_t)n, "\r\n");
+    size_t sent = 0;
+    while (result == PROBE_SILENT) {
+        long long left = deadline - nowMs();
+        if (left <= 0)
+            break;
+        pollfd wait = {fd, (short)(sent < (size_t)n ? POLLOUT : POLLIN), 0};
+        int ready = poll(&wait, 1, (int)left);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        if (wait.revents & (POLLERR | POLLNVAL)) {
+            result = PROBE_REFUSED;
+            break;
+        }
+        if (sent < (size_t)n) {
+            ssize_t put = send(fd, request + sent, (size_t)n - sent, MSG_NOSIGNAL);
+            if (put < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (put <= 0) {
+                result = PROBE_REFUSED;
+                break;
+            }
+            sent += (size_t)put;
+            continue;
+        }
+        char answer[256];
+        ssize_t got = recv(fd, answer, sizeof answer, 0);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        // Any answer, even a refusal, is a bus that talks; a hang-up is none.
+        result = got > 0 ? PROBE_ANSWERED : PROBE_REFUSED;
+    }
+    close(fd);
+    return result;
+}
+
+// What libdbus would meet: it tries the entries in order and keeps the first
+// that connects, so the first entry that is not refused decides.
+Probe probeAddress(const char *address, int deadlineMs)
+{
+    long long deadline = nowMs() + deadlineMs;
+    const char *entry = address;
+    while (*entry) {
+        const char *semicolon = strchr(entry, ';');
+        size_t length = semicolon ? (size_t)(semicolon - entry) : strlen(entry);
+        Probe probe = length > 0 ? probeEntry(entry, length, deadline) : PROBE_REFUSED;
+        if (probe != PROBE_REFUSED)
+            return probe;
+        if (!semicolon)
+            break;
+        entry = semicolon + 1;
+    }
+    return PROBE_REFUSED;
+}
+
+// Only a bus that took the connection and then kept silent is replaced: a
+// refused one already fails at once everywhere.
+bool guardOne(const char *variable, const char *fallback, int deadlineMs)
+{
+    const char *address = getenv(variable);
+    if (!address || !address[0])
+        address = fallback;
+    if (!address || probeAddress(address, deadlineMs) != PROBE_SILENT)
+        return false;
+    fprintf(stderr, "orbels: the D-Bus bus at %s does not answer; going on without it\n", address);
+    setenv(variable, NO_BUS, 1);
+    return true;
+}
+
+}  // namespace
+
+bool busAnswers(const char *address, int deadlineMs)
+{
+    if (!address)
+        return false;
+    Probe probe = probeAddress(address, deadlineMs);
+    return probe == PROBE_ANSWERED || probe == PROBE_NO_SOCKET;
+}
+
+int guardBuses(int deadlineMs)
+{
+    int replaced = 0;
+    // The session bus as libdbus finds it without the variable.
+    char runtimeBus[512] = "";
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        snprintf(runtimeBus, sizeof runtimeBus, "unix:path=%s/bus", runtime);
+    if (!getenv("DBUS_SESSION_BUS_ADDRESS") && runtimeBus[0] && access(runtimeBus + 10, F_OK) != 0)
+        runtimeBus[0] = 0;
+    replaced += guardOne("DBUS_SESSION_BUS_ADDRESS", runtimeBus[0] ? runtimeBus : nullptr, deadlineMs);
+    replaced += guardOne("DBUS_SYSTEM_BUS_ADDRESS", DEFAULT_SYSTEM_BUS, deadlineMs);
+    return replaced;
+}

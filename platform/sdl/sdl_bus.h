@@ -1,0 +1,16 @@
+// A first look at the D-Bus buses before anything waits on them: the tray's
+// libdbus and SDL's audio and input-method start-up block without a timeout
+// on a bus that accepts the connection and never answers. No SDL here, so the
+// tests can reach it; sdl_platform calls it before SDL starts.
+#pragma once
+
+// Whether the bus at a D-Bus address answers the first line of its handshake
+// within deadlineMs. An address with no Unix socket in it counts as
+// answering (it is not ours to judge); a refused or missing socket does not.
+bool busAnswers(const char *address, int deadlineMs);
+
+// The session and system buses that take the connection and then do not
+// answer in time are replaced in the environment by an address nothing can
+// connect to, so every library fails at once and the game goes on without
+// them. Returns how many were replaced.
+int guardBuses(int deadlineMs);

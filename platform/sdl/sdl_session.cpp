@@ -1,0 +1,161 @@
+// How the SDL game ends when its session ends under it: signals turned into a
+// close request for the message pump, X errors about a window destroyed from
+// outside turned into the same, a lost X connection handed to the game's save
+// before the process ends, and the refusal of a display that shows nothing.
+// sdl_platform calls these from openDisplay, createWindow and its pump.
+#include "platform/sdl/sdl_session.h"
+
+#include "platform/sdl/sdl_bus.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef ORBELS_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+namespace {
+
+const int CAUGHT_SIGNALS[] = {SIGHUP, SIGQUIT, SIGTERM, SIGINT};
+// Each bus gets this long to answer; a live one answers in a millisecond.
+const int BUS_DEADLINE_MS = 700;
+
+volatile sig_atomic_t closeRequest;
+volatile sig_atomic_t signalsSeen;
+
+// Only async-signal-safe work here: a flag the pump reads on its next pass
+// (every frame, or within a wait's short slice). A second signal means the
+// first went unheard, so that one takes its default course at once.
+void onSignal(int number)
+{
+    if (signalsSeen > 0) {
+        signal(number, SIG_DFL);
+        raise(number);
+        return;
+    }
+    signalsSeen = 1;
+    closeRequest = 1;
+}
+
+#ifdef ORBELS_HAVE_X11
+unsigned long watchedWindow;
+Display *watchedDisplay;
+void (*lostHandler)();
+bool displayGone;
+
+int onXError(Display *, XErrorEvent *error)
+{
+    // The window destroyed from outside: every later request on it fails the
+    // same way, and the game closes as if asked to.
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && watchedWindow != 0 &&
+        error->resourceid == watchedWindow)
+        closeRequest = 1;
+    return 0;
+}
+
+// Xlib ends the process when this returns, so the game's save runs first; it
+// touches no X call, and a second loss inside it ends at once.
+int onXIOError(Display *)
+{
+    if (displayGone)
+        _exit(1);
+    displayGone = true;
+    std::fputs("orbels: the connection to the display was lost\n", stderr);
+    if (lostHandler)
+        lostHandler();
+    std::exit(1);
+}
+#endif
+
+}  // namespace
+
+void sessionPrepare()
+{
+    static bool prepared;
+    if (prepared)
+        return;
+    prepared = true;
+    sessionCatchSignals();
+    guardBuses(BUS_DEADLINE_MS);
+}
+
+void sessionCatchSignals()
+{
+    // SDL's own handlers would only know SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (int number : CAUGHT_SIGNALS)
+        sigaddset(&action.sa_mask, number);
+    action.sa_flags = SA_RESTART;
+    for (int number : CAUGHT_SIGNALS)
+        sigaction(number, &action, nullptr);
+    // A closed pipe or socket (the bus, the sound server) is an error return, not an end.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+bool sessionTakeCloseRequest()
+{
+    if (!closeRequest)
+        return false;
+    closeRequest = 0;
+    return true;
+}
+
+bool sessionCloseRequested()
+{
+    return closeRequest != 0;
+}
+
+void sessionWatchDisplay(void *sdlWindow, void (*displayLost)())
+{
+#ifdef ORBELS_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdlWindow || !SDL_GetWindowWMInfo((SDL_Window *)sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    watchedWindow = info.info.x11.window;
+    watchedDisplay = info.info.x11.display;
+    lostHandler = displayLost;
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXIOError);
+#else
+    (void)sdlWindow;
+    (void)displayLost;
+#endif
+}
+
+void sessionFlushDisplay()
+{
+#ifdef ORBELS_HAVE_X11
+    if (watchedDisplay && !displayGone)
+        XSync(watchedDisplay, False);
+#endif
+}
+
+bool sessionDisplayUsable(char *why, int capacity)
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        driver = "";
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+        return true;
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && std::strstr(asked, driver))
+        return true;
+    const char *display = SDL_getenv("DISPLAY");
+    const char *wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((!display || !display[0]) && (!wayland || !wayland[0]))
+        std::snprintf(why, (size_t)capacity, "no display to open the window on: DISPLAY is not set");
+    else
+        std::snprintf(why, (size_t)capacity, "cannot connect to the display %s",
+                      display && display[0] ? display : wayland);
+    return false;
+}

@@ -1,0 +1,32 @@
+// The SDL game within a desktop session that may go away under it: signals
+// from the terminal or the session, a window destroyed from outside, the X
+// connection lost, no display at all.
+// sdl_platform calls these from openDisplay, its pump and its exit.
+#pragma once
+
+// Once, before SDL or the tray start (openDisplay and the audio start call it):
+// the signals caught and the buses looked at.
+void sessionPrepare();
+
+// SIGHUP, SIGQUIT, SIGTERM and SIGINT become a close request that the message
+// pump turns into the window's close, so the game leaves through its own exit
+// and saves; a second signal ends the process at once. SIGPIPE is ignored.
+void sessionCatchSignals();
+// True once, after a signal or the window's destruction from outside.
+bool sessionTakeCloseRequest();
+// True while a close request waits to be taken (a blocking wait must end).
+bool sessionCloseRequested();
+
+// After the window exists: X errors about it (destroyed from outside) become a
+// close request instead of ending the process, and a lost X connection runs
+// `displayLost` (which saves what must be saved) before the process ends.
+void sessionWatchDisplay(void *sdlWindow, void (*displayLost)());
+
+// After the window is destroyed and before SDL quits (which puts Xlib's own
+// handler back): the errors still on their way about a window destroyed from
+// outside reach ours and are dropped.
+void sessionFlushDisplay();
+
+// After SDL's video start: false, with the reason in `why`, when SDL fell back
+// to a driver that shows nothing (offscreen, dummy) that SDL_VIDEODRIVER did not ask for.
+bool sessionDisplayUsable(char *why, int capacity);

@@ -1,0 +1,183 @@
+// The first look at a D-Bus address (platform/sdl/sdl_bus): a socket that
+// answers, one that accepts and keeps silent, one that refuses, and the
+// address forms libdbus takes (lists, abstract names, escapes, other kinds).
+#include "platform/sdl/sdl_bus.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A listening Unix socket whose thread accepts and either answers the first
+// request with "OK" or keeps every connection open without a word.
+struct FakeBus {
+    int listener = -1;
+    bool answers;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    FakeBus(const sockaddr_un &where, socklen_t size, bool answer) : answers(answer)
+    {
+        listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(listener, (const sockaddr *)&where, size) != 0 || listen(listener, 8) != 0) {
+            close(listener);
+            listener = -1;
+            return;
+        }
+        thread = std::thread([this] {
+            int held[16];
+            int count = 0;
+            while (!stop) {
+                int client = accept(listener, nullptr, nullptr);
+                if (client < 0)
+                    break;
+                if (answers) {
+                    char request[128];
+                    if (recv(client, request, sizeof request, 0) > 0)
+                        send(client, "OK 0123\r\n", 9, MSG_NOSIGNAL);
+                }
+                if (count < 16)
+                    held[count++] = client;
+                else
+                    close(client);
+            }
+            for (int i = 0; i < count; i++)
+                close(held[i]);
+        });
+    }
+    ~FakeBus()
+    {
+        stop = true;
+        if (listener >= 0)
+            shutdown(listener, SHUT_RDWR);
+        if (thread.joinable())
+            thread.join();
+        if (listener >= 0)
+            close(listener);
+    }
+};
+
+class busProbe : public ::testing::Test
+{
+protected:
+    std::string folder;
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orbels-bus-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + folder + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    static sockaddr_un pathAddress(const std::string &path, socklen_t *size)
+    {
+        sockaddr_un where;
+        std::memset(&where, 0, sizeof where);
+        where.sun_family = AF_UNIX;
+        std::strncpy(where.sun_path, path.c_str(), sizeof where.sun_path - 1);
+        *size = (socklen_t)sizeof where;
+        return where;
+    }
+    static sockaddr_un abstractAddress(const std::string &name, socklen_t *size)
+    {
+        sockaddr_un where;
+        std::memset(&where, 0, sizeof where);
+        where.sun_family = AF_UNIX;
+        std::memcpy(where.sun_path + 1, name.data(), name.size());
+        *size = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        return where;
+    }
+};
+
+TEST_F(busProbe, AnsweringSilentAndRefusedSockets)
+{
+    socklen_t talkingSize, silentSize, abstractSize;
+    const sockaddr_un talkingAt = pathAddress(folder + "/talking", &talkingSize);
+    const sockaddr_un silentAt = pathAddress(folder + "/silent socket", &silentSize);
+    std::string abstractName = "orbels-test-" + std::to_string(getpid());
+    const sockaddr_un abstractAt = abstractAddress(abstractName, &abstractSize);
+    FakeBus talking(talkingAt, talkingSize, true);
+    FakeBus silent(silentAt, silentSize, false);
+    FakeBus abstractTalking(abstractAt, abstractSize, true);
+    ASSERT_GE(talking.listener, 0);
+    ASSERT_GE(silent.listener, 0);
+    ASSERT_GE(abstractTalking.listener, 0);
+
+    struct Case {
+        std::string address;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"unix:path=" + folder + "/talking", true},
+        {"unix:path=" + folder + "/talking,guid=0123", true},
+        {"unix:abstract=" + abstractName, true},
+        {"unix:path=" + folder + "/silent%20socket", false},
+        {"unix:path=" + folder + "/nothing-here", false},
+        // libdbus keeps the first entry that connects: a refused one is passed over.
+        {"unix:path=" + folder + "/nothing-here;unix:path=" + folder + "/talking", true},
+        {"unix:path=" + folder + "/nothing-here;unix:path=" + folder + "/silent%20socket", false},
+        {"unix:path=" + folder + "/silent%20socket;unix:path=" + folder + "/talking", false},
+        // Not a Unix socket: not ours to judge.
+        {"tcp:host=localhost,port=1", true},
+        {"", false},
+    };
+    for (const Case &c : cases) {
+        auto start = Clock::now();
+        EXPECT_EQ(busAnswers(c.address.c_str(), 300), c.answers) << c.address;
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_LT(seconds, 1.0) << c.address << ": the deadline holds";
+    }
+}
+
+TEST_F(busProbe, OnlyASilentBusIsTakenOutOfTheEnvironment)
+{
+    socklen_t silentSize, talkingSize;
+    const sockaddr_un silentAt = pathAddress(folder + "/silent", &silentSize);
+    const sockaddr_un talkingAt = pathAddress(folder + "/talking", &talkingSize);
+    FakeBus silent(silentAt, silentSize, false);
+    FakeBus talking(talkingAt, talkingSize, true);
+    const char *savedSession = getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char *savedSystem = getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    std::string session = savedSession ? savedSession : "", system = savedSystem ? savedSystem : "";
+
+    std::string silentAddress = "unix:path=" + folder + "/silent";
+    std::string talkingAddress = "unix:path=" + folder + "/talking";
+    std::string missingAddress = "unix:path=" + folder + "/missing";
+    setenv("DBUS_SESSION_BUS_ADDRESS", silentAddress.c_str(), 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", talkingAddress.c_str(), 1);
+    EXPECT_EQ(guardBuses(300), 1);
+    EXPECT_STREQ(getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
+    EXPECT_EQ(std::string(getenv("DBUS_SYSTEM_BUS_ADDRESS")), talkingAddress);
+
+    // A refused bus already fails at once everywhere: it is left alone.
+    setenv("DBUS_SESSION_BUS_ADDRESS", missingAddress.c_str(), 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", silentAddress.c_str(), 1);
+    EXPECT_EQ(guardBuses(300), 1);
+    EXPECT_EQ(std::string(getenv("DBUS_SESSION_BUS_ADDRESS")), missingAddress);
+    EXPECT_STREQ(getenv("DBUS_SYSTEM_BUS_ADDRESS"), "disabled:");
+
+    if (savedSession)
+        setenv("DBUS_SESSION_BUS_ADDRESS", session.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (savedSystem)
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", system.c_str(), 1);
+    else
+        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
+}  // namespace

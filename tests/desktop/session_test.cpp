@@ -1,0 +1,268 @@
+// The real SDL game under a private Xvfb when its session ends under it: each
+// signal, the window destroyed from outside and the X connection cut, each
+// after a Ctrl+S, must leave the changed setting in Orbels.cfg; no display is
+// an error at once; a session bus that accepts and never answers costs no more
+// than a second or two. Every run is bounded, so a hang fails fast.
+#include <gtest/gtest.h>
+
+#include "tests/support/scratch.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#if ORBELS_GAME_BUILT
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string DEFAULTS("\x06\x05\x01\x06\x07\x03\x01\x01\x02\x01\x00\x01\x01\x02", 14);
+
+bool haveTool(const char *name)
+{
+    return runShell(std::string("command -v ") + name + " > /dev/null 2>&1") == 0;
+}
+
+class session : public ScratchTest
+{
+protected:
+    std::string display;
+    pid_t xvfb = -1;
+
+    void SetUp() override
+    {
+        ScratchTest::SetUp();
+        for (const char *tool : {"Xvfb", "xdotool"})
+            ASSERT_TRUE(haveTool(tool)) << tool << " is needed (scripts/install-deps installs it)";
+        // Xvfb picks a free display itself, so parallel tests never meet.
+        std::string command = "Xvfb -displayfd 9 -noreset -nolisten tcp -screen 0 1024x768x24 9> '" + directory +
+                              "/display' > '" + directory + "/xvfb.log' 2>&1 & echo $! > '" + directory + "/xvfb.pid'";
+        ASSERT_EQ(runShell(command), 0);
+        xvfb = (pid_t)std::atoi(read("xvfb.pid").c_str());
+        for (int i = 0; i < 100 && display.empty(); i++) {
+            std::string number = read("display");
+            if (!number.empty() && number.back() == '\n')
+                display = ":" + number.substr(0, number.size() - 1);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(display.empty()) << read("xvfb.log");
+    }
+    void TearDown() override
+    {
+        if (gamePid > 0)
+            kill(gamePid, SIGKILL);
+        if (xvfb > 0)
+            kill(xvfb, SIGTERM);
+        ScratchTest::TearDown();
+    }
+
+    pid_t gamePid = -1;
+
+    // Starts the game in folder `name` with extra environment (env's options
+    // and assignments); gamePid is the game itself, for the signals. The
+    // fixture kills it if a case leaves it running.
+    void startGame(const std::string &name, const std::string &environment)
+    {
+        std::string folder = directory + "/" + name;
+        ASSERT_EQ(runShell("mkdir -p '" + folder + "/xdg'"), 0);
+        std::string command = "cd '" + folder + "' && ( env HOME='" + folder + "' XDG_CONFIG_HOME='" + folder +
+                              "/xdg' DISPLAY=" + display + " SDL_AUDIODRIVER=dummy env " + environment +
+                              " sh -c 'echo $$ > game.pid; exec \"$0\"' '" ORBELS_GAME_PATH
+                              "' > game.out 2>&1; echo $? > game.code ) > /dev/null 2>&1 &";
+        ASSERT_EQ(runShell(command), 0);
+        for (int i = 0; i < 100 && gamePid <= 0; i++) {
+            gamePid = (pid_t)std::atoi(read(name + "/game.pid").c_str());
+            if (gamePid <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_GT(gamePid, 0);
+    }
+
+    // The game's window id, waiting up to `seconds`; empty when none came.
+    std::string waitForWindow(double seconds)
+    {
+        auto end = Clock::now() + std::chrono::milliseconds((int)(seconds * 1000));
+        while (Clock::now() < end) {
+            std::string out = directory + "/window.txt";
+            runShell("DISPLAY=" + display + " xdotool search --name '^Orbels$' > '" + out + "' 2> /dev/null");
+            std::string id = readFile(out);
+            if (!id.empty())
+                return id.substr(0, id.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return "";
+    }
+
+    // Waits up to `seconds` for the game to end; its exit code, or -1.
+    int waitForExit(const std::string &name, double seconds)
+    {
+        auto end = Clock::now() + std::chrono::milliseconds((int)(seconds * 1000));
+        while (Clock::now() < end) {
+            std::string code = read(name + "/game.code");
+            if (!code.empty()) {
+                gamePid = -1;
+                return std::atoi(code.c_str());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+    void xdotool(const std::string &arguments)
+    {
+        EXPECT_EQ(runShell("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null 2>&1"), 0) << arguments;
+    }
+};
+
+// Each way the session can end the game, after the player switched sound off.
+TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
+{
+    struct Case {
+        const char *what;
+        int signal;           // sent to the game, 0 for none
+        const char *xdotool;  // run with WINDOW for the window id, or null
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"SIGHUP", SIGHUP, nullptr, 0},
+        {"SIGQUIT", SIGQUIT, nullptr, 0},
+        {"SIGTERM", SIGTERM, nullptr, 0},
+        {"SIGINT", SIGINT, nullptr, 0},
+        {"the window destroyed from outside", 0, "windowclose WINDOW", 0},
+        {"the X connection cut", 0, "windowkill WINDOW", 1},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = "case" + std::to_string(n++);
+        ASSERT_EQ(runShell("mkdir -p '" + directory + "/" + name + "'"), 0);
+        write(name + "/Orbels.cfg", DEFAULTS);
+        startGame(name, "");
+        std::string window = waitForWindow(15);
+        ASSERT_FALSE(window.empty()) << read(name + "/game.out");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xdotool("windowfocus --sync " + window);
+        // Held for a few frames: the hotkey is read from the key state once a frame.
+        xdotool("keydown ctrl+s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        xdotool("keyup ctrl+s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (c.signal) {
+            // SIGPIPE first: ignored, the game plays on until the real signal.
+            ASSERT_EQ(kill(gamePid, SIGPIPE), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ASSERT_EQ(kill(gamePid, c.signal), 0);
+        } else {
+            std::string action = c.xdotool;
+            action.replace(action.find("WINDOW"), 6, window);
+            runShell("DISPLAY=" + display + " xdotool " + action + " > /dev/null 2>&1");
+        }
+        int code = waitForExit(name, 10);
+        ASSERT_NE(code, -1) << "the game did not end: " << read(name + "/game.out");
+        EXPECT_EQ(code, c.exitCode) << read(name + "/game.out");
+        std::string saved = read(name + "/Orbels.cfg");
+        ASSERT_EQ(saved.size(), 14u) << read(name + "/game.out");
+        EXPECT_EQ(saved[9], 0) << "sound switched off with Ctrl+S, then saved";
+    }
+}
+
+// The window preferences' place holding a FIFO: the window opens as if there
+// were none, and the FIFO is left as it is at exit.
+TEST_F(session, AFifoForTheWindowPreferencesIsNoFile)
+{
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/fifo/xdg/orbels' && mkfifo '" + directory +
+                       "/fifo/xdg/orbels/window.conf'"),
+              0);
+    startGame("fifo", "");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("fifo/game.out");
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("fifo", 10), 0) << read("fifo/game.out");
+    struct stat info;
+    ASSERT_EQ(lstat((directory + "/fifo/xdg/orbels/window.conf").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(read("fifo/xdg/orbels/Orbels.cfg").size(), 14u);
+}
+
+// A session bus that takes the connection and never says a word: the window
+// still opens within a few seconds, and the game ends as usual.
+TEST_F(session, ASilentBusCostsASecondOrTwo)
+{
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/bus'"), 0);
+    std::string socketPath = directory + "/bus/socket";
+    // Accepts every connection and keeps it open, answering nothing; ends by itself.
+    std::string fakeBus = "timeout 60 python3 -c '\n"
+                          "import socket, sys, time\n"
+                          "s = socket.socket(socket.AF_UNIX)\n"
+                          "s.bind(sys.argv[1]); s.listen(16)\n"
+                          "held = []\n"
+                          "while True:\n"
+                          "    c, _ = s.accept(); held.append(c)\n"
+                          "' '" +
+                          socketPath + "' > /dev/null 2>&1 & echo $! > '" + directory + "/bus.pid'";
+    ASSERT_EQ(runShell(fakeBus), 0);
+    for (int i = 0; i < 100; i++) {
+        struct stat info;
+        if (stat(socketPath.c_str(), &info) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    auto start = Clock::now();
+    // SDL's own sound start-up is left to find the bus too.
+    startGame("bus", "-u SDL_AUDIODRIVER DBUS_SESSION_BUS_ADDRESS=unix:path=" + socketPath +
+                         " DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + socketPath);
+    std::string window = waitForWindow(15);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ASSERT_FALSE(window.empty()) << read("bus/game.out");
+    EXPECT_LT(seconds, 4.0) << read("bus/game.out");
+    EXPECT_NE(read("bus/game.out").find("does not answer"), std::string::npos) << read("bus/game.out");
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("bus", 10), 0) << read("bus/game.out");
+    EXPECT_EQ(read("bus/xdg/orbels/Orbels.cfg").size(), 14u);
+    kill((pid_t)std::atoi(read("bus.pid").c_str()), SIGTERM);
+}
+
+// No display at all, or one nobody answers on: a message and exit 1 at once,
+// unless SDL_VIDEODRIVER asks for a display that shows nothing.
+TEST_F(session, NoDisplayIsAnErrorAtOnce)
+{
+    struct Case {
+        const char *what;
+        const char *environment;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"DISPLAY unset", "-u DISPLAY -u WAYLAND_DISPLAY", "DISPLAY is not set"},
+        {"a display nobody serves", "-u WAYLAND_DISPLAY DISPLAY=:1999", "cannot connect to the display :1999"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = "none" + std::to_string(n++);
+        auto start = Clock::now();
+        // The case's settings come after the fixture's on the line, so they win.
+        startGame(name, c.environment);
+        int code = waitForExit(name, 10);
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_EQ(code, 1) << read(name + "/game.out");
+        EXPECT_LT(seconds, 5.0);
+        EXPECT_NE(read(name + "/game.out").find(c.message), std::string::npos) << read(name + "/game.out");
+    }
+    // Asked for: the offscreen driver runs, and a signal still ends it with the save.
+    startGame("offscreen", "-u DISPLAY SDL_VIDEODRIVER=offscreen");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("offscreen", 10), 0) << read("offscreen/game.out");
+    EXPECT_EQ(read("offscreen/xdg/orbels/Orbels.cfg").size(), 14u) << "no file here: the config folder";
+}
+
+}  // namespace
+
+#endif
