@@ -190,9 +190,14 @@ void restoreSpan(int y, int first, int end, int kind, uint32_t colour, const uin
     }
 }
 
+// By halves, quarters and so on: the builtin becomes a library call where
+// the machine's own instruction is not assumed.
 inline int popcount64(uint64_t v)
 {
-    return __builtin_popcountll(v);
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((v * 0x0101010101010101ull) >> 56);
 }
 
 inline int lowestSetBit(unsigned __int128 v)
