@@ -105,10 +105,19 @@ release: deps
 	cmake --build build-release -j $(JOBS)
 	ctest --test-dir build-release --output-on-failure -j $(JOBS)
 
+# The benchmarks in a release build of their own, build-bench/; each figure
+# of the game is reported beside a memcpy of the play field timed in the same
+# run (x_memcpy), and so is a pass of orbels-sim on the ten-minute recording,
+# without and with --hashes.
 bench: deps
-	@$(call logged,$(CONFIGURE) -DORBELS_BENCH=ON,$(BUILD)/configure.log)
-	@cmake --build $(BUILD) -j $(JOBS) --target orbels_bench
-	./$(BUILD)/orbels_bench
+	$(call say,Configuring build-bench/ (release))
+	@$(call logged,cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORBELS_TESTS=OFF -DORBELS_SDL=OFF -DORBELS_BENCH=ON -DORBELS_WEB_TEST=OFF $(QUIET),build-bench/configure.log)
+	@cmake --build build-bench -j $(JOBS) --target orbels_bench orbels-sim
+	./build-bench/orbels_bench
+	@mkdir -p build-bench/sim
+	./build-bench/orbels-sim --dir build-bench/sim --bench --replay tests/replays/ten-minutes.orr
+	./build-bench/orbels-sim --dir build-bench/sim --bench --hashes build-bench/sim/hashes \
+		--replay tests/replays/ten-minutes.orr
 
 # Installs into PREFIX without touching build/'s configuration, and keeps a
 # manifest there so that `make uninstall PREFIX=...` removes exactly that.
@@ -129,7 +138,7 @@ package:
 	@ls $(BUILD)/orbels_*.deb
 
 clean:
-	rm -rf $(BUILD) $(WEB) build-sanitize build-fuzz build-release
+	rm -rf $(BUILD) $(WEB) build-sanitize build-fuzz build-release build-bench
 
 # The one formatting style of .clang-format, applied to every tracked source.
 format:

@@ -67,8 +67,10 @@ void pollPlayerInput()
     if (escapeHeld) {
         appMode = MODE_MENU;
         releaseCursor();
-        while (escapeHeld)
+        while (escapeHeld) {
+            waitForInput();
             pumpMessages();
+        }
     }
     // A player without a ship keeps the record of its last frame.
     int count = playerCount < 5 ? playerCount : 5;

@@ -284,6 +284,6 @@ void showStory(int lineCount, const char *const *lines) {
     // key that ended the level does not also dismiss its briefing.
     paceFrame(250000);
     flushMessages();
-    while (!pumpMessages()) {
-    }
+    while (!pumpMessages())
+        waitForInput();
 }

@@ -127,12 +127,21 @@ struct PlatformApi {
     // Ends the process with the exit code, after the C library's clean-up; does not return.
     void (*exitProcess)(int code);
 
-    // The calls below may be left null by a backend; the game then does without.
+    // The two calls below may be left null by a backend; the game then does without.
     // The label the player's keyboard layout gives the key at a 9-bit scan code,
     // zero-terminated in buffer (UTF-8); false when the desktop cannot say.
     bool (*keyName)(int code, char *buffer, int size);
     // Whether a pad reads through a joystick id (JOYSTICK_*), and its name into buffer.
     int (*joystickStatus)(int id, char *buffer, int size);
+
+    // Every backend has these.
+    // Blocks until a message is queued or ms milliseconds have passed; true
+    // when a message is waiting. Joysticks are read by polling and wake no
+    // wait, so a screen that must notice their buttons waits in slices.
+    bool (*waitForMessageTimeout)(uint32_t ms);
+    // Sleeps until timeMs() reads ms or later, in one wait where the desktop
+    // allows it (an absolute clock sleep); returns at once if it already does.
+    void (*sleepUntil)(uint32_t ms);
 };
 
 // The backend in use; set by main before the game starts.

@@ -106,6 +106,7 @@ void generateBackgrounds()
 {
     makeStars();
     makeWaves();
+    forgetDrawnAreas();
 }
 
 void convertLogoArt()
@@ -140,6 +141,146 @@ void fillPlayfield()
 void fillStoryPlayfield()
 {
     fillBackground(11);
+    forgetDrawnAreas();
+}
+
+namespace {
+
+const int GREY_TOP = 462;
+const int GREY_RIGHT = 589;
+// Beyond this share of the field's cost a restore is no cheaper than the whole copy.
+const int RESTORE_LIMIT = FIELD_PIXELS * 3 / 4;
+// What starting a row costs, counted in pixels.
+const int ROW_COST = 16;
+
+int restoredBackground = -1;
+int restoredPlain = -1;
+
+// count pixels from the picture, eight at a time as two vectors, the last
+// eight moved back to end with the row (the stores overlap with the same
+// values); a copy loop would become a call of memcpy, whose start-up costs
+// more than the rows of a sprite.
+inline void copyPixels(uint32_t *__restrict dst, const uint32_t *__restrict src, int count)
+{
+    if (count < 8) {
+        for (int i = 0; i < count; i++)
+            dst[i] = src[i];
+        return;
+    }
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        std::memcpy(dst + i, src + i, 32);
+    if (i < count)
+        std::memcpy(dst + count - 8, src + count - 8, 32);
+}
+
+// Pixels first to end of row y back to what fillPlayfield paints there: the
+// field's background above row 460, the grey of the status bar from row 462
+// left of its frame, nothing between.
+void restoreSpan(int y, int first, int end, int kind, uint32_t colour, const uint32_t *picture)
+{
+    const int at = y * SCREEN_WIDTH + first;
+    if (y < FIELD_HEIGHT) {
+        if (kind == 0)
+            fillPixels(frameBuffer.pixels + at, end - first, colour);
+        else
+            copyPixels(frameBuffer.pixels + at, picture + at, end - first);
+    } else if (y >= GREY_TOP && first < GREY_RIGHT) {
+        fillPixels(frameBuffer.pixels + at, (end < GREY_RIGHT ? end : GREY_RIGHT) - first, palette[2]);
+    }
+}
+
+// By halves, quarters and so on: the builtin becomes a library call where
+// the machine's own instruction is not assumed.
+inline int popcount64(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((v * 0x0101010101010101ull) >> 56);
+}
+
+inline int lowestSetBit(unsigned __int128 v)
+{
+    const uint64_t low = (uint64_t)v;
+    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll((uint64_t)(v >> 64));
+}
+
+// The runs of marked columns of one row (not all clear), as pixel spans;
+// calls span(first, end).
+template <typename Span>
+inline void forRuns(const uint64_t *words, Span span)
+{
+    unsigned __int128 bits = (unsigned __int128)words[1] << 64 | words[0];
+    int column = 0;
+    while (bits != 0) {
+        const int unmarked = lowestSetBit(bits);
+        bits >>= unmarked;
+        column += unmarked;
+        // Past the row's last column the bits are clear, so a run always ends.
+        const int marked = lowestSetBit(~bits);
+        span(column << DRAWN_COLUMN_SHIFT, (column + marked) << DRAWN_COLUMN_SHIFT);
+        bits >>= marked;
+        column += marked;
+    }
+}
+
+// Marked pixels, and what starting each run of them costs.
+int restoreCost()
+{
+    int cost = drawnAreas.pixelCount * 2;
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        const uint64_t *words = drawnAreas.rows[y];
+        if ((words[0] | words[1]) == 0)
+            continue;
+        const int marked = popcount64(words[0]) + popcount64(words[1]);
+        // Each run starts where a marked column follows an unmarked one.
+        const uint64_t starts0 = words[0] & ~(words[0] << 1);
+        const uint64_t starts1 = words[1] & ~(words[1] << 1 | words[0] >> 63);
+        cost += (marked << DRAWN_COLUMN_SHIFT) + ROW_COST * (popcount64(starts0) + popcount64(starts1));
+        if (cost > RESTORE_LIMIT)
+            break;
+    }
+    return cost;
+}
+
+} // namespace
+
+// The plain colour goes with the mode and the level, so a change of either
+// (or of the choice of background) repaints the whole field; so does a
+// choice the game does not know, whose field is left as it was.
+void restorePlayfield()
+{
+    const int plain = plainIndex();
+    const bool known = background >= 0 && background <= 2;
+    if (!known || drawnAreas.everywhere || background != restoredBackground ||
+        (background == 0 && plain != restoredPlain) || restoreCost() > RESTORE_LIMIT) {
+        fillPlayfield();
+    } else {
+        const int kind = background;
+        const uint32_t colour = palette[plain];
+        const uint32_t *picture = background == 1 ? starsPicture : wavesPicture;
+        for (int y = 0; y < SCREEN_HEIGHT; y++) {
+            const uint64_t *words = drawnAreas.rows[y];
+            if ((words[0] | words[1]) == 0)
+                continue;
+            forRuns(words, [&](int first, int end) { restoreSpan(y, first, end, kind, colour, picture); });
+        }
+        // Particles only ever reach the field.
+        uint32_t *const p = frameBuffer.pixels;
+        if (background == 0) {
+            for (int i = 0; i < drawnAreas.pixelCount; i++)
+                p[drawnAreas.pixels[i]] = colour;
+        } else {
+            for (int i = 0; i < drawnAreas.pixelCount; i++)
+                p[drawnAreas.pixels[i]] = picture[drawnAreas.pixels[i]];
+        }
+    }
+    restoredBackground = background;
+    restoredPlain = plain;
+    drawnAreas.everywhere = false;
+    std::memset(drawnAreas.rows, 0, sizeof drawnAreas.rows);
+    drawnAreas.pixelCount = 0;
 }
 
 void drawStatusPanel()

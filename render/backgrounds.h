@@ -13,5 +13,8 @@ extern char logoArt[32][33];
 void generateBackgrounds();
 void convertLogoArt();
 void fillPlayfield();
+// The same picture for the frame composition, painted only where something
+// was drawn since it last ran (see DrawnAreas), when that is cheaper.
+void restorePlayfield();
 void fillStoryPlayfield();
 void drawStatusPanel();

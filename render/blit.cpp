@@ -35,6 +35,11 @@ inline void copy8(uint32_t *__restrict dst, const uint32_t *__restrict colour)
 // back to end with the row; the stores overlap but write the same values.
 // The eights are dispatched, not looped over: a copy loop is turned into a
 // call of memmove, whose start-up costs more than a sprite row.
+// Always inlined: made a call of its own, as an optimiser may choose, it costs
+// more than a sprite row.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline void copySpan(uint32_t *dst, const uint32_t *colour, int count)
 {
     if (count >= 8) {
@@ -106,6 +111,7 @@ void blit(int table, int s, int x, int y)
 {
     const BlitSprite &b = blitSprite(table, s);
     const int n = b.n;
+    markDrawn(x, y, n, y + n > FIELD_HEIGHT ? FIELD_HEIGHT - y : n);
     if (x >= 0 && y >= 0 && x <= SCREEN_WIDTH - n && y <= FIELD_HEIGHT - n) {
         blitInside(b, x, y);
         return;

@@ -227,6 +227,7 @@ void drawLine(int x0, int y0, int x1, int y1, uint32_t colour)
     const int ay = dy < 0 ? -dy : dy;
     const int sx = dx < 0 ? -1 : 1;
     const int sy = dy < 0 ? -1 : 1;
+    markDrawn(x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, ax + 1, ay + 1);
     // Both end points inside: the whole line is, since it stays within their box.
     if ((unsigned int)x0 < (unsigned int)SCREEN_WIDTH && (unsigned int)x1 < (unsigned int)SCREEN_WIDTH &&
         (unsigned int)y0 < (unsigned int)SCREEN_HEIGHT && (unsigned int)y1 < (unsigned int)SCREEN_HEIGHT) {
@@ -303,7 +304,7 @@ void drawStatusBar()
 
 void drawWorld()
 {
-    fillPlayfield();
+    restorePlayfield();
     updateParticles();
     drawLabel(5, 11, 0, "HELP - PRESS 'H' TO DISABLE", -1);
     drawSpitLines();

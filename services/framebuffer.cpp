@@ -77,3 +77,45 @@ void presentFrame()
 {
     platform->present(frameBuffer.pixels);
 }
+
+// Nothing is known of a buffer nobody has drawn the background into yet.
+DrawnAreas drawnAreas = {true, {}, 0, {}};
+
+namespace {
+
+// Bits first to last (inclusive) of one 64-bit word whose columns start at base.
+inline uint64_t columnMask(int first, int last, int base)
+{
+    const int lo = first > base ? first - base : 0;
+    const int hi = last < base + 63 ? last - base : 63;
+    if (lo > hi)
+        return 0;
+    const uint64_t upTo = hi == 63 ? ~0ull : (1ull << (hi + 1)) - 1;
+    return upTo & ~((1ull << lo) - 1);
+}
+
+} // namespace
+
+void markDrawn(int x, int y, int width, int height)
+{
+    const int left = x > 0 ? x : 0;
+    const int top = y > 0 ? y : 0;
+    const int right = x + width < SCREEN_WIDTH ? x + width : SCREEN_WIDTH;
+    const int bottom = y + height < SCREEN_HEIGHT ? y + height : SCREEN_HEIGHT;
+    if (left >= right || top >= bottom || drawnAreas.everywhere)
+        return;
+    const int first = left >> DRAWN_COLUMN_SHIFT;
+    const int last = (right - 1) >> DRAWN_COLUMN_SHIFT;
+    const uint64_t low = columnMask(first, last, 0);
+    const uint64_t high = columnMask(first, last, 64);
+    for (int row = top; row < bottom; row++) {
+        drawnAreas.rows[row][0] |= low;
+        drawnAreas.rows[row][1] |= high;
+    }
+}
+
+void forgetDrawnAreas()
+{
+    drawnAreas.everywhere = true;
+    drawnAreas.pixelCount = 0;
+}

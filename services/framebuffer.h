@@ -1,5 +1,7 @@
 // The 640x512 picture everything is drawn into, its palette and player
-// colours, and presentFrame, which hands the whole picture to the window.
+// colours, presentFrame, which hands the whole picture to the window, and
+// the record of where the drawing routines drew since the frame composition
+// last put the play field's background back.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +31,29 @@ extern const uint32_t palette[PALETTE_SIZE];
 extern const int playerColourIndex[5];
 
 void presentFrame();
+
+// Every routine that draws into the buffer notes where: the sprites, text
+// and lines a rectangle each, kept as the 8-pixel columns it touches in each
+// row, the particles their single pixels. The frame composition puts the
+// background back under these only, and over the whole field when they are
+// unknown (`everywhere`: a story screen covered it, or the pixels overflowed)
+// or would cost more than the whole copy.
+const int DRAWN_COLUMN_SHIFT = 3;
+const int DRAWN_COLUMNS = SCREEN_WIDTH >> DRAWN_COLUMN_SHIFT;
+const int DRAWN_PIXEL_CAPACITY = 8192;
+
+struct DrawnAreas {
+    bool everywhere;
+    // Bit c of word c / 64: row y has been drawn on in columns 8c to 8c + 7.
+    uint64_t rows[SCREEN_HEIGHT][2];
+    int pixelCount;
+    uint32_t pixels[DRAWN_PIXEL_CAPACITY]; // offsets into the buffer
+};
+
+extern DrawnAreas drawnAreas;
+
+// Notes a rectangle drawn over, clipped to the buffer.
+void markDrawn(int x, int y, int width, int height);
+// Whoever changes pixels without the drawing routines calls this: the next
+// frame then paints its whole background again.
+void forgetDrawnAreas();

@@ -15,15 +15,10 @@ void paceFrame(unsigned int us)
     frameDeadline += us / 1000;
     if (platform->timeMs() > frameDeadline)
         frameDeadline = platform->timeMs();
-    for (;;) {
-        uint32_t now = platform->timeMs();
-        if (now >= frameDeadline)
-            break;
-        // Sleeping for all but the last millisecond keeps the core idle;
-        // a sleep may overrun a little, so the last moment only yields.
-        uint32_t remaining = frameDeadline - now;
-        platform->sleepMs(remaining > 1 ? remaining - 1 : 0);
-    }
+    // One sleep to the deadline itself: a relative sleep would overrun and
+    // need more wake-ups to land on time.
+    if (platform->timeMs() < frameDeadline)
+        platform->sleepUntil(frameDeadline);
 }
 
 // A key or the button whose release is thrown away here would otherwise stay

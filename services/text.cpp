@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "services/framebuffer.h"
 
 // A constant expression, so that the tables made from it at compile time see
@@ -92,11 +96,25 @@ inline void drawGlyph(uint32_t *cell, int g, uint32_t colour)
 
 // A glyph and its own shadow over its 8 by 9 box: the text colour where the
 // glyph is set, else the shadow where its shadow falls. A black shadow
-// (colour 0) is just the pixels cleared.
+// (colour 0) is just the pixels cleared. Where the machine has 128-bit
+// vectors (every x86-64 has SSE2) a row is two of them, the same masks and
+// the same result; a compiler does not find that by itself here.
 template <bool BlackShadow>
 inline void shadowedGlyphRow(uint32_t *row, const uint32_t *front, const uint32_t *box, uint32_t colour,
                              uint32_t shadow)
 {
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi32((int)colour);
+    for (int half = 0; half < 8; half += 4) {
+        const __m128i d = _mm_loadu_si128((const __m128i *)(row + half));
+        const __m128i f = _mm_loadu_si128((const __m128i *)(front + half));
+        const __m128i b = _mm_loadu_si128((const __m128i *)(box + half));
+        __m128i r = _mm_or_si128(_mm_andnot_si128(b, d), _mm_and_si128(f, c));
+        if (!BlackShadow)
+            r = _mm_or_si128(r, _mm_andnot_si128(f, _mm_and_si128(b, _mm_set1_epi32((int)shadow))));
+        _mm_storeu_si128((__m128i *)(row + half), r);
+    }
+#else
     if (BlackShadow) {
         glyph4(row, front, box, colour);
         glyph4(row + 4, front + 4, box + 4, colour);
@@ -104,6 +122,7 @@ inline void shadowedGlyphRow(uint32_t *row, const uint32_t *front, const uint32_
         shadowedGlyph4(row, front, box, colour, shadow);
         shadowedGlyph4(row + 4, front + 4, box + 4, colour, shadow);
     }
+#endif
 }
 
 // Written out row by row: a loop of nine would spend a third of the work
@@ -155,6 +174,7 @@ void drawShadowed(int x, int y, const char *text, uint32_t colour)
     const int n = (int)std::strlen(text);
     const uint32_t shadow = palette[0];
     if (x >= 0 && y >= 0 && y + 9 <= SCREEN_HEIGHT && n <= SCREEN_WIDTH / 8 && x + 8 * n + 1 <= SCREEN_WIDTH) {
+        markDrawn(x, y, 8 * n + 1, 9);
         if (shadow == 0)
             drawShadowedInside<true>(x, y, (const unsigned char *)text, n, colour, shadow);
         else
@@ -178,6 +198,10 @@ void drawText(int x, int y, const char *text)
     const int r1 = y + 8 > SCREEN_HEIGHT ? SCREEN_HEIGHT - y : 8;
     if (r0 >= r1)
         return;
+    // Past the buffer's width a longer string draws nothing more.
+    const size_t length = std::strlen(text);
+    const int n = length > (size_t)SCREEN_WIDTH ? SCREEN_WIDTH : (int)length;
+    markDrawn(x, y, 8 * n, 8);
     for (const unsigned char *c = (const unsigned char *)text; *c; c++, x += 8) {
         // The font has 128 glyphs; higher codes only take up their place.
         if (*c >= 128 || x >= SCREEN_WIDTH || x + 8 <= 0)

@@ -47,6 +47,9 @@ enum {
 };
 
 const int KEY_CODE_MASK = 511;
+// How often a wait looks at the joysticks' buttons: quicker than a press.
+const uint32_t JOYSTICK_POLL_MS = 10;
+const uint32_t WAIT_SLICE_MS = 1000;
 const int MOUSE_ACTIVATE_AND_EAT = 2;
 const int FIELD_CLIP_WIDTH = 635;
 const int FIELD_CLIP_HEIGHT = 460;
@@ -288,6 +291,17 @@ bool pumpMessages()
     if (mouseButton)
         return true;
     return anyInput;
+}
+
+// A wait with an end even without joysticks: a scripted run whose script is
+// spent then lets its time run on, as it did while these screens polled,
+// rather than closing the window; on a desktop a wake-up a second is nothing.
+void waitForInput()
+{
+    bool anyPad = false;
+    for (int n = 0; n < 4; n++)
+        anyPad = anyPad || joystickConnected[n];
+    platform->waitForMessageTimeout(anyPad ? JOYSTICK_POLL_MS : WAIT_SLICE_MS);
 }
 
 int windowProc(const PlatformMessage *message)

@@ -30,6 +30,10 @@ extern int activateHeld;
 
 // Drains the queue; true when a key went down (not a repeat) or a button is held.
 bool pumpMessages();
+// Blocks until a message arrives or a while has passed, for the screens that
+// wait for the player between pumps; while a joystick is connected the while
+// is a few milliseconds, since a joystick's button comes by polling.
+void waitForInput();
 int windowProc(const PlatformMessage *message);
 // The key-up bookkeeping of a key whose key-up will never be seen: the flush
 // threw it away, or the window lost the keyboard while the key was down.

@@ -1,6 +1,7 @@
 // orbels-sim: the real program (same start-up, frame loop and shutdown) on the
 // headless backend, driven by a script of timed input, taking pictures and
 // state dumps on the way. The end-to-end tests and the benchmarks run it.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "services/shutdown.h"
 #include "app/startup.h"
 #include "tools/lib/input_script.h"
+#include "tools/lib/picture_hash.h"
 #include "tools/lib/png_writer.h"
 #include "tools/lib/state_dump.h"
 
@@ -169,15 +171,33 @@ void addCapture(int kind, const char *option, const char *value)
     captureCount++;
 }
 
-// FNV-1a over the picture, a pixel (0x00RRGGBB) at a time rather than a byte
-// at a time, so hashing every pass stays cheap: equal pictures, equal lines.
 unsigned long long screenHash()
 {
-    const uint32_t *pixels = headlessScreen();
-    unsigned long long hash = 14695981039346656037ull;
-    for (int i = 0; i < PLATFORM_WIDTH * PLATFORM_HEIGHT; i++)
-        hash = (hash ^ (pixels[i] & 0xFFFFFFu)) * 1099511628211ull;
-    return hash;
+    return pictureHash(headlessScreen(), (size_t)PLATFORM_WIDTH * PLATFORM_HEIGHT);
+}
+
+// The median time of a memcpy of the 640x460 play field, between buffers of
+// its own; --bench sets the passes beside it.
+double fieldCopySeconds()
+{
+    static uint32_t from[640 * 460], to[640 * 460];
+    for (int i = 0; i < 640 * 460; i++)
+        from[i] = (uint32_t)i * 2654435761u;
+    const int batches = 21, copies = 20;
+    double times[batches];
+    for (int b = 0; b < batches; b++) {
+        timespec start, end;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (int c = 0; c < copies; c++) {
+            std::memcpy(to, from, sizeof to);
+            // The copy must happen: the next reads what it wrote.
+            from[c] ^= to[(c * 7919) % (640 * 460)] & 1;
+        }
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        times[b] = ((double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9) / copies;
+    }
+    std::sort(times, times + batches);
+    return times[batches / 2];
 }
 
 // During a replay the game's time is the recorded clock, not the backend's.
@@ -230,6 +250,21 @@ void onFrame()
     }
 }
 
+// The next moment the runner acts at, so that a wait stops there.
+void setAlarm()
+{
+    bool set = !closePosted && !replayPath[0];
+    unsigned long at = timeLimit;
+    for (int i = 0; i < captureCount; i++) {
+        const Capture &c = captures[i];
+        if (!c.done && c.kind == SHOT_AT_TIME && (!set || c.at < at)) {
+            set = true;
+            at = c.at;
+        }
+    }
+    headlessSetAlarm(set && !replayPath[0], (uint32_t)at);
+}
+
 void onClock(uint32_t now)
 {
     if (replayPath[0])
@@ -241,6 +276,7 @@ void onClock(uint32_t now)
     }
     if (!closePosted && !replayPath[0] && now >= timeLimit)
         postClose();
+    setAlarm();
 }
 
 void onExit(int code)
@@ -266,6 +302,11 @@ void onExit(int code)
         std::printf("orbels-sim: %d frames in %.3f s of real time, %.1f frames per second "
                     "(%u ms of virtual time, exit code %d)\n",
                     passCount, seconds, rate, (unsigned)runClock(), code);
+        // The pass beside the floor every frame stands on, timed now, in this process.
+        const double anchor = fieldCopySeconds();
+        if (passCount > 0 && anchor > 0)
+            std::printf("orbels-sim: %.1f us a pass, a memcpy of the play field %.1f us: %.2fx\n",
+                        seconds / passCount * 1e6, anchor * 1e6, seconds / passCount / anchor);
     }
     std::fflush(stdout);
 }
@@ -398,6 +439,13 @@ int main(int argc, char **argv)
     if (directory != nullptr)
         settingsInCurrentDirectoryOnly = true;
 
+    // Shots at a time may fall inside a frame; everything else looks at the
+    // picture at the end of a pass or at the exit, where the program's
+    // buffer holds what it last presented, so nothing need be copied.
+    bool shotsAtTimes = false;
+    for (int i = 0; i < captureCount; i++)
+        shotsAtTimes = shotsAtTimes || captures[i].kind == SHOT_AT_TIME;
+    headlessKeepFrames(shotsAtTimes);
     headlessSetFrameHook(onFrame);
     headlessSetClockHook(onClock);
     headlessSetExitHook(onExit);

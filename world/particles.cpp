@@ -44,11 +44,31 @@ static int wrapAdd(int a, int b)
 // life, and a pixel that must not show goes to a scratch word instead of the
 // buffer. A coordinate is in the field exactly when it is not negative and
 // its pixel is below the limit, which as unsigned is one compare.
+const int PARTICLE_BLOCK = 32;
+
 void updateParticles()
 {
     static uint32_t offField;
     uint32_t *const pixels = frameBuffer.pixels;
+    // Each shown pixel's offset goes down as drawn; a hidden one is written
+    // past the end of the list and overwritten by the next.
+    if (drawnAreas.pixelCount > DRAWN_PIXEL_CAPACITY - PARTICLE_CAPACITY)
+        forgetDrawnAreas();
+    uint32_t *const drawn = drawnAreas.pixels + drawnAreas.pixelCount;
+    int shownCount = 0;
+    // A block of free records changes nothing, and most of the ring is free
+    // most of the time: a look at the lives tells which blocks to work.
     for (int k = 0; k < PARTICLE_CAPACITY; k++) {
+        if ((k & (PARTICLE_BLOCK - 1)) == 0) {
+            bool anyLive = false;
+            const int end = k + PARTICLE_BLOCK < PARTICLE_CAPACITY ? k + PARTICLE_BLOCK : PARTICLE_CAPACITY;
+            for (int j = k; j < end; j++)
+                anyLive |= particles[j].life > 0;
+            if (!anyLive) {
+                k = end - 1;
+                continue;
+            }
+        }
         Particle &p = particles[k];
         const int life = p.life;
         const int live = -(life > 0);
@@ -61,9 +81,13 @@ void updateParticles()
         p.life = live ? (inside ? life - 1 : 0) : life;
         const unsigned int colour = (unsigned int)p.colour;
         const bool shown = live && inside && colour < (unsigned int)PALETTE_SIZE;
-        uint32_t *const target = shown ? pixels + (y >> 8) * SCREEN_WIDTH + (x >> 8) : &offField;
+        const uint32_t offset = (uint32_t)(y >> 8) * (uint32_t)SCREEN_WIDTH + (uint32_t)(x >> 8);
+        uint32_t *const target = shown ? pixels + offset : &offField;
         *target = palette[shown ? colour : 0];
+        drawn[shownCount] = offset;
+        shownCount += shown;
     }
+    drawnAreas.pixelCount += shownCount;
 }
 
 void spawnImplosion(int radius, int x, int y, int colour)

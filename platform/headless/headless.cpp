@@ -55,6 +55,8 @@ int boxCount;
 
 uint32_t screen[PLATFORM_WIDTH * PLATFORM_HEIGHT];
 int presentCount;
+bool keepFrames;
+const uint32_t *lastPresented;
 
 int sleepCount;
 int emptyPollCount;
@@ -68,6 +70,9 @@ struct VoiceState {
 VoiceState voiceStates[HEADLESS_VOICES];
 HeadlessVoiceEvent voiceLog[HEADLESS_MAX_VOICE_EVENTS];
 int voiceLogCount;
+
+bool alarmSet;
+uint32_t alarmTime;
 
 void (*frameHook)();
 void (*clockHook)(uint32_t now);
@@ -209,6 +214,31 @@ void waitForMessage()
     }
 }
 
+// The clock goes to the next scripted event, the runner's alarm or the end
+// of the wait, whichever is first. A joystick's new reading ends the wait too, though
+// it queues nothing: the caller polls the joysticks next, at the very
+// moment the reading changed, as a caller polling without a pause would.
+bool waitForMessageTimeout(uint32_t ms)
+{
+    deliverDueEvents();
+    const uint32_t until = virtualTime + ms;
+    while (queue.length == 0 && virtualTime < until) {
+        uint32_t next = until;
+        if (scriptNext < scriptCount && script[scriptNext].time < until)
+            next = script[scriptNext].time;
+        if (alarmSet && alarmTime > virtualTime && alarmTime < next)
+            next = alarmTime;
+        if (next > virtualTime)
+            advanceClock(next - virtualTime);
+        const bool joystickMoves = scriptNext < scriptCount && script[scriptNext].time <= virtualTime &&
+                                   script[scriptNext].kind == HEADLESS_JOYSTICK;
+        deliverDueEvents();
+        if (joystickMoves)
+            break;
+    }
+    return queue.length > 0;
+}
+
 void postMessage(const PlatformMessage *message)
 {
     enqueue(message);
@@ -216,7 +246,9 @@ void postMessage(const PlatformMessage *message)
 
 void present(const uint32_t *pixels)
 {
-    std::memcpy(screen, pixels, sizeof screen);
+    if (keepFrames)
+        std::memcpy(screen, pixels, sizeof screen);
+    lastPresented = pixels;
     presentCount++;
 }
 
@@ -229,6 +261,16 @@ void sleepMs(uint32_t ms)
 {
     sleepCount++;
     advanceClock(ms == 0 ? 1 : ms);
+}
+
+// One sleep, exactly to the deadline: the clock ends where a caller sleeping
+// in shorter steps would have brought it.
+void sleepUntil(uint32_t ms)
+{
+    if (ms <= virtualTime)
+        return;
+    sleepCount++;
+    advanceClock(ms - virtualTime);
 }
 
 int64_t timeSeconds()
@@ -402,6 +444,7 @@ const PlatformApi headlessPlatform = {
     endFrame,
     exitProcess,
     keyName, joystickStatus,
+    waitForMessageTimeout, sleepUntil,
 };
 
 void headlessReset()
@@ -436,11 +479,15 @@ void headlessReset()
     boxCount = 0;
     std::memset(screen, 0, sizeof screen);
     presentCount = 0;
+    keepFrames = true;
+    lastPresented = nullptr;
     sleepCount = 0;
     emptyPollCount = 0;
     for (VoiceState &v : voiceStates)
         v = VoiceState{false, false, 0, 0};
     voiceLogCount = 0;
+    alarmSet = false;
+    alarmTime = 0;
     frameHook = nullptr;
     clockHook = nullptr;
     exitHook = nullptr;
@@ -496,7 +543,12 @@ void headlessSetKeyName(int code, const char *name)
         copyText(keyNames[code], KEY_NAME_SIZE, name);
 }
 
-const uint32_t *headlessScreen() { return screen; }
+const uint32_t *headlessScreen()
+{
+    return keepFrames || lastPresented == nullptr ? screen : lastPresented;
+}
+
+void headlessKeepFrames(bool keep) { keepFrames = keep; }
 int headlessPresentCount() { return presentCount; }
 
 bool headlessCursorShown() { return cursorShown; }
@@ -535,6 +587,12 @@ bool headlessVoicePlaying(int voice)
 
 void headlessSetFrameHook(void (*hook)()) { frameHook = hook; }
 void headlessSetClockHook(void (*hook)(uint32_t now)) { clockHook = hook; }
+
+void headlessSetAlarm(bool set, uint32_t time)
+{
+    alarmSet = set;
+    alarmTime = time;
+}
 void headlessSetExitHook(void (*hook)(int code)) { exitHook = hook; }
 
 void headlessFailDisplay(bool fail) { failDisplay = fail; }

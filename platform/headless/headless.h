@@ -68,6 +68,11 @@ void headlessSetKeyName(int code, const char *name);
 // The picture last presented, and how many presentations there were.
 const uint32_t *headlessScreen();
 int headlessPresentCount();
+// Whether each presented picture is copied (the default). A runner that
+// looks at the picture only at the end of a pass of the frame loop or at
+// the exit, when the program's buffer still holds what it last presented,
+// switches the copy off; headlessScreen then gives the program's buffer.
+void headlessKeepFrames(bool keep);
 
 // Cursor and window state as the game last set it.
 bool headlessCursorShown();
@@ -86,6 +91,9 @@ bool headlessVoicePlaying(int voice);
 void headlessSetFrameHook(void (*hook)());
 // Called whenever the virtual clock has moved (orbels-sim takes timed shots here).
 void headlessSetClockHook(void (*hook)(uint32_t now));
+// A moment a timed wait stops the clock at on its way, so that the clock
+// hook sees it (orbels-sim's shots at a time and its time limit); set = false: none.
+void headlessSetAlarm(bool set, uint32_t time);
 // Called instead of ending the process; a test may longjmp back from it.
 void headlessSetExitHook(void (*hook)(int code));
 

@@ -227,6 +227,14 @@ void postMessage(const PlatformMessage *message)
     inner->postMessage(message);
 }
 
+bool waitForMessageTimeout(uint32_t ms)
+{
+    uint32_t before = inner->timeMs();
+    bool result = inner->waitForMessageTimeout(ms);
+    record(RCALL_WAIT_TIMEOUT, ms, result, inner->timeMs() - before);
+    return result;
+}
+
 void present(const uint32_t *pixels)
 {
     record(RCALL_PRESENT);
@@ -244,6 +252,12 @@ void sleepMs(uint32_t ms)
 {
     record(RCALL_SLEEP_MS, ms);
     inner->sleepMs(ms);
+}
+
+void sleepUntil(uint32_t ms)
+{
+    record(RCALL_SLEEP_UNTIL, ms);
+    inner->sleepUntil(ms);
 }
 
 int64_t timeSeconds()
@@ -408,6 +422,7 @@ static const PlatformApi recordingPlatform = {
     recorder::endFrame,
     recorder::exitProcess,
     recorder::keyName, recorder::joystickStatus,
+    recorder::waitForMessageTimeout, recorder::sleepUntil,
 };
 
 const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *path)
@@ -539,6 +554,17 @@ static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c 
     return event;
 }
 
+// The call of the next recorded event, left where it is; -1 at the end.
+static int nextCall()
+{
+    size_t pos = replayPos;
+    ReplayStreamState state = replayState;
+    ReplayEvent event;
+    if (pos >= replayData.rawSize || !replayDecodeEvent(replayData.raw, replayData.rawSize, &pos, &state, &event))
+        return -1;
+    return event.call;
+}
+
 namespace player {
 
 bool openDisplay()
@@ -620,10 +646,8 @@ bool pollMessage(PlatformMessage *message)
 // The recorded wait already ended; the message that ended it comes next. A
 // window waits as long as the recorded one did (a pause, a story screen),
 // staying responsive meanwhile.
-void waitForMessage()
+static void waitAsRecorded(uint32_t waited)
 {
-    pumpOutputs();
-    uint32_t waited = uint32_t(expect(RCALL_WAIT_FOR_MESSAGE).field[0]);
     if (!(replayOptions & REPLAY_PUMP_OUTPUTS))
         return;
     const uint32_t slice = 20;
@@ -631,6 +655,28 @@ void waitForMessage()
         outputs->sleepMs(waited - slept < slice ? waited - slept : slice);
         pumpOutputs();
     }
+}
+
+// Recordings made while the waiting screens (the story screens, Esc held on
+// the way to the menu) pumped in a loop hold no wait, only the pumps: the
+// wait then returns at once, and the program's pumps between its waits take
+// the recorded ones one by one, the empty ones included.
+void waitForMessage()
+{
+    pumpOutputs();
+    if (nextCall() != RCALL_WAIT_FOR_MESSAGE)
+        return;
+    waitAsRecorded(uint32_t(expect(RCALL_WAIT_FOR_MESSAGE).field[0]));
+}
+
+bool waitForMessageTimeout(uint32_t ms)
+{
+    pumpOutputs();
+    if (nextCall() != RCALL_WAIT_TIMEOUT)
+        return nextCall() == RCALL_POLL_MESSAGE;
+    ReplayEvent event = expect(RCALL_WAIT_TIMEOUT, ms);
+    waitAsRecorded(uint32_t(event.field[2]));
+    return event.field[1] != 0;
 }
 
 void postMessage(const PlatformMessage *message)
@@ -688,6 +734,33 @@ void sleepMs(uint32_t ms)
     expect(RCALL_SLEEP_MS, ms);
     if (!(replayOptions & REPLAY_PUMP_OUTPUTS))
         outputs->sleepMs(ms);
+}
+
+// The pacing asks for this only after a timer reading short of the deadline.
+// Recordings made while the pacing slept in steps hold those steps instead:
+// they are served as the program that made them took them, sleeping all but
+// the last millisecond and then yielding, a timer reading after each, until
+// a reading reaches the deadline.
+void sleepUntil(uint32_t ms)
+{
+    const int next = nextCall();
+    if (next == RCALL_SLEEP_MS) {
+        while (replayClock < ms) {
+            const uint32_t remaining = ms - replayClock;
+            sleepMs(remaining > 1 ? remaining - 1 : 0);
+            timeMs();
+        }
+        return;
+    }
+    expect(RCALL_SLEEP_UNTIL, ms);
+    const uint32_t from = replayClock;
+    // The recorded timer reads at least the deadline now.
+    if (ms > replayClock)
+        replayClock = ms;
+    if (replayOptions & REPLAY_PUMP_OUTPUTS)
+        followRecordedClock(ms);
+    else if (ms > from)
+        outputs->sleepMs(ms - from);
 }
 
 int64_t timeSeconds()
@@ -862,6 +935,7 @@ static const PlatformApi replayPlatform = {
     player::endFrame,
     player::exitProcess,
     player::keyName, player::joystickStatus,
+    player::waitForMessageTimeout, player::sleepUntil,
 };
 
 const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *path, int options)

@@ -46,6 +46,8 @@ const ReplayCallInfo replayCalls[RCALL_COUNT] = {
     {"exitProcess", RCALL_EXIT_PROCESS, 1, 1, false},
     {"keyName", RCALL_KEY_NAME, 2, 1, true},
     {"joystickStatus", RCALL_JOYSTICK_STATUS, 2, 1, true},
+    {"waitForMessageTimeout", RCALL_WAIT_TIMEOUT, 3, 1, false},
+    {"sleepUntil", RCALL_SLEEP_UNTIL, 1, 1, false},
 };
 
 // Timer readings and sleeps are most of a recording; their small values ride
@@ -150,6 +152,9 @@ size_t replayEncodeEvent(const ReplayEvent *event, ReplayStreamState *state, uin
     }
     int64_t field[REPLAY_MAX_FIELDS];
     memcpy(field, event->field, sizeof field);
+    // A deadline lies a few milliseconds past the last timer reading.
+    if (event->call == RCALL_SLEEP_UNTIL)
+        field[0] = int32_t(uint32_t(event->field[0]) - state->lastTime);
     if (event->call == RCALL_POLL_MESSAGE && carriesPosition(field[0])) {
         field[3] = event->field[3] - state->lastX;
         field[4] = event->field[4] - state->lastY;
@@ -231,6 +236,11 @@ bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStrea
             return false;
         state->lastTime += uint32_t(int32_t(event->field[0]));
         event->field[0] = state->lastTime;
+    }
+    if (op == RCALL_SLEEP_UNTIL) {
+        if (event->field[0] > 2147483647LL)
+            return false;
+        event->field[0] = state->lastTime + uint32_t(int32_t(event->field[0]));
     }
     *pos = p;
     return true;

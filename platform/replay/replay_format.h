@@ -70,6 +70,8 @@ enum ReplayCall {
     RCALL_EXIT_PROCESS,
     RCALL_KEY_NAME,
     RCALL_JOYSTICK_STATUS,
+    RCALL_WAIT_TIMEOUT,
+    RCALL_SLEEP_UNTIL,
     RCALL_COUNT
 };
 // The first call that version 1 recordings cannot hold.

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -515,6 +516,27 @@ void waitForMessage()
     }
 }
 
+// The same wait with an end: the remaining time is waited in SDL, in slices
+// while the tray icon is up; an event that becomes no message waits on.
+bool waitForMessageTimeout(uint32_t ms)
+{
+    pumpSdlEvents();
+    const uint32_t start = SDL_GetTicks();
+    while (queue.length == 0) {
+        const uint32_t spent = SDL_GetTicks() - start;
+        if (spent >= ms)
+            break;
+        uint32_t slice = ms - spent;
+        if (desktopTrayShown() && slice > (uint32_t)TRAY_POLL_MS)
+            slice = TRAY_POLL_MS;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, (int)slice))
+            translate(&event);
+        desktopTrayPoll(postFromTray);
+    }
+    return queue.length > 0;
+}
+
 void postMessage(const PlatformMessage *message)
 {
     enqueue(message);
@@ -653,14 +675,42 @@ void present(const uint32_t *pixels)
     sdlAudioOpenDevice();
 }
 
+// The game's timer is the monotonic clock from start-up, so that a frame's
+// deadline can be slept to directly rather than in relative steps that each
+// overrun a little.
+uint64_t monotonicNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (uint64_t)now.tv_sec * 1000000000u + (uint64_t)now.tv_nsec;
+}
+
+const uint64_t clockOrigin = monotonicNs();
+
 uint32_t timeMs()
 {
-    return SDL_GetTicks();
+    return (uint32_t)((monotonicNs() - clockOrigin) / 1000000u);
 }
 
 void sleepMs(uint32_t ms)
 {
     SDL_Delay(ms);
+}
+
+// One absolute sleep to the start of the deadline's millisecond; the 32-bit
+// timer's wrap is taken care of by measuring the distance in signed terms.
+void sleepUntil(uint32_t ms)
+{
+    const uint64_t elapsed = monotonicNs() - clockOrigin;
+    const int32_t ahead = (int32_t)(ms - (uint32_t)(elapsed / 1000000u));
+    if (ahead <= 0)
+        return;
+    const uint64_t target = clockOrigin + (elapsed / 1000000u + (uint64_t)ahead) * 1000000u;
+    timespec at;
+    at.tv_sec = (time_t)(target / 1000000000u);
+    at.tv_nsec = (long)(target % 1000000000u);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
 }
 
 int64_t timeSeconds()
@@ -800,4 +850,5 @@ const PlatformApi sdlPlatform = {
     endFrame,
     exitProcess,
     keyName, joystickStatus,
+    waitForMessageTimeout, sleepUntil,
 };

@@ -411,6 +411,16 @@ void waitForMessage()
     webWaitForEvent();
 }
 
+// The page delivers its events while the program sleeps, so the wait is a
+// sleep of the whole time unless something is queued already.
+bool waitForMessageTimeout(uint32_t ms)
+{
+    if (queue.length > 0)
+        return true;
+    yieldToPage(ms > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)ms);
+    return queue.length > 0;
+}
+
 void postMessage(const PlatformMessage *message)
 {
     pushMessage(&queue, message);
@@ -434,6 +444,13 @@ uint32_t timeMs()
 void sleepMs(uint32_t ms)
 {
     yieldToPage(ms > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)ms);
+}
+
+void sleepUntil(uint32_t ms)
+{
+    const int32_t ahead = (int32_t)(ms - timeMs());
+    if (ahead > 0)
+        yieldToPage(ahead);
 }
 
 int64_t timeSeconds()
@@ -620,6 +637,7 @@ const PlatformApi webPlatform = {
     // No key labels or pad names yet: the game shows the US labels and plain
     // "JOYSTICK n", as the scripted backend does.
     nullptr,       nullptr,
+    waitForMessageTimeout, sleepUntil,
 };
 
 bool webRestoreStoredFile(const char *path)

@@ -85,6 +85,45 @@ TEST_F(StoryWaitTest, HeldJoystickButtonDismissesAtOnce) {
     EXPECT_LT(headlessTime(), t0 + 270);
 }
 
+// Joystick buttons come by polling: with a joystick connected the wait
+// still sees a press the moment it happens, and without one nothing polls.
+TEST_F(StoryWaitTest, WaitBlocksAndStillSeesAJoystickButtonPressedLater) {
+    struct Case {
+        int joysticks;
+        uint32_t pressAt;    // after the screen appears; 0: a key at 3000 instead
+        uint32_t endsAt;
+        int mostEmptyPolls;
+    };
+    const Case cases[] = {
+        {1, 1234, 1235, 130},
+        {2, 3007, 3008, 320},
+        {0, 0, 3001, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.joysticks << " joysticks, press at " << c.pressAt);
+        resetFlowWorld();
+        appMode = MODE_GAME;
+        headlessSetJoystickCount(c.joysticks);
+        joysticksFound(c.joysticks);
+        uint32_t t0 = headlessTime();
+        if (c.pressAt > 0) {
+            HeadlessEvent e = {};
+            e.time = t0 + c.pressAt;
+            e.kind = HEADLESS_JOYSTICK;
+            e.joystick = c.joysticks - 1;
+            e.reading = {0x8000, 0x8000, 2};
+            ASSERT_TRUE(headlessAddEvent(&e));
+        } else {
+            queueMessage(t0 + 3000, PMSG_KEY_DOWN, KEY_SPACE);
+        }
+        int polls = headlessEmptyPollCount();
+        show();
+        EXPECT_EQ(headlessTime(), t0 + c.endsAt);
+        EXPECT_LE(headlessEmptyPollCount() - polls, c.mostEmptyPolls) << "the wait spins";
+        joysticksFound(0);
+    }
+}
+
 TEST_F(StoryWaitTest, EscDismissesAndStaysSetForTheCaller) {
     appMode = MODE_GAME;
     queueMessage(headlessTime() + 400, PMSG_KEY_DOWN, KEY_ESC);

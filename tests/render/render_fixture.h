@@ -26,10 +26,13 @@ const int BUFFER_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT;
 
 inline uint32_t pixelAt(int x, int y) { return frameBuffer.pixels[y * SCREEN_WIDTH + x]; }
 
+// Pixels written here, past the drawing routines, are news to the frame
+// composition: its next frame paints the whole background.
 inline void fillBuffer(uint32_t colour)
 {
     for (int i = 0; i < BUFFER_PIXELS; i++)
         frameBuffer.pixels[i] = colour;
+    forgetDrawnAreas();
 }
 
 // A sprite pixel (x, y) of sprite s in a table of n-pixel sprites.
@@ -45,6 +48,8 @@ protected:
     {
         platform = &headlessPlatform;
         headlessReset();
+        // Tests write the buffer directly too.
+        forgetDrawnAreas();
         generateSprites();
         convertLogoArt();
         std::memset(objects, 0, sizeof objects);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/replay/replay.h"
+#include "platform/headless/headless.h"
 #include "platform/replay/replay_format.h"
 
 namespace {
@@ -65,6 +66,16 @@ void fSleep(uint32_t ms)
 {
     fake.sleeps++;
     fake.sleptMs += ms;
+}
+void fSleepUntil(uint32_t ms)
+{
+    fake.sleeps++;
+    fake.sleptMs += ms - fake.clock;
+}
+bool fWaitTimeout(uint32_t ms)
+{
+    fake.clock += ms;
+    return nextRandom() % 2;
 }
 int64_t fSeconds() { return 1766370000LL + 5000000000LL; }
 void fShowCursor(bool) { fake.shownCursor++; }
@@ -128,6 +139,7 @@ const PlatformApi fakePlatform = {
     fEndFrame,
     fExit,
     fKeyName, fJoyStatus,
+    fWaitTimeout, fSleepUntil,
 };
 
 void resetFake(uint32_t seed)
@@ -151,6 +163,8 @@ std::vector<int64_t> told;
 
 // Programs from before the key and pad names never asked for them.
 bool programAsksNames = true;
+// Nor did programs from before the waits with an end and the sleeps to a deadline.
+bool programWaitsAndSleeps = true;
 
 void runProgram(const PlatformApi *api, const Variant &variant)
 {
@@ -193,6 +207,8 @@ void runProgram(const PlatformApi *api, const Variant &variant)
             PlatformMessage wake = {PMSG_WAKE, 0, 0, 0, 0};
             api->postMessage(&wake);
             api->waitForMessage();
+            if (programWaitsAndSleeps)
+                told.push_back(api->waitForMessageTimeout(uint32_t(frame % 30)));
             if (programAsksNames) {
                 char name[64];
                 told.push_back(api->keyName(frame % 512, name, sizeof name));
@@ -214,6 +230,8 @@ void runProgram(const PlatformApi *api, const Variant &variant)
             api->exitProcess(variant.exitCode);
         api->present(pixels);
         api->sleepMs(diverge && variant.divergeKind == 0 ? 999 : now % 40);
+        if (frame % 3 == 0 && programWaitsAndSleeps)
+            api->sleepUntil(now + uint32_t(frame % 50));
         api->endFrame();
     }
     api->closeVoice(0);
@@ -475,7 +493,7 @@ TEST(replayFormat, EventsAndCompressionRoundTrip)
             ReplayEvent e = {call, {}, {}};
             for (int i = 0; i < replayCalls[call].fieldCount; i++)
                 e.field[i] = value;
-            if (call == RCALL_TIME_MS)
+            if (call == RCALL_TIME_MS || call == RCALL_SLEEP_UNTIL)
                 e.field[0] = uint32_t(value);
             if (call == RCALL_TIME_SECONDS)
                 e.field[0] = value * 1000000007LL;
@@ -559,6 +577,8 @@ bool dPeek(PlatformMessage *m)
 }
 uint32_t dTime() { return desk.now; }
 void dSleep(uint32_t ms) { desk.now += ms + desk.next(ms ? 3 : 2); }
+// A wake-up lands on the deadline's millisecond or just after it.
+void dSleepUntil(uint32_t ms) { desk.now = ms + desk.next(2); }
 
 size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mouse)
 {
@@ -569,8 +589,9 @@ size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mous
     deskPlatform.pollMessage = dPeek;
     deskPlatform.timeMs = dTime;
     deskPlatform.sleepMs = dSleep;
+    deskPlatform.sleepUntil = dSleepUntil;
     if (!jitter)
-        deskPlatform.sleepMs = [](uint32_t ms) { desk.now += ms ? ms : 1; };
+        deskPlatform.sleepUntil = [](uint32_t ms) { desk.now = ms; };
     desk = {1000, 5};
     std::string path = tempPath(name);
     const PlatformApi *api = startRecording(&deskPlatform, path.c_str());
@@ -590,13 +611,8 @@ size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mous
         deadline += 40;
         if (api->timeMs() > deadline)
             deadline = api->timeMs();
-        for (;;) {
-            uint32_t now = api->timeMs();
-            if (now >= deadline)
-                break;
-            uint32_t remaining = deadline - now;
-            api->sleepMs(remaining > 1 ? remaining - 1 : 0);
-        }
+        if (api->timeMs() < deadline)
+            api->sleepUntil(deadline);
         api->endFrame();
     }
     EXPECT_TRUE(stopRecording());
@@ -623,6 +639,169 @@ TEST(replaySize, TenScriptedMinutesStayUnder200Kilobytes)
 }
 
 } // namespace
+
+// ------------------------------------------- recordings of the polling loops
+// The game used to wait for the player by pumping in a loop and to pace by
+// sleeping in steps; it now blocks on the queue and sleeps once. Recordings
+// made the old way must still replay to the same game.
+namespace {
+
+struct Waiter {
+    bool waits;          // the new way: block instead of pumping in a loop
+    int joysticks;
+    std::vector<int64_t> log;
+    uint32_t deadline;
+};
+
+Waiter waiter;
+jmp_buf waiterExit;
+
+void waiterExitHook(int code)
+{
+    longjmp(waiterExit, code + 1);
+}
+
+// Drains the queue and reads the joysticks; true on a key press or a held button.
+bool waiterPump(const PlatformApi *api)
+{
+    bool input = false;
+    PlatformMessage m;
+    while (api->pollMessage(&m)) {
+        waiter.log.insert(waiter.log.end(), {m.type, m.code});
+        input = input || m.type == PMSG_KEY_DOWN;
+    }
+    for (int id = 0; id < waiter.joysticks; id++) {
+        PlatformJoystick j = {0, 0, 0};
+        if (api->readJoystick(id, &j) && j.buttons != 0)
+            input = true;
+    }
+    return input;
+}
+
+void waiterPace(const PlatformApi *api)
+{
+    waiter.deadline += 40;
+    if (api->timeMs() > waiter.deadline)
+        waiter.deadline = api->timeMs();
+    if (waiter.waits) {
+        if (api->timeMs() < waiter.deadline)
+            api->sleepUntil(waiter.deadline);
+        return;
+    }
+    for (;;) {
+        uint32_t now = api->timeMs();
+        if (now >= waiter.deadline)
+            break;
+        uint32_t remaining = waiter.deadline - now;
+        api->sleepMs(remaining > 1 ? remaining - 1 : 0);
+    }
+}
+
+// Frames with a screen every tenth frame that waits for a key or a button.
+void waiterProgram(const PlatformApi *api)
+{
+    waiter.deadline = 0;
+    for (int frame = 1; frame <= 60; frame++) {
+        waiterPump(api);
+        if (frame % 10 == 0) {
+            while (!waiterPump(api)) {
+                if (!waiter.waits)
+                    continue;
+                if (waiter.joysticks > 0)
+                    api->waitForMessageTimeout(10);
+                else
+                    api->waitForMessage();
+            }
+            waiter.log.push_back(-frame);
+        }
+        waiterPace(api);
+        waiter.log.push_back(api->timeMs());
+        api->endFrame();
+    }
+    api->exitProcess(0);
+}
+
+// Runs the program on the headless backend with a key press (or, with
+// joysticks, a button press) every 700 ms and mouse moves between them.
+int runWaiter(const PlatformApi *api)
+{
+    int code = setjmp(waiterExit);
+    if (code == 0)
+        waiterProgram(api);
+    return code - 1;
+}
+
+void scriptWaiter(int joysticks, bool buttons)
+{
+    headlessReset();
+    headlessSetJoystickCount(joysticks);
+    headlessSetExitHook(waiterExitHook);
+    for (uint32_t t = 350; t < 60000; t += 700) {
+        PlatformMessage move = {PMSG_MOUSE_MOVE, 0, 0, int32_t(t % 640), 5};
+        headlessAddMessage(t - 200, &move);
+        if (buttons) {
+            HeadlessEvent press = {};
+            press.time = t;
+            press.kind = HEADLESS_JOYSTICK;
+            press.joystick = joysticks - 1;
+            press.reading = {0x8000, 0x8000, 4};
+            headlessAddEvent(&press);
+            HeadlessEvent release = press;
+            release.time = t + 30;
+            release.reading.buttons = 0;
+            headlessAddEvent(&release);
+        } else {
+            PlatformMessage down = {PMSG_KEY_DOWN, 30, 0, 0, 0};
+            PlatformMessage up = {PMSG_KEY_UP, 30, 0, 0, 0};
+            headlessAddMessage(t, &down);
+            headlessAddMessage(t + 30, &up);
+        }
+    }
+}
+
+} // namespace
+
+TEST(replayLayers, RecordingsOfPollingLoopsReplayToAProgramThatBlocks)
+{
+    struct Case {
+        const char *name;
+        int joysticks;
+        bool buttons;
+        int fewerPolls;   // at least this many times fewer empty polls
+    };
+    // A connected joystick is looked at every 10 ms instead of every 1 ms.
+    const Case cases[] = {
+        {"keys, no joystick", 0, false, 20},
+        {"keys, two joysticks", 2, false, 5},
+        {"a joystick button", 2, true, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string oldWay = tempPath("polled.orr"), newWay = tempPath("blocked.orr");
+        // Made the old way, and the new way, on the same script.
+        scriptWaiter(c.joysticks, c.buttons);
+        waiter = {false, c.joysticks, {}, 0};
+        ASSERT_EQ(runWaiter(startRecording(&headlessPlatform, oldWay.c_str())), 0);
+        std::vector<int64_t> polled = waiter.log;
+        uint32_t polledClock = headlessTime();
+        int polledEmpty = headlessEmptyPollCount();
+        scriptWaiter(c.joysticks, c.buttons);
+        waiter = {true, c.joysticks, {}, 0};
+        ASSERT_EQ(runWaiter(startRecording(&headlessPlatform, newWay.c_str())), 0);
+        EXPECT_EQ(waiter.log, polled) << "blocking changed what the program was told";
+        EXPECT_EQ(headlessTime(), polledClock) << "the virtual clock moved otherwise";
+        EXPECT_LT(headlessEmptyPollCount() * c.fewerPolls, polledEmpty) << "the new way still spins";
+        // Either recording replays to the program that blocks.
+        for (const std::string &path : {oldWay, newWay}) {
+            SCOPED_TRACE(path);
+            scriptWaiter(c.joysticks, c.buttons);
+            waiter = {true, c.joysticks, {}, 0};
+            EXPECT_EQ(runWaiter(startReplay(&headlessPlatform, path.c_str(), REPLAY_OUTPUTS_ONLY)), 0)
+                << replayError();
+            EXPECT_EQ(waiter.log, polled);
+        }
+    }
+}
 
 TEST(replayFormat, NamesTravelCutToWhatARecordingHolds)
 {
@@ -658,6 +837,7 @@ TEST(replayLayers, AVersionOneRecordingReplaysWithTheNamesOfItsTime)
     // Recorded by a program that never asked for names, stored as version 1.
     std::string recorded = tempPath("old.orr");
     Variant variant = {400, 0, 0, 5};
+    programWaitsAndSleeps = false;
     programAsksNames = false;
     recordProgram(recorded, variant);
     programAsksNames = true;
@@ -702,4 +882,5 @@ TEST(replayLayers, AVersionOneRecordingReplaysWithTheNamesOfItsTime)
     ASSERT_GT(length, 0u);
     EXPECT_FALSE(replayDecodeFile(built.data(), length, &data, error, sizeof error));
     EXPECT_NE(strstr(error, "later format"), nullptr) << error;
+    programWaitsAndSleeps = true;
 }

@@ -93,16 +93,15 @@ TEST_F(frameLoopPacing, MicrosecondsAreTruncatedToWholeMilliseconds) {
     EXPECT_EQ(headlessTime(), 5040u);
 }
 
-// The wait sleeps for nearly all of the remaining time instead of yielding
-// in a loop: a whole 40 ms frame costs at most a few sleep calls.
-TEST_F(frameLoopPacing, WaitSleepsInsteadOfSpinning) {
+// The wait is one sleep to the deadline instead of yielding in a loop.
+TEST_F(frameLoopPacing, WaitSleepsOnceToTheDeadline) {
     clockTo(5000);
     paceFrame(40000);
     for (int frame = 0; frame < 25; frame++) {
         int sleeps = headlessSleepCount();
         int polls = headlessEmptyPollCount();
         paceFrame(40000);
-        EXPECT_LE(headlessSleepCount() - sleeps, 2);
+        EXPECT_EQ(headlessSleepCount() - sleeps, 1);
         EXPECT_EQ(headlessEmptyPollCount(), polls) << "pacing must not poll the queue";
     }
     EXPECT_EQ(headlessTime(), 6000u);

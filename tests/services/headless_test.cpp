@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/headless/headless.h"
 #include "services/window.h"
@@ -99,6 +100,76 @@ TEST_F(headless, WaitJumpsToTheNextEventAndClosesWhenTheScriptIsSpent) {
     EXPECT_EQ(headlessTime(), 500u) << "nothing more to come: close at once";
     ASSERT_TRUE(platform->pollMessage(&m));
     EXPECT_EQ(m.type, PMSG_CLOSE);
+}
+
+const PlatformMessage closeMessage = {PMSG_CLOSE, 0, 0, 0, 0};
+
+// A wait with an end stops at whatever comes first: a message, a joystick's
+// new reading (which queues nothing), or its end; the clock never passes
+// the moment a caller polling every millisecond would have seen the change.
+TEST_F(headless, TimedWaitStopsAtTheFirstEventOfAnyKindOrAtItsEnd) {
+    HeadlessEvent joystick{};
+    joystick.time = 130;
+    joystick.kind = HEADLESS_JOYSTICK;
+    joystick.reading = PlatformJoystick{0x8000, 0x8000, 1};
+    ASSERT_TRUE(headlessAddEvent(&joystick));
+    PlatformMessage key = {PMSG_KEY_DOWN, 1, 0, 0, 0};
+    ASSERT_TRUE(headlessAddMessage(150, &key));
+    struct Step {
+        uint32_t ms;
+        bool message;
+        uint32_t clock;
+    };
+    const Step steps[] = {
+        {100, false, 100},   // nothing before its end
+        {0, false, 100},     // no time at all
+        {100, false, 130},   // the joystick's change
+        {100, true, 150},    // the key
+        {100, true, 150},    // still queued: at once
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << "wait " << step.ms << " until " << step.clock);
+        EXPECT_EQ(platform->waitForMessageTimeout(step.ms), step.message);
+        EXPECT_EQ(headlessTime(), step.clock);
+    }
+    headlessSetJoystickCount(1);
+    PlatformJoystick reading;
+    ASSERT_TRUE(platform->readJoystick(0, &reading));
+    EXPECT_EQ(reading.buttons, 1u);
+    PlatformMessage m;
+    ASSERT_TRUE(platform->pollMessage(&m));
+    // A spent script is no reason to end a wait that has an end of its own.
+    EXPECT_FALSE(platform->waitForMessageTimeout(40));
+    EXPECT_EQ(headlessTime(), 190u);
+    EXPECT_EQ(headlessQueueLength(), 0);
+    // The runner's alarm is a moment the clock stops at on its way, so that
+    // the clock hook sees it; a hook that posts something ends the wait there.
+    static std::vector<uint32_t> seen;
+    seen.clear();
+    headlessSetClockHook([](uint32_t now) { seen.push_back(now); });
+    headlessSetAlarm(true, 230);
+    EXPECT_FALSE(platform->waitForMessageTimeout(1000));
+    EXPECT_EQ(headlessTime(), 1190u);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{230, 1190}));
+    headlessSetAlarm(true, 1500);
+    headlessSetClockHook([](uint32_t now) {
+        if (now == 1500)
+            headlessPlatform.postMessage(&closeMessage);
+    });
+    EXPECT_TRUE(platform->waitForMessageTimeout(1000));
+    EXPECT_EQ(headlessTime(), 1500u);
+}
+
+// The absolute sleep: to the deadline in one call, nothing for a deadline passed.
+TEST_F(headless, SleepUntilGoesToTheDeadlineInOneSleep) {
+    platform->sleepMs(100);
+    int sleeps = headlessSleepCount();
+    platform->sleepUntil(140);
+    EXPECT_EQ(headlessTime(), 140u);
+    platform->sleepUntil(140);
+    platform->sleepUntil(20);
+    EXPECT_EQ(headlessTime(), 140u);
+    EXPECT_EQ(headlessSleepCount(), sleeps + 1);
 }
 
 TEST_F(headless, FullQueueDropsPostsButKeepsScriptedInput) {

@@ -1,0 +1,161 @@
+// The frame composition that puts the background back only where the last
+// frames drew, against the one that paints the whole field every frame:
+// long random scenes (creatures coming, moving and going, spit lines,
+// particles, help labels, the menu, the pause, the backgrounds and plain
+// colours changing, story screens and banners between frames) must give the
+// same picture in every frame.
+#include "render_fixture.h"
+#include "app/frame_loop.h"
+#include "flow/menu.h"
+#include "services/random.h"
+#include "services/text.h"
+
+namespace {
+
+class restore : public RenderTest {};
+
+struct SceneRandom {
+    uint32_t state;
+    uint32_t next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    int below(int n) { return (int)(next() % (uint32_t)n); }
+    bool chance(int n) { return below(n) == 0; }
+};
+
+const int TYPES[] = {OBJ_SHIP, OBJ_BALL, OBJ_LETTER, OBJ_CREATOR, OBJ_BLACKHOLE, OBJ_BBALL,
+                     OBJ_APPLEPOLISHER, OBJ_INSPECTOR, OBJ_MAGNETHOLE, OBJ_LUNATIC};
+const char LETTERS[] = {'A', 'M', 'T', 'G', 'S', 'Q'};
+
+void placeRandom(SceneRandom &rng, int slot)
+{
+    GameObject &o = objects[slot];
+    o = GameObject{};
+    // Ships live in the players' slots only, the others anywhere after them.
+    o.type = slot < 5 ? OBJ_SHIP : TYPES[1 + rng.below(9)];
+    o.radius = objectRadius(o.type);
+    o.live = 1 + rng.below(3);
+    o.target = -1;
+    // Now and then over an edge of the field or the buffer.
+    o.x = (float)rng.below(700) - 30.0f + (float)rng.below(100) / 100.0f;
+    o.y = (float)rng.below(520) - 30.0f + (float)rng.below(100) / 100.0f;
+    o.angle = (float)rng.below(628) / 100.0f;
+    o.letter = LETTERS[rng.below(6)];
+    o.thiefToolkit = rng.chance(4);
+    o.lives = rng.below(10);
+    o.score = rng.below(100000);
+    o.accel = (float)rng.below(50) / 10.0f;
+    o.mass = (float)rng.below(50) / 10.0f;
+    if (slot >= objectCount)
+        objectCount = slot + 1;
+}
+
+// One frame's changes to the world and the flags the picture follows.
+void changeScene(SceneRandom &rng)
+{
+    const int changes = rng.below(12);
+    for (int k = 0; k < changes; k++)
+        placeRandom(rng, rng.below(rng.chance(8) ? MAX_OBJECTS : 60));
+    if (objectCount < 5)
+        for (int slot = objectCount; slot < 5; slot++)
+            placeRandom(rng, slot);
+    for (int i = 0; i < objectCount; i++) {
+        GameObject &o = objects[i];
+        o.x += (float)(rng.below(9) - 4) * 0.75f;
+        o.y += (float)(rng.below(9) - 4) * 0.75f;
+        o.angle += 0.1f;
+        if (rng.chance(200))
+            o.live = 0;
+        if (rng.chance(150))
+            o.target = rng.below(objectCount);
+    }
+    if (rng.chance(20))
+        spawnExplosion(rng.below(640), rng.below(460), TYPES[rng.below(10)], 'A', rng.below(5));
+    if (rng.chance(40))
+        spawnImplosion(objectRadius(TYPES[rng.below(10)]), rng.below(640), rng.below(460), 64);
+    if (rng.chance(60))
+        clearParticles();
+    if (rng.chance(30))
+        helpMode = !helpMode;
+    if (rng.chance(50))
+        paused = !paused;
+    if (rng.chance(70))
+        appMode = appMode == MODE_MENU ? MODE_GAME : MODE_MENU;
+    if (rng.chance(60))
+        level = rng.below(100);
+    if (rng.chance(80))
+        gameMode = !gameMode;
+    if (rng.chance(90))
+        playerCount = 1 + rng.below(5);
+    if (rng.chance(70)) {
+        const int choices[] = {0, 1, 2, 0, 1, 2, 7};
+        background = choices[rng.below(7)];
+    }
+}
+
+// What other screens draw between two frames of the composition.
+void drawBetweenFrames(SceneRandom &rng)
+{
+    switch (rng.below(40)) {
+    case 0: // a story screen
+        fillStoryPlayfield();
+        drawTextWhite(284, 225, "GAME OVER");
+        break;
+    case 1: // the level banner
+        fillPlayfield();
+        drawTextWhite(288, 226, "SECTOR 12");
+        drawStatusBar();
+        break;
+    case 2: // the pump's pause notice
+        drawTextWhite(296, 140, "PAUSED");
+        break;
+    default:
+        break;
+    }
+}
+
+TEST_F(restore, EveryFrameOfLongRandomScenesIsTheWholeRepaint)
+{
+    static Particle before[PARTICLE_CAPACITY];
+    static Snapshot restored;
+    seedRandom(5);
+    generateBackgrounds();
+    buildMainMenu();
+    for (uint32_t seed = 1; seed <= 4; seed++) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SetUp();
+        headlessKeepFrames(false);
+        SceneRandom rng{seed * 2654435761u};
+        clearParticles();
+        int restoredFrames = 0;
+        for (int frame = 0; frame < 800; frame++) {
+            changeScene(rng);
+            drawBetweenFrames(rng);
+            std::memcpy(before, particles, sizeof before);
+            const int writeIndex = particleWriteIndex;
+            restoredFrames += !drawnAreas.everywhere;
+            renderFrame();
+            restored.take();
+            // The same frame again, with everything painted.
+            std::memcpy(particles, before, sizeof before);
+            particleWriteIndex = writeIndex;
+            forgetDrawnAreas();
+            renderFrame();
+            int x = -1, y = -1;
+            const int n = countDifferences(restored, &x, &y);
+            if (n != 0) {
+                ADD_FAILURE() << "frame " << frame << ": " << n << " pixels differ, the first at (" << x << ", "
+                              << y << "), background " << background << ", " << objectCount << " objects";
+                break;
+            }
+        }
+        // Most frames must really have taken the restoring way.
+        EXPECT_GT(restoredFrames, 500);
+    }
+}
+
+} // namespace
