@@ -18,13 +18,12 @@
 
 namespace {
 
-const char USAGE[] =
-    "Usage: orbels [--record FILE | --replay FILE | --version | --help]\n"
-    "  --record FILE  play as usual and record the game into FILE\n"
-    "  --replay FILE  play a recorded game again in the window, at its own pace;\n"
-    "                 closing the window ends it, exit code 3 if the game departs from it\n"
-    "  --version      print the version and exit\n"
-    "  --help         show this help\n";
+const char USAGE[] = "Usage: orbels [--record FILE | --replay FILE | --version | --help]\n"
+                     "  --record FILE  play as usual and record the game into FILE\n"
+                     "  --replay FILE  play a recorded game again in the window, at its own pace;\n"
+                     "                 closing the window ends it, exit code 3 if the game departs from it\n"
+                     "  --version      print the version and exit\n"
+                     "  --help         show this help\n";
 
 // A replay runs in a folder of its own, so the game reads the recorded
 // settings and writes its settings at exit there, never over the player's.
@@ -76,7 +75,7 @@ void printControls()
     exit(2);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

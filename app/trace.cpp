@@ -30,10 +30,10 @@ bool switchedOn(const char *name)
 const char *messageName(int type)
 {
     static const char *const names[PMSG_TYPE_COUNT] = {
-        "wake", "key down", "key up", "alt key down", "alt key up", "wheel", "move",
-        "button down", "button up", "focus", "focus click", "redraw", "close",
-        "menu item", "window menu item", "tray", "window gone", "quit",
-        "joystick added", "joystick removed",
+        "wake",        "key down",    "key up",      "alt key down",   "alt key up",
+        "wheel",       "move",        "button down", "button up",      "focus",
+        "focus click", "redraw",      "close",       "menu item",      "window menu item",
+        "tray",        "window gone", "quit",        "joystick added", "joystick removed",
     };
     return type >= 0 && type < PMSG_TYPE_COUNT ? names[type] : "?";
 }
@@ -67,9 +67,9 @@ void endFrame()
 {
     if (tracingShip) {
         const GameObject &ship = objects[0];
-        std::fprintf(stderr, "orbels: frame %d command %d at %d %d ship %d x %.1f y %.1f angle %.3f\n",
-                     ++framesTraced, playerControls[0].command, playerControls[0].x, playerControls[0].y,
-                     ship.type, ship.x, ship.y, ship.angle);
+        std::fprintf(stderr, "orbels: frame %d command %d at %d %d ship %d x %.1f y %.1f angle %.3f\n", ++framesTraced,
+                     playerControls[0].command, playerControls[0].x, playerControls[0].y, ship.type, ship.x, ship.y,
+                     ship.angle);
     }
     inner->endFrame();
 }

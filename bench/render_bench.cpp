@@ -48,7 +48,7 @@ void buildHeavyScene(int backgroundChoice, bool presentToHeadless)
     fillPlayfield();
     drawStatusPanel();
 
-    const int types[] = {OBJ_BALL, OBJ_LETTER, OBJ_BLACKHOLE, OBJ_BBALL, OBJ_INSPECTOR,
+    const int types[] = {OBJ_BALL,       OBJ_LETTER,  OBJ_BLACKHOLE,     OBJ_BBALL,  OBJ_INSPECTOR,
                          OBJ_MAGNETHOLE, OBJ_LUNATIC, OBJ_APPLEPOLISHER, OBJ_CREATOR};
     const int radii[] = {8, 8, 12, 16, 14, 12, 5, 32, 0};
     const char letters[] = {'A', 'M', 'T', 'G', 'S'};
@@ -129,8 +129,8 @@ BENCHMARK(BM_RenderFrameWavesNoLabels);
 void BM_LabelsOnly(benchmark::State &state)
 {
     buildHeavyScene(2, false);
-    const char *names[] = {"Orbels", "Acceleration", "Black hole", "BBALL!", "Inspector",
-                           "Magnetic hole", "Lunatic", "APPLEPOLISHER", "Player 1"};
+    const char *names[] = {"Orbels",        "Acceleration", "Black hole",    "BBALL!",  "Inspector",
+                           "Magnetic hole", "Lunatic",      "APPLEPOLISHER", "Player 1"};
     for (auto _ : state) {
         for (int i = 0; i < MAX_OBJECTS; i++) {
             const GameObject &o = objects[i];
@@ -173,7 +173,7 @@ void BM_StartupSpritesAndBackgrounds(benchmark::State &state)
 }
 BENCHMARK(BM_StartupSpritesAndBackgrounds)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -200,4 +200,4 @@ void BM_FillThenParticles(benchmark::State &state)
 }
 BENCHMARK(BM_FillThenParticles);
 
-} // namespace
+}  // namespace

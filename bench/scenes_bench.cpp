@@ -61,8 +61,14 @@ double memcpySeconds()
 struct FrameClock {
     double seconds = 0;
     std::chrono::steady_clock::time_point started;
-    void start() { started = std::chrono::steady_clock::now(); }
-    void stop() { seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); }
+    void start()
+    {
+        started = std::chrono::steady_clock::now();
+    }
+    void stop()
+    {
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
 };
 
 void reportAgainstMemcpy(benchmark::State &state, double anchor, const FrameClock &clock)
@@ -155,7 +161,10 @@ void keepIfMoreCrowded()
     }
 }
 
-void replayEnded(int code) { longjmp(replayDone, code + 1); }
+void replayEnded(int code)
+{
+    longjmp(replayDone, code + 1);
+}
 
 // Replays the recording in a child process of its own, which starts from
 // the globals as the program starts and leaves this one's alone, in a
@@ -182,8 +191,7 @@ void replayInChild(int out)
     if (code != 0)
         std::fprintf(stderr, "orbels_bench: the replay of %s failed: %s\n", recording.c_str(), replayError());
     std::remove("Orbels.cfg");
-    if (chdir("/") != 0 || rmdir(folder) != 0) {
-    }
+    if (chdir("/") != 0 || rmdir(folder) != 0) {}
     const char *bytes = (const char *)&crowded;
     size_t left = code == 0 ? sizeof crowded : 0;
     while (left > 0) {
@@ -380,4 +388,4 @@ void BM_PictureHash(benchmark::State &state)
 }
 BENCHMARK(BM_PictureHash);
 
-} // namespace
+}  // namespace

@@ -33,9 +33,8 @@ void buildFullTable()
     spitEnabled = 1;
     spitOdds = 20;
     memset(objects, 0, sizeof objects);
-    static const int creatures[] = {OBJ_BALL, OBJ_BALL, OBJ_BALL, OBJ_LETTER, OBJ_BBALL,
-                                    OBJ_LUNATIC, OBJ_INSPECTOR, OBJ_BALL, OBJ_BLACKHOLE,
-                                    OBJ_BALL, OBJ_MAGNETHOLE, OBJ_BALL};
+    static const int creatures[] = {OBJ_BALL,      OBJ_BALL, OBJ_BALL,      OBJ_LETTER, OBJ_BBALL,      OBJ_LUNATIC,
+                                    OBJ_INSPECTOR, OBJ_BALL, OBJ_BLACKHOLE, OBJ_BALL,   OBJ_MAGNETHOLE, OBJ_BALL};
     for (int s = 0; s < MAX_OBJECTS; s++) {
         GameObject &o = objects[s];
         int type = s < 5 ? OBJ_SHIP : creatures[s % 12];

@@ -20,7 +20,6 @@
 #include "services/window.h"
 #include "world/particles.h"
 
-
 // inspectorMass and lunaticMass sit in the rows only to complete the record;
 // loading a row copies the other ten fields, so those two never change.
 const DifficultyParams difficultyTable[5] = {
@@ -138,8 +137,7 @@ static bool setupFinalLevel()
     // The set-up fixes only type, mass, radius, position and motion of the
     // boss; the rest gets what any other creature gets, not the slot's leftovers.
     GameObject &boss = objects[playerCount];
-    fillSlot(playerCount, OBJ_APPLEPOLISHER, 1, 0, difficultyParams.applepolisherMass,
-             difficultyParams.shipAccel);
+    fillSlot(playerCount, OBJ_APPLEPOLISHER, 1, 0, difficultyParams.applepolisherMass, difficultyParams.shipAccel);
     boss.radius = 32;
     boss.x = 320.0f;
     boss.y = 230.0f;
@@ -219,7 +217,7 @@ static bool fillLevel()
         return level == FINAL_LEVEL ? setupFinalLevel() : setupCooperative();
     if (gameMode == 0)
         return playerCount == 1 ? setupDeathmatchAlone() : setupDeathmatchTeams();
-    return true;   // a damaged settings file: the table stays as it is
+    return true;  // a damaged settings file: the table stays as it is
 }
 
 void setupLevel()

@@ -55,7 +55,7 @@ static void padNameText(const char *name, char *out, int size)
     int limit = size - 1 < PAD_NAME_SHOWN ? size - 1 : PAD_NAME_SHOWN;
     for (const unsigned char *c = (const unsigned char *)name; *c && length < limit; c++) {
         if ((*c & 0xC0) == 0x80)
-            continue;   // the rest of a UTF-8 sequence
+            continue;  // the rest of a UTF-8 sequence
         char shown = *c >= 32 && *c < 127 ? char(*c) : '?';
         if (shown >= 'a' && shown <= 'z')
             shown = char(shown - 'a' + 'A');
@@ -72,8 +72,8 @@ static void padNameText(const char *name, char *out, int size)
 static void joystickText(int id, char *out, int size)
 {
     char name[64] = "";
-    int status = platform->joystickStatus != nullptr
-                     ? platform->joystickStatus(id, name, sizeof name) : JOYSTICK_UNREPORTED;
+    int status =
+        platform->joystickStatus != nullptr ? platform->joystickStatus(id, name, sizeof name) : JOYSTICK_UNREPORTED;
     name[sizeof name - 1] = '\0';
     char shown[PAD_NAME_SHOWN + 1];
     padNameText(name, shown, sizeof shown);
@@ -129,7 +129,10 @@ static void playClick()
         playSound(SND_CREATOR2);
 }
 
-static void quitProgram() { shutdownProgram(0); }
+static void quitProgram()
+{
+    shutdownProgram(0);
+}
 
 static void chooseDeathMatch()
 {
@@ -149,11 +152,26 @@ static void chooseDifficulty(int d)
     buildMainMenu();
 }
 
-static void chooseVeryHard() { chooseDifficulty(0); }
-static void chooseHard() { chooseDifficulty(1); }
-static void chooseMedium() { chooseDifficulty(2); }
-static void chooseEasy() { chooseDifficulty(3); }
-static void chooseVeryEasy() { chooseDifficulty(4); }
+static void chooseVeryHard()
+{
+    chooseDifficulty(0);
+}
+static void chooseHard()
+{
+    chooseDifficulty(1);
+}
+static void chooseMedium()
+{
+    chooseDifficulty(2);
+}
+static void chooseEasy()
+{
+    chooseDifficulty(3);
+}
+static void chooseVeryEasy()
+{
+    chooseDifficulty(4);
+}
 
 void updatePlayersText()
 {
@@ -264,7 +282,7 @@ void startGame()
     level = startLevel;
     setupLevel();
     if (appMode != MODE_GAME)
-        return;   // Esc on the briefing
+        return;  // Esc on the briefing
     for (int i = 0; i < playersShown(); i++) {
         if (controls[i] == CONTROL_MOUSE) {
             clipCursorToField();
@@ -407,9 +425,15 @@ static void stepValue(int k, int direction)
         v.change();
 }
 
-void menuValueUp(int k) { stepValue(k, 1); }
+void menuValueUp(int k)
+{
+    stepValue(k, 1);
+}
 
-void menuValueDown(int k) { stepValue(k, -1); }
+void menuValueDown(int k)
+{
+    stepValue(k, -1);
+}
 
 // Ctrl+S and the sound entry both show the new state at once: the main page
 // is rebuilt so that its sound entry carries the new label.

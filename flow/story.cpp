@@ -16,6 +16,8 @@
 // Every line fits 27 characters so that, centred on x = 320, it stays well
 // inside the play field; "..." lines break the paragraphs.
 
+// The texts are laid out one screen line to a source line, as they are read.
+// clang-format off
 static const char *const openingLines[] = {
     "The best way",
     "to learn this war",
@@ -248,30 +250,47 @@ const StoryScreen storyScreens[STORY_COUNT] = {
     STORY_SCREEN(gameOverLines),
 };
 
+// clang-format on
 #undef STORY_SCREEN
 
-const StoryScreen *storyForLevel(int level, int playerCount) {
+const StoryScreen *storyForLevel(int level, int playerCount)
+{
     // The boss warning comes with the first BBALLs, which a lone player meets
     // two sectors later than a team.
     switch (level) {
-    case 0: return &storyScreens[STORY_OPENING];
-    case 6: return &storyScreens[STORY_BLACK_HOLES];
-    case 11: return playerCount > 1 ? &storyScreens[STORY_BOSS_WARNING] : nullptr;
-    case 13: return playerCount == 1 ? &storyScreens[STORY_BOSS_WARNING] : nullptr;
-    case 20: return &storyScreens[STORY_MAGNET_HOLES];
-    case 31: return &storyScreens[STORY_SPIT];
-    case 40: return &storyScreens[STORY_THIEVES];
-    case 50: return &storyScreens[STORY_GIVE_BACK];
-    case 60: return &storyScreens[STORY_CHIP];
-    case 70: return &storyScreens[STORY_INSPECTORS];
-    case 80: return &storyScreens[STORY_LUNATICS];
-    case 90: return &storyScreens[STORY_ALARM_ZONE];
-    case 99: return &storyScreens[STORY_FINAL_BASE];
-    default: return nullptr;
+    case 0:
+        return &storyScreens[STORY_OPENING];
+    case 6:
+        return &storyScreens[STORY_BLACK_HOLES];
+    case 11:
+        return playerCount > 1 ? &storyScreens[STORY_BOSS_WARNING] : nullptr;
+    case 13:
+        return playerCount == 1 ? &storyScreens[STORY_BOSS_WARNING] : nullptr;
+    case 20:
+        return &storyScreens[STORY_MAGNET_HOLES];
+    case 31:
+        return &storyScreens[STORY_SPIT];
+    case 40:
+        return &storyScreens[STORY_THIEVES];
+    case 50:
+        return &storyScreens[STORY_GIVE_BACK];
+    case 60:
+        return &storyScreens[STORY_CHIP];
+    case 70:
+        return &storyScreens[STORY_INSPECTORS];
+    case 80:
+        return &storyScreens[STORY_LUNATICS];
+    case 90:
+        return &storyScreens[STORY_ALARM_ZONE];
+    case 99:
+        return &storyScreens[STORY_FINAL_BASE];
+    default:
+        return nullptr;
     }
 }
 
-void showStory(int lineCount, const char *const *lines) {
+void showStory(int lineCount, const char *const *lines)
+{
     fillStoryPlayfield();
     // 8-pixel glyphs: x = 4 * (80 - length) centres a line on x = 320, and
     // 10-pixel rows centre the block on y = 230.

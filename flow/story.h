@@ -9,18 +9,18 @@ struct StoryScreen {
 };
 
 enum StoryId {
-    STORY_OPENING,        // level 0
-    STORY_BLACK_HOLES,    // level 6
-    STORY_BOSS_WARNING,   // level 11 with several players, 13 with one
-    STORY_MAGNET_HOLES,   // level 20
-    STORY_SPIT,           // level 31
-    STORY_THIEVES,        // level 40
-    STORY_GIVE_BACK,      // level 50
-    STORY_CHIP,           // level 60
-    STORY_INSPECTORS,     // level 70
-    STORY_LUNATICS,       // level 80
-    STORY_ALARM_ZONE,     // level 90
-    STORY_FINAL_BASE,     // level 99
+    STORY_OPENING,       // level 0
+    STORY_BLACK_HOLES,   // level 6
+    STORY_BOSS_WARNING,  // level 11 with several players, 13 with one
+    STORY_MAGNET_HOLES,  // level 20
+    STORY_SPIT,          // level 31
+    STORY_THIEVES,       // level 40
+    STORY_GIVE_BACK,     // level 50
+    STORY_CHIP,          // level 60
+    STORY_INSPECTORS,    // level 70
+    STORY_LUNATICS,      // level 80
+    STORY_ALARM_ZONE,    // level 90
+    STORY_FINAL_BASE,    // level 99
     STORY_WON,
     STORY_GAME_OVER,
     STORY_COUNT

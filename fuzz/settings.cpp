@@ -30,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // What is written back must parse to the same fields.
     unsigned char bytes[SETTINGS_FILE_SIZE];
     buildSettingsBytes(bytes);
-    int before[13] = {playerCount, controls[0], controls[1], controls[2], controls[3], controls[4],
-                      gameMode, difficulty, soundOn, startLevel, cursorVisible, spareByte, background};
+    int before[13] = {playerCount, controls[0], controls[1], controls[2],   controls[3], controls[4], gameMode,
+                      difficulty,  soundOn,     startLevel,  cursorVisible, spareByte,   background};
     if (!parseSettings(bytes, sizeof bytes))
         std::abort();
-    int after[13] = {playerCount, controls[0], controls[1], controls[2], controls[3], controls[4],
-                     gameMode, difficulty, soundOn, startLevel, cursorVisible, spareByte, background};
+    int after[13] = {playerCount, controls[0], controls[1], controls[2],   controls[3], controls[4], gameMode,
+                     difficulty,  soundOn,     startLevel,  cursorVisible, spareByte,   background};
     for (int i = 0; i < 13; i++) {
         if (before[i] != after[i])
             std::abort();

@@ -80,8 +80,7 @@ bool settingsReadPath(char *out, int capacity, bool *inCurrent)
     // Without a configuration folder the current directory is all there is.
     if (!settingsConfigPath(false, config, sizeof config))
         return true;
-    if (isRegularFile(SETTINGS_FILE_NAME) &&
-        (fileReplaceable(SETTINGS_FILE_NAME) || !isRegularFile(config)))
+    if (isRegularFile(SETTINGS_FILE_NAME) && (fileReplaceable(SETTINGS_FILE_NAME) || !isRegularFile(config)))
         return true;
     if ((int)strlen(config) >= capacity)
         return false;

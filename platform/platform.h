@@ -9,26 +9,26 @@
 // backend translates whatever its desktop delivers into these. Recordings
 // store the numbers, so new kinds go at the end.
 enum PlatformMessageType {
-    PMSG_WAKE,             // nothing; posted to wake a waiting queue
-    PMSG_KEY_DOWN,         // code: 9-bit scan code; repeat: the key was already down
-    PMSG_KEY_UP,           // code: 9-bit scan code
-    PMSG_ALT_KEY_DOWN,     // a key pressed while Alt is held: the desktop's (Alt+F4 closes)
+    PMSG_WAKE,          // nothing; posted to wake a waiting queue
+    PMSG_KEY_DOWN,      // code: 9-bit scan code; repeat: the key was already down
+    PMSG_KEY_UP,        // code: 9-bit scan code
+    PMSG_ALT_KEY_DOWN,  // a key pressed while Alt is held: the desktop's (Alt+F4 closes)
     PMSG_ALT_KEY_UP,
-    PMSG_MOUSE_WHEEL,      // code: signed wheel delta, 120 units per notch, positive away from the user
-    PMSG_MOUSE_MOVE,       // x, y: window pixels of the 640x512 picture, clamped to it
+    PMSG_MOUSE_WHEEL,  // code: signed wheel delta, 120 units per notch, positive away from the user
+    PMSG_MOUSE_MOVE,   // x, y: window pixels of the 640x512 picture, clamped to it
     PMSG_LBUTTON_DOWN,
     PMSG_LBUTTON_UP,
-    PMSG_FOCUS,            // code: FOCUS_LOST, FOCUS_GAINED or FOCUS_BY_CLICK
-    PMSG_FOCUS_CLICK,      // a click on the unfocused window; the click that follows is eaten
-    PMSG_REDRAW,           // the window's picture was lost and must be presented again
-    PMSG_CLOSE,            // the window manager or the session asks the window to close
-    PMSG_MENU_ITEM,        // code: the command of the chosen tray menu item
-    PMSG_WINDOW_MENU_ITEM, // code: the command of a window-menu item
-    PMSG_TRAY,             // code: TRAY_ACTIVATE (the icon was clicked) or TRAY_MENU (its menu is asked for)
-    PMSG_WINDOW_GONE,      // the window was destroyed
-    PMSG_QUIT,             // the queue's last message: the program is to end
-    PMSG_JOYSTICK_ADDED,   // code: the joystick id a pad plugged in now reads through
-    PMSG_JOYSTICK_REMOVED, // code: the id whose pad was pulled out; it answers no more
+    PMSG_FOCUS,             // code: FOCUS_LOST, FOCUS_GAINED or FOCUS_BY_CLICK
+    PMSG_FOCUS_CLICK,       // a click on the unfocused window; the click that follows is eaten
+    PMSG_REDRAW,            // the window's picture was lost and must be presented again
+    PMSG_CLOSE,             // the window manager or the session asks the window to close
+    PMSG_MENU_ITEM,         // code: the command of the chosen tray menu item
+    PMSG_WINDOW_MENU_ITEM,  // code: the command of a window-menu item
+    PMSG_TRAY,              // code: TRAY_ACTIVATE (the icon was clicked) or TRAY_MENU (its menu is asked for)
+    PMSG_WINDOW_GONE,       // the window was destroyed
+    PMSG_QUIT,              // the queue's last message: the program is to end
+    PMSG_JOYSTICK_ADDED,    // code: the joystick id a pad plugged in now reads through
+    PMSG_JOYSTICK_REMOVED,  // code: the id whose pad was pulled out; it answers no more
     PMSG_TYPE_COUNT
 };
 
@@ -60,9 +60,9 @@ struct PlatformJoystick {
 
 // What a backend can tell about a joystick id for the player to see.
 enum {
-    JOYSTICK_UNREPORTED = 0, // the backend does not say which pads are there
-    JOYSTICK_ABSENT = 1,     // no pad reads through this id
-    JOYSTICK_PRESENT = 2     // a pad reads through it; the name may be empty
+    JOYSTICK_UNREPORTED = 0,  // the backend does not say which pads are there
+    JOYSTICK_ABSENT = 1,      // no pad reads through this id
+    JOYSTICK_PRESENT = 2      // a pad reads through it; the name may be empty
 };
 
 const int PLATFORM_WIDTH = 640;

@@ -93,14 +93,21 @@ int plainIndex()
 void fillBackground(int plain)
 {
     switch (background) {
-    case 0: fillField(palette[plain]); break;
-    case 1: std::memcpy(frameBuffer.pixels, starsPicture, sizeof starsPicture); break;
-    case 2: std::memcpy(frameBuffer.pixels, wavesPicture, sizeof wavesPicture); break;
-    default: break; // an unknown choice keeps the previous frame's field
+    case 0:
+        fillField(palette[plain]);
+        break;
+    case 1:
+        std::memcpy(frameBuffer.pixels, starsPicture, sizeof starsPicture);
+        break;
+    case 2:
+        std::memcpy(frameBuffer.pixels, wavesPicture, sizeof wavesPicture);
+        break;
+    default:
+        break;  // an unknown choice keeps the previous frame's field
     }
 }
 
-} // namespace
+}  // namespace
 
 void generateBackgrounds()
 {
@@ -115,16 +122,37 @@ void convertLogoArt()
         for (int c = 0; c < 32; c++) {
             char &cell = logoArt[r][c];
             switch (cell) {
-            case ' ': case '.': cell = 0; break;
-            case '+': cell = 24; break;
-            case '-': case 'A': cell = 17; break;
-            case 'B': cell = 16; break;
-            case 'C': cell = 14; break;
-            case 'G': cell = 15; break;
-            case 'R': cell = 3; break;
-            case 'W': cell = 1; break;
-            case 'Y': cell = 13; break;
-            default: break;
+            case ' ':
+            case '.':
+                cell = 0;
+                break;
+            case '+':
+                cell = 24;
+                break;
+            case '-':
+            case 'A':
+                cell = 17;
+                break;
+            case 'B':
+                cell = 16;
+                break;
+            case 'C':
+                cell = 14;
+                break;
+            case 'G':
+                cell = 15;
+                break;
+            case 'R':
+                cell = 3;
+                break;
+            case 'W':
+                cell = 1;
+                break;
+            case 'Y':
+                cell = 13;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -244,7 +272,7 @@ int restoreCost()
     return cost;
 }
 
-} // namespace
+}  // namespace
 
 // The plain colour goes with the mode and the level, so a change of either
 // (or of the choice of background) repaints the whole field; so does a

@@ -40,20 +40,36 @@ inline void copy8(uint32_t *__restrict dst, const uint32_t *__restrict colour)
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline void copySpan(uint32_t *dst, const uint32_t *colour, int count)
+inline void
+copySpan(uint32_t *dst, const uint32_t *colour, int count)
 {
     if (count >= 8) {
         for (; count > 64; count -= 8, dst += 8, colour += 8)
             copy8(dst, colour);
         switch ((count - 1) >> 3) {
-        case 7: copy8(dst + 48, colour + 48); [[fallthrough]];
-        case 6: copy8(dst + 40, colour + 40); [[fallthrough]];
-        case 5: copy8(dst + 32, colour + 32); [[fallthrough]];
-        case 4: copy8(dst + 24, colour + 24); [[fallthrough]];
-        case 3: copy8(dst + 16, colour + 16); [[fallthrough]];
-        case 2: copy8(dst + 8, colour + 8); [[fallthrough]];
-        case 1: copy8(dst, colour); [[fallthrough]];
-        default: break;
+        case 7:
+            copy8(dst + 48, colour + 48);
+            [[fallthrough]];
+        case 6:
+            copy8(dst + 40, colour + 40);
+            [[fallthrough]];
+        case 5:
+            copy8(dst + 32, colour + 32);
+            [[fallthrough]];
+        case 4:
+            copy8(dst + 24, colour + 24);
+            [[fallthrough]];
+        case 3:
+            copy8(dst + 16, colour + 16);
+            [[fallthrough]];
+        case 2:
+            copy8(dst + 8, colour + 8);
+            [[fallthrough]];
+        case 1:
+            copy8(dst, colour);
+            [[fallthrough]];
+        default:
+            break;
         }
         copy8(dst + count - 8, colour + count - 8);
     } else if (count >= 4) {
@@ -70,8 +86,7 @@ inline void copySpan(uint32_t *dst, const uint32_t *colour, int count)
 // lie inside the sprite and the clip and are transparent, so drawing them
 // changes nothing. Blending fours that overlap would read pixels just
 // stored, which stalls, hence the widening.
-inline void blendSpan(uint32_t *dst, const uint32_t *keep, const uint32_t *colour, int count, int before,
-                      int after)
+inline void blendSpan(uint32_t *dst, const uint32_t *keep, const uint32_t *colour, int count, int before, int after)
 {
     const int width = (count + 3) & ~3;
     const int shift = width - count <= after ? 0 : width - count - after;
@@ -138,14 +153,41 @@ void blit(int table, int s, int x, int y)
     }
 }
 
-} // namespace
+}  // namespace
 
-void drawEyeSprite(int x, int y, int s) { blit(TABLE_EYES, s, x, y); }
-void drawLunaticSprite(int x, int y) { blit(TABLE_LUNATIC, 0, x, y); }
-void drawBallSprite(int x, int y) { blit(TABLE_BALL, 0, x, y); }
-void drawLetterSprite(int x, int y, int s) { blit(TABLE_LETTERS, s, x, y); }
-void drawHoleSprite(int x, int y, int s) { blit(TABLE_HOLES, s, x, y); }
-void drawShipSprite(int x, int y, int s) { blit(TABLE_SHIPS, s, x, y); }
-void drawInspectorSprite(int x, int y) { blit(TABLE_INSPECTOR, 0, x, y); }
-void drawBBallSprite(int x, int y) { blit(TABLE_BBALL, 0, x, y); }
-void drawApplepolisherSprite(int x, int y) { blit(TABLE_APPLEPOLISHER, 0, x, y); }
+void drawEyeSprite(int x, int y, int s)
+{
+    blit(TABLE_EYES, s, x, y);
+}
+void drawLunaticSprite(int x, int y)
+{
+    blit(TABLE_LUNATIC, 0, x, y);
+}
+void drawBallSprite(int x, int y)
+{
+    blit(TABLE_BALL, 0, x, y);
+}
+void drawLetterSprite(int x, int y, int s)
+{
+    blit(TABLE_LETTERS, s, x, y);
+}
+void drawHoleSprite(int x, int y, int s)
+{
+    blit(TABLE_HOLES, s, x, y);
+}
+void drawShipSprite(int x, int y, int s)
+{
+    blit(TABLE_SHIPS, s, x, y);
+}
+void drawInspectorSprite(int x, int y)
+{
+    blit(TABLE_INSPECTOR, 0, x, y);
+}
+void drawBBallSprite(int x, int y)
+{
+    blit(TABLE_BBALL, 0, x, y);
+}
+void drawApplepolisherSprite(int x, int y)
+{
+    blit(TABLE_APPLEPOLISHER, 0, x, y);
+}

@@ -87,12 +87,18 @@ void drawShipEyes(const GameObject &o, int slot)
 int letterSpriteIndex(char letter)
 {
     switch (letter) {
-    case 'A': return 0;
-    case 'M': return 1;
-    case 'T': return 2;
-    case 'G': return 3;
-    case 'S': return 4;
-    default: return -1;
+    case 'A':
+        return 0;
+    case 'M':
+        return 1;
+    case 'T':
+        return 2;
+    case 'G':
+        return 3;
+    case 'S':
+        return 4;
+    default:
+        return -1;
     }
 }
 
@@ -151,7 +157,7 @@ void drawObject(const GameObject &o, int slot)
         drawLunaticSprite((int)(X - 5), (int)(Y - 5));
         drawLabel(x, y, r, "Lunatic", -1);
         break;
-    default: // creators show only through their particles
+    default:  // creators show only through their particles
         break;
     }
 }
@@ -170,7 +176,7 @@ void drawSpitLines()
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -182,8 +188,7 @@ namespace {
 // before it, so a long line is walked as two halves side by side: after n
 // steps the walk has taken (majorGain * n + major) / minorCost minor steps,
 // which gives the state at the middle without walking there.
-void walkLine(int at, int count, int majorStep, int minorStep, int e, int minorCost, int majorGain,
-              uint32_t colour)
+void walkLine(int at, int count, int majorStep, int minorStep, int e, int minorCost, int majorGain, uint32_t colour)
 {
     uint32_t *const p = frameBuffer.pixels;
     const int bothSteps = majorStep + minorStep;
@@ -197,7 +202,7 @@ void walkLine(int at, int count, int majorStep, int minorStep, int e, int minorC
         for (int n = 0; n < half; n++) {
             p[at] = colour;
             p[at2] = colour;
-            const int stay = e >> 31; // all ones when e < 0: no minor step
+            const int stay = e >> 31;  // all ones when e < 0: no minor step
             const int stay2 = e2 >> 31;
             at += bothSteps - (minorStep & stay);
             e += gainLessCost + (minorCost & stay);
@@ -217,7 +222,7 @@ void walkLine(int at, int count, int majorStep, int minorStep, int e, int minorC
     }
 }
 
-} // namespace
+}  // namespace
 
 void drawLine(int x0, int y0, int x1, int y1, uint32_t colour)
 {

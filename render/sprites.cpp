@@ -43,13 +43,20 @@ uint32_t shadeColour(int colouring, int f)
     const int m2 = f <= 56 ? 112 - 2 * f : 0;
     const int grey = f < 248 ? f : 248;
     switch (colouring) {
-    case COLOUR_RED: return rgb(mainValue, m3, m3);
-    case COLOUR_GREEN: return rgb(m4, mainValue, m4);
-    case COLOUR_YELLOW: return rgb(mainValue, mainValue, m4);
-    case COLOUR_BLUE: return rgb(m2, m2, mainValue);
-    case COLOUR_MAGENTA: return rgb(mainValue, m4, mainValue);
-    case COLOUR_INVERSE_GREY: return rgb(grey, grey, grey);
-    default: return rgb(grey, grey, f >= 56 ? (4 * f) % 256 : 0);
+    case COLOUR_RED:
+        return rgb(mainValue, m3, m3);
+    case COLOUR_GREEN:
+        return rgb(m4, mainValue, m4);
+    case COLOUR_YELLOW:
+        return rgb(mainValue, mainValue, m4);
+    case COLOUR_BLUE:
+        return rgb(m2, m2, mainValue);
+    case COLOUR_MAGENTA:
+        return rgb(mainValue, m4, mainValue);
+    case COLOUR_INVERSE_GREY:
+        return rgb(grey, grey, grey);
+    default:
+        return rgb(grey, grey, f >= 56 ? (4 * f) % 256 : 0);
     }
 }
 
@@ -131,9 +138,9 @@ struct TableInfo {
 };
 
 const TableInfo tableInfo[SPRITE_TABLE_COUNT] = {
-    {eyeSprites, 10, 5},    {lunaticSprite, 10, 1},   {ballSprite, 16, 1},
-    {letterSprites, 16, 5}, {holeSprites, 24, 2},     {shipSprites, 28, 5},
-    {inspectorSprite, 28, 1}, {bballSprite, 32, 1}, {applepolisherSprite, 64, 1},
+    {eyeSprites, 10, 5},      {lunaticSprite, 10, 1}, {ballSprite, 16, 1},
+    {letterSprites, 16, 5},   {holeSprites, 24, 2},   {shipSprites, 28, 5},
+    {inspectorSprite, 28, 1}, {bballSprite, 32, 1},   {applepolisherSprite, 64, 1},
 };
 
 const int ALL_SPRITE_PIXELS = 13112;
@@ -185,7 +192,7 @@ void makeBlitSprites()
     }
 }
 
-} // namespace
+}  // namespace
 
 const BlitSprite &blitSprite(int table, int s)
 {
@@ -195,8 +202,7 @@ const BlitSprite &blitSprite(int table, int s)
 void generateSprites()
 {
     const int eyeColourings[5] = {COLOUR_MAGENTA, COLOUR_RED, COLOUR_YELLOW, COLOUR_GREEN, COLOUR_BLUE};
-    const int letterColourings[5] = {COLOUR_GREEN, COLOUR_BLUE, COLOUR_INVERSE_GREY, COLOUR_STRIPED,
-                                     COLOUR_MAGENTA};
+    const int letterColourings[5] = {COLOUR_GREEN, COLOUR_BLUE, COLOUR_INVERSE_GREY, COLOUR_STRIPED, COLOUR_MAGENTA};
     const int shipColourings[5] = {COLOUR_YELLOW, COLOUR_BLUE, COLOUR_RED, COLOUR_MAGENTA, COLOUR_GREEN};
     for (int s = 0; s < 5; s++) {
         makeDisc(eyeSprites + s * 100, DISC10, eyeColourings[s]);

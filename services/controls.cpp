@@ -98,8 +98,8 @@ void fillControlKeys()
 {
     // Scan codes, so each cluster sits in the same place on every layout.
     static const int keys[12] = {
-        17, 31, 30, 32,      // W S A D
-        23, 37, 36, 38,      // I K J L
+        17,  31,  30,  32,   // W S A D
+        23,  37,  36,  38,   // I K J L
         328, 336, 331, 333,  // the cursor block
     };
     for (int i = 0; i < 12; i++)

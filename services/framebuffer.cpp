@@ -18,18 +18,20 @@ constexpr uint32_t rgb(int r, int g, int b)
     return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
 }
 
-constexpr int maxInt(int a, int b) { return a > b ? a : b; }
+constexpr int maxInt(int a, int b)
+{
+    return a > b ? a : b;
+}
 
 // The ramps are computed rather than typed so that a slip in one of 192
 // entries cannot hide; the thirty-two single colours are listed by hand.
 constexpr PaletteTable makePalette()
 {
     PaletteTable p{};
-    const uint32_t fixed[32] = {
-        0x000000, 0xFFFFFF, 0x666666, 0xFF0000, 0x884444, 0x006600, 0x884400, 0x666600,
-        0x000066, 0x660066, 0x660000, 0x006666, 0x000000, 0xFFFF00, 0xAAFFFF, 0x00FF00,
-        0x6666FF, 0xAAAAAA, 0xFF8888, 0x88FF88, 0x8888FF, 0xFFFF88, 0xFF88FF, 0x88FFFF,
-        0xD1CBB4, 0xFFFFCC, 0xFFCCFF, 0xCCFFFF, 0xFFCCCC, 0xCCFFCC, 0xCCCCFF, 0xCCCCCC};
+    const uint32_t fixed[32] = {0x000000, 0xFFFFFF, 0x666666, 0xFF0000, 0x884444, 0x006600, 0x884400, 0x666600,
+                                0x000066, 0x660066, 0x660000, 0x006666, 0x000000, 0xFFFF00, 0xAAFFFF, 0x00FF00,
+                                0x6666FF, 0xAAAAAA, 0xFF8888, 0x88FF88, 0x8888FF, 0xFFFF88, 0xFF88FF, 0x88FFFF,
+                                0xD1CBB4, 0xFFFFCC, 0xFFCCFF, 0xCCFFFF, 0xFFCCCC, 0xCCFFCC, 0xCCCCFF, 0xCCCCCC};
     for (int i = 0; i < 32; i++)
         p.colours[i] = fixed[i];
     const int redTail[7] = {176, 152, 128, 100, 76, 48, 24};
@@ -50,14 +52,14 @@ constexpr PaletteTable makePalette()
 
 constexpr PaletteTable paletteTable = makePalette();
 
-
-} // namespace
+}  // namespace
 
 // Spelled out through the constexpr table so the array itself stays a plain
 // constant that other modules index directly.
-#define P8(n) paletteTable.colours[n], paletteTable.colours[n + 1], paletteTable.colours[n + 2], \
-    paletteTable.colours[n + 3], paletteTable.colours[n + 4], paletteTable.colours[n + 5],      \
-    paletteTable.colours[n + 6], paletteTable.colours[n + 7]
+#define P8(n)                                                                                                          \
+    paletteTable.colours[n], paletteTable.colours[n + 1], paletteTable.colours[n + 2], paletteTable.colours[n + 3],    \
+        paletteTable.colours[n + 4], paletteTable.colours[n + 5], paletteTable.colours[n + 6],                         \
+        paletteTable.colours[n + 7]
 #define P32(n) P8(n), P8(n + 8), P8(n + 16), P8(n + 24)
 const uint32_t palette[PALETTE_SIZE] = {P32(0), P32(32), P32(64), P32(96), P32(128), P32(160), P32(192)};
 #undef P32
@@ -94,7 +96,7 @@ inline uint64_t columnMask(int first, int last, int base)
     return upTo & ~((1ull << lo) - 1);
 }
 
-} // namespace
+}  // namespace
 
 void markDrawn(int x, int y, int width, int height)
 {

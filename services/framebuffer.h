@@ -47,7 +47,7 @@ struct DrawnAreas {
     // Bit c of word c / 64: row y has been drawn on in columns 8c to 8c + 7.
     uint64_t rows[SCREEN_HEIGHT][2];
     int pixelCount;
-    uint32_t pixels[DRAWN_PIXEL_CAPACITY]; // offsets into the buffer
+    uint32_t pixels[DRAWN_PIXEL_CAPACITY];  // offsets into the buffer
 };
 
 extern DrawnAreas drawnAreas;

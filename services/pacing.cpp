@@ -36,8 +36,7 @@ void flushMessages()
             releaseKey(message.code);
         else if (message.type == PMSG_LBUTTON_UP)
             mouseButton = false;
-        else if (message.type == PMSG_FOCUS || message.type == PMSG_FOCUS_CLICK ||
-                 message.type == PMSG_CLOSE)
+        else if (message.type == PMSG_FOCUS || message.type == PMSG_FOCUS_CLICK || message.type == PMSG_CLOSE)
             windowProc(&message);
     }
 }

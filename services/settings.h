@@ -12,13 +12,13 @@ const int SETTINGS_FILE_SIZE = 14;
 
 extern int playerCount;
 extern int controls[5];
-extern int gameMode;       // 0 deathmatch, 1 cooperative
-extern int difficulty;     // 0 very hard .. 4 very easy
+extern int gameMode;    // 0 deathmatch, 1 cooperative
+extern int difficulty;  // 0 very hard .. 4 very easy
 extern int soundOn;
 extern int startLevel;
 extern int cursorVisible;
 extern int spareByte;
-extern int background;     // 0 plain, 1 stars, 2 waves
+extern int background;  // 0 plain, 1 stars, 2 waves
 extern int maxLevel;
 
 void loadSettings();

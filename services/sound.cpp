@@ -28,8 +28,7 @@ char programFolder[SOUND_PATH_CAPACITY];
 char installedFolder[SOUND_PATH_CAPACITY] = ORBELS_DATA_DIR "/";
 
 static const char *const soundFileNames[SOUND_COUNT] = {
-    "start.wav", "end.wav", "collide.wav", "destroy1.wav",
-    "destroy2.wav", "creator1.wav", "creator2.wav",
+    "start.wav", "end.wav", "collide.wav", "destroy1.wav", "destroy2.wav", "creator1.wav", "creator2.wav",
 };
 
 // The S key's scan code, whose bit Ctrl+S reads in keyState.
@@ -89,8 +88,8 @@ bool findSoundFile(const char *name, char *path, int capacity)
     // executable's, <prefix>/bin/../share/orbels/, before the configured one.
     char relocatedFolder[SOUND_PATH_CAPACITY] = "";
     if (programFolder[0] != 0) {
-        int length = std::snprintf(relocatedFolder, sizeof relocatedFolder, "%s../%s/",
-                                   programFolder, ORBELS_DATA_RELATIVE);
+        int length =
+            std::snprintf(relocatedFolder, sizeof relocatedFolder, "%s../%s/", programFolder, ORBELS_DATA_RELATIVE);
         if (length <= 0 || length >= (int)sizeof relocatedFolder)
             relocatedFolder[0] = 0;
     }

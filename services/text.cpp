@@ -32,7 +32,7 @@ struct GlyphMasks {
     uint32_t front[129][9 * 8];
     uint32_t box[129][9 * 8];
     bool blank[129];
-    bool lastColumn[129]; // the glyph sets a pixel in column 7
+    bool lastColumn[129];  // the glyph sets a pixel in column 7
 };
 
 constexpr GlyphMasks makeGlyphMasks()
@@ -77,8 +77,8 @@ inline void glyph4(uint32_t *__restrict dst, const uint32_t *__restrict front, c
 }
 
 // The same with any shadow colour.
-inline void shadowedGlyph4(uint32_t *__restrict dst, const uint32_t *__restrict front,
-                           const uint32_t *__restrict box, uint32_t colour, uint32_t shadow)
+inline void shadowedGlyph4(uint32_t *__restrict dst, const uint32_t *__restrict front, const uint32_t *__restrict box,
+                           uint32_t colour, uint32_t shadow)
 {
     for (int k = 0; k < 4; k++)
         dst[k] = (dst[k] & ~box[k]) | (colour & front[k]) | (shadow & box[k] & ~front[k]);
@@ -189,7 +189,7 @@ void drawShadowed(int x, int y, const char *text, uint32_t colour)
     drawText(x, y, text);
 }
 
-} // namespace
+}  // namespace
 
 void drawText(int x, int y, const char *text)
 {
@@ -229,9 +229,18 @@ void drawText(int x, int y, const char *text)
     }
 }
 
-void drawTextWhite(int x, int y, const char *text) { drawShadowed(x, y, text, palette[1]); }
-void drawTextRed(int x, int y, const char *text) { drawShadowed(x, y, text, palette[3]); }
-void drawTextPlayer(int x, int y, const char *text, int p) { drawShadowed(x, y, text, palette[playerColourIndex[p]]); }
+void drawTextWhite(int x, int y, const char *text)
+{
+    drawShadowed(x, y, text, palette[1]);
+}
+void drawTextRed(int x, int y, const char *text)
+{
+    drawShadowed(x, y, text, palette[3]);
+}
+void drawTextPlayer(int x, int y, const char *text, int p)
+{
+    drawShadowed(x, y, text, palette[playerColourIndex[p]]);
+}
 
 void drawTextBlack(int x, int y, const char *text)
 {

@@ -27,7 +27,11 @@ const int MAX_CAPTURES = 256;
 // A program that leaves its close message alone this long has lost its pump.
 const int CLOSE_GRACE_PASSES = 25;
 
-enum CaptureKind { SHOT_AT_PASS, SHOT_AT_TIME, DUMP_AT_PASS };
+enum CaptureKind {
+    SHOT_AT_PASS,
+    SHOT_AT_TIME,
+    DUMP_AT_PASS
+};
 
 struct Capture {
     int kind;
@@ -60,53 +64,52 @@ bool closePosted;
 int passAtClose;
 timespec startedAt;
 
-const char USAGE[] =
-    "Usage: orbels-sim [OPTION]...\n"
-    "Runs Orbels without a display or sound device, on a virtual clock that only\n"
-    "moves while the program waits, so a run takes almost no real time.\n"
-    "\n"
-    "Options:\n"
-    "  --seed N           the time in seconds the program sees at start-up (default 1);\n"
-    "                     it seeds the random generator, so it fixes the whole run\n"
-    "  --dir DIR          run in DIR: Orbels.cfg and sounds/ are found there\n"
-    "  --input FILE       the input script (below)\n"
-    "  --frames N         close the window after N passes of the frame loop (default 250)\n"
-    "  --until MS         close the window at virtual time MS (default 600000, ten minutes)\n"
-    "  --shot N:FILE.png  save the picture on screen at the end of pass N (repeatable)\n"
-    "  --shot-at MS:FILE.png  save the picture on screen at virtual time MS (repeatable)\n"
-    "  --dump N:FILE.json save the game's state at the end of pass N (repeatable)\n"
-    "  --bench            print the frames per second the run achieved in real time\n"
-    "  --hashes FILE      write the hash of the picture on screen at the end of every\n"
-    "                     pass to FILE, one \"PASS HASH\" line each, and \"end HASH\" at exit\n"
-    "  --record FILE      record the run: every answer the program gets from outside\n"
-    "  --replay FILE      play a recording (of orbels-sim or orbels --record) instead\n"
-    "                     of a script; it ends where the recorded game ended, and stops\n"
-    "                     with exit code 3 if the program asks for anything else;\n"
-    "                     --shot-at and dumps then go by the recorded clock\n"
-    "  --version          print the version and exit\n"
-    "  --help             show this help\n"
-    "\n"
-    "A pass cut short by the pause does not count. When the program waits for\n"
-    "input and the script holds nothing more, the window is closed at once.\n"
-    "The exit code is the program's own; 2 means a bad option or script line, or\n"
-    "a script or recording that is missing, unreadable or no regular file;\n"
-    "3 a recording that is refused or that the program departs from.\n"
-    "\n"
-    "The script holds one event per line, \"MS EVENT ...\", MS in virtual\n"
-    "milliseconds from start-up, in time order; '#' starts a comment:\n"
-    "  key down CODE | key up CODE   CODE a scan code 0-511 or esc enter kpenter\n"
-    "                                space up down left right lctrl rctrl lshift\n"
-    "                                rshift f12 pause a-z\n"
-    "  mouse X Y | button down | button up | wheel STEPS\n"
-    "  joy INDEX X Y BUTTONS         axes 0-65535, centre 32768\n"
-    "  joy INDEX connect [NAME]      a pad plugged in (then not there at start-up)\n"
-    "  joy INDEX disconnect          the pad pulled out\n"
-    "  focus lost | focus gained | tray dblclick | tray rclick\n"
-    "  tray menu uniconify | tray menu exit | close\n"
-    "\n"
-    "Example:\n"
-    "  printf '1000 key down enter\\n1100 key up enter\\n' > start.txt\n"
-    "  orbels-sim --input start.txt --frames 200 --shot 200:game.png\n";
+const char USAGE[] = "Usage: orbels-sim [OPTION]...\n"
+                     "Runs Orbels without a display or sound device, on a virtual clock that only\n"
+                     "moves while the program waits, so a run takes almost no real time.\n"
+                     "\n"
+                     "Options:\n"
+                     "  --seed N           the time in seconds the program sees at start-up (default 1);\n"
+                     "                     it seeds the random generator, so it fixes the whole run\n"
+                     "  --dir DIR          run in DIR: Orbels.cfg and sounds/ are found there\n"
+                     "  --input FILE       the input script (below)\n"
+                     "  --frames N         close the window after N passes of the frame loop (default 250)\n"
+                     "  --until MS         close the window at virtual time MS (default 600000, ten minutes)\n"
+                     "  --shot N:FILE.png  save the picture on screen at the end of pass N (repeatable)\n"
+                     "  --shot-at MS:FILE.png  save the picture on screen at virtual time MS (repeatable)\n"
+                     "  --dump N:FILE.json save the game's state at the end of pass N (repeatable)\n"
+                     "  --bench            print the frames per second the run achieved in real time\n"
+                     "  --hashes FILE      write the hash of the picture on screen at the end of every\n"
+                     "                     pass to FILE, one \"PASS HASH\" line each, and \"end HASH\" at exit\n"
+                     "  --record FILE      record the run: every answer the program gets from outside\n"
+                     "  --replay FILE      play a recording (of orbels-sim or orbels --record) instead\n"
+                     "                     of a script; it ends where the recorded game ended, and stops\n"
+                     "                     with exit code 3 if the program asks for anything else;\n"
+                     "                     --shot-at and dumps then go by the recorded clock\n"
+                     "  --version          print the version and exit\n"
+                     "  --help             show this help\n"
+                     "\n"
+                     "A pass cut short by the pause does not count. When the program waits for\n"
+                     "input and the script holds nothing more, the window is closed at once.\n"
+                     "The exit code is the program's own; 2 means a bad option or script line, or\n"
+                     "a script or recording that is missing, unreadable or no regular file;\n"
+                     "3 a recording that is refused or that the program departs from.\n"
+                     "\n"
+                     "The script holds one event per line, \"MS EVENT ...\", MS in virtual\n"
+                     "milliseconds from start-up, in time order; '#' starts a comment:\n"
+                     "  key down CODE | key up CODE   CODE a scan code 0-511 or esc enter kpenter\n"
+                     "                                space up down left right lctrl rctrl lshift\n"
+                     "                                rshift f12 pause a-z\n"
+                     "  mouse X Y | button down | button up | wheel STEPS\n"
+                     "  joy INDEX X Y BUTTONS         axes 0-65535, centre 32768\n"
+                     "  joy INDEX connect [NAME]      a pad plugged in (then not there at start-up)\n"
+                     "  joy INDEX disconnect          the pad pulled out\n"
+                     "  focus lost | focus gained | tray dblclick | tray rclick\n"
+                     "  tray menu uniconify | tray menu exit | close\n"
+                     "\n"
+                     "Example:\n"
+                     "  printf '1000 key down enter\\n1100 key up enter\\n' > start.txt\n"
+                     "  orbels-sim --input start.txt --frames 200 --shot 200:game.png\n";
 
 [[noreturn]] void usageError(const char *format, const char *detail)
 {
@@ -153,7 +156,8 @@ void addCapture(int kind, const char *option, const char *value)
     const char *colon = value ? std::strchr(value, ':') : nullptr;
     if (colon == nullptr || colon[1] == '\0')
         usageError(kind == SHOT_AT_TIME ? "%s wants MS:FILE, e.g. --shot-at 5000:title.png"
-                                        : "%s wants N:FILE, e.g. --shot 100:frame100.png", option);
+                                        : "%s wants N:FILE, e.g. --shot 100:frame100.png",
+                   option);
     char number[32];
     size_t length = (size_t)(colon - value);
     if (length == 0 || length >= sizeof number)
@@ -164,7 +168,8 @@ void addCapture(int kind, const char *option, const char *value)
     unsigned long lowest = kind == SHOT_AT_TIME ? 0 : 1;
     if (!parseUnsigned(number, 0xFFFFFFFFul, &c.at) || c.at < lowest)
         usageError(kind == SHOT_AT_TIME ? "%s: the time must be a number of virtual milliseconds"
-                                        : "%s: the pass must be a number from 1 (the first pass)", option);
+                                        : "%s: the pass must be a number from 1 (the first pass)",
+                   option);
     c.kind = kind;
     c.done = false;
     absolutePath(colon + 1, c.path, option);
@@ -244,8 +249,10 @@ void onFrame()
     if (!closePosted && (unsigned long)passCount >= frameLimit)
         postClose();
     else if (closePosted && passCount - passAtClose >= CLOSE_GRACE_PASSES) {
-        std::fprintf(stderr, "orbels-sim: the program left its close message unanswered for %d passes; "
-                     "ending the run\n", CLOSE_GRACE_PASSES);
+        std::fprintf(stderr,
+                     "orbels-sim: the program left its close message unanswered for %d passes; "
+                     "ending the run\n",
+                     CLOSE_GRACE_PASSES);
         shutdownProgram(0);
     }
 }
@@ -290,9 +297,10 @@ void onExit(int code)
         const Capture &c = captures[i];
         if (c.done)
             continue;
-        std::fprintf(stderr, "orbels-sim: %s was not written: the run ended after %d passes at %u ms, "
-                     "before %s %lu\n", c.path, passCount, (unsigned)runClock(),
-                     c.kind == SHOT_AT_TIME ? "time" : "pass", c.at);
+        std::fprintf(stderr,
+                     "orbels-sim: %s was not written: the run ended after %d passes at %u ms, "
+                     "before %s %lu\n",
+                     c.path, passCount, (unsigned)runClock(), c.kind == SHOT_AT_TIME ? "time" : "pass", c.at);
     }
     if (bench) {
         timespec now;
@@ -373,7 +381,8 @@ void parseOptions(int argc, char **argv)
     }
     if (replayPath[0] && (recordPath[0] || inputPath || limitsGiven || seedSeconds != 1))
         usageError("%s: a replay takes its input, seed and end from the recording; "
-                   "--input, --seed, --frames, --until and --record do not go with it", "--replay");
+                   "--input, --seed, --frames, --until and --record do not go with it",
+                   "--replay");
 }
 
 void removeReplayFolder()
@@ -400,17 +409,15 @@ void enterReplayFolder()
     if (!tmp || tmp[0] != '/')
         tmp = "/tmp";
     int written = std::snprintf(replayFolder, sizeof replayFolder, "%s/orbels-sim-replay-XXXXXX", tmp);
-    if (written <= 0 || written >= (int)sizeof replayFolder || !mkdtemp(replayFolder) ||
-        chdir(replayFolder) != 0) {
-        std::fprintf(stderr, "orbels-sim: cannot make a folder for the replay in %s: %s\n", tmp,
-                     std::strerror(errno));
+    if (written <= 0 || written >= (int)sizeof replayFolder || !mkdtemp(replayFolder) || chdir(replayFolder) != 0) {
+        std::fprintf(stderr, "orbels-sim: cannot make a folder for the replay in %s: %s\n", tmp, std::strerror(errno));
         replayFolder[0] = '\0';
         std::exit(REPLAY_EXIT_CODE);
     }
     std::atexit(removeReplayFolder);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

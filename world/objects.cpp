@@ -43,16 +43,23 @@ int objectRadius(int type)
 float objectMass(int type)
 {
     switch (type) {
-    case OBJ_SHIP: return difficultyParams.shipMass;
+    case OBJ_SHIP:
+        return difficultyParams.shipMass;
     case OBJ_BALL:
-    case OBJ_LETTER: return difficultyParams.ballMass;
+    case OBJ_LETTER:
+        return difficultyParams.ballMass;
     case OBJ_BLACKHOLE:
-    case OBJ_BBALL:   // BBALLs are as heavy as holes, they have no mass of their own
-    case OBJ_MAGNETHOLE: return difficultyParams.holeMass;
-    case OBJ_APPLEPOLISHER: return difficultyParams.applepolisherMass;
-    case OBJ_INSPECTOR: return difficultyParams.inspectorMass;
-    case OBJ_LUNATIC: return difficultyParams.lunaticMass;
-    default: return 0.0f;
+    case OBJ_BBALL:  // BBALLs are as heavy as holes, they have no mass of their own
+    case OBJ_MAGNETHOLE:
+        return difficultyParams.holeMass;
+    case OBJ_APPLEPOLISHER:
+        return difficultyParams.applepolisherMass;
+    case OBJ_INSPECTOR:
+        return difficultyParams.inspectorMass;
+    case OBJ_LUNATIC:
+        return difficultyParams.lunaticMass;
+    default:
+        return 0.0f;
     }
 }
 
@@ -125,16 +132,25 @@ void spawnObject(int type)
 static int *censusCounter(int type)
 {
     switch (type) {
-    case OBJ_SHIP: return &shipCount;
+    case OBJ_SHIP:
+        return &shipCount;
     case OBJ_BALL:
-    case OBJ_LETTER: return &ballCount;
-    case OBJ_BLACKHOLE: return &blackHoleCount;
-    case OBJ_BBALL: return &bballCount;
-    case OBJ_APPLEPOLISHER: return &applepolisherCount;
-    case OBJ_INSPECTOR: return &inspectorCount;
-    case OBJ_MAGNETHOLE: return &magnetHoleCount;
-    case OBJ_LUNATIC: return &lunaticCount;
-    default: return nullptr;
+    case OBJ_LETTER:
+        return &ballCount;
+    case OBJ_BLACKHOLE:
+        return &blackHoleCount;
+    case OBJ_BBALL:
+        return &bballCount;
+    case OBJ_APPLEPOLISHER:
+        return &applepolisherCount;
+    case OBJ_INSPECTOR:
+        return &inspectorCount;
+    case OBJ_MAGNETHOLE:
+        return &magnetHoleCount;
+    case OBJ_LUNATIC:
+        return &lunaticCount;
+    default:
+        return nullptr;
     }
 }
 

@@ -74,8 +74,8 @@ void updateParticles()
         const int live = -(life > 0);
         const int x = wrapAdd(p.x, p.vx & live);
         const int y = wrapAdd(p.y, p.vy & live);
-        const bool inside = (unsigned int)x < (unsigned int)(SCREEN_WIDTH << 8) &&
-                            (unsigned int)y < (unsigned int)(FIELD_HEIGHT << 8);
+        const bool inside =
+            (unsigned int)x < (unsigned int)(SCREEN_WIDTH << 8) && (unsigned int)y < (unsigned int)(FIELD_HEIGHT << 8);
         p.x = x;
         p.y = y;
         p.life = live ? (inside ? life - 1 : 0) : life;
@@ -122,9 +122,8 @@ void spawnExplosion(int x, int y, int type, char letter, int slot)
         int speed = gameRandom() % 3096 + 10;
         int colour = base + gameRandom() % 16;
         int life = gameRandom() % 100 + 10;
-        emitParticle(x * 256, y * 256, (int)(std::sin((double)a) * speed),
-                     (int)(std::cos((double)a) * speed),
-                     colour, life);
+        emitParticle(x * 256, y * 256, (int)(std::sin((double)a) * speed), (int)(std::cos((double)a) * speed), colour,
+                     life);
     }
 }
 
@@ -137,20 +136,29 @@ int particleColour(int type, int slot, char letter)
         return slot >= 0 && slot < 5 ? playerParticleColours[slot] : 0;
     case OBJ_BALL:
     case OBJ_BLACKHOLE:
-    case OBJ_APPLEPOLISHER: return 64;
+    case OBJ_APPLEPOLISHER:
+        return 64;
     case OBJ_LETTER:
         switch (letter) {
-        case 'A': return 128;
+        case 'A':
+            return 128;
         case 'G':
-        case 'S': return 96;
-        case 'T': return 192;
-        default: return 160;
+        case 'S':
+            return 96;
+        case 'T':
+            return 192;
+        default:
+            return 160;
         }
     case OBJ_BBALL:
-    case OBJ_MAGNETHOLE: return 128;
-    case OBJ_INSPECTOR: return 160;
-    case OBJ_LUNATIC: return 96;
-    default: return 0;
+    case OBJ_MAGNETHOLE:
+        return 128;
+    case OBJ_INSPECTOR:
+        return 160;
+    case OBJ_LUNATIC:
+        return 96;
+    default:
+        return 0;
     }
 }
 

@@ -95,7 +95,7 @@ void thrustShip(int slot, double power)
     if (slot < 0 || slot >= MAX_OBJECTS)
         return;
     GameObject &ship = objects[slot];
-    ship.timer = 0;   // thrusting gives the shield up at once
+    ship.timer = 0;  // thrusting gives the shield up at once
     ship.vx = (float)(ship.vx + std::sin((double)ship.angle) * ship.accel * power);
     ship.vy = (float)(ship.vy + std::cos((double)ship.angle) * ship.accel * power);
 

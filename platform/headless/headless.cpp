@@ -105,8 +105,8 @@ void deliverDueEvents()
             // The pad changes when its message goes out, as a desktop's would.
             bool connect = event.kind == HEADLESS_JOYSTICK_CONNECT;
             if (validPad) {
-                PlatformMessage message = {connect ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED,
-                                           event.joystick, 0, 0, 0};
+                PlatformMessage message = {connect ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED, event.joystick, 0, 0,
+                                           0};
                 if (!enqueue(&message))
                     return;
                 joystickThere[event.joystick] = connect;
@@ -428,23 +428,44 @@ void exitProcess(int code)
     std::exit(code);
 }
 
-} // namespace
+}  // namespace
 
 const PlatformApi headlessPlatform = {
-    openDisplay, createWindow, showWindow, activateWindow, destroyWindow,
-    passToDesktop, showError,
-    pollMessage, waitForMessage, postMessage,
+    openDisplay,
+    createWindow,
+    showWindow,
+    activateWindow,
+    destroyWindow,
+    passToDesktop,
+    showError,
+    pollMessage,
+    waitForMessage,
+    postMessage,
     present,
-    timeMs, sleepMs, timeSeconds,
-    showCursor, confineCursor, releaseCursor, cursorPosition,
-    screenSaverEnabled, setScreenSaver,
-    showTrayIcon, hideTrayIcon, popUpTrayMenu,
-    joystickDeviceCount, readJoystick,
-    openVoice, playVoice, resetVoice, closeVoice,
+    timeMs,
+    sleepMs,
+    timeSeconds,
+    showCursor,
+    confineCursor,
+    releaseCursor,
+    cursorPosition,
+    screenSaverEnabled,
+    setScreenSaver,
+    showTrayIcon,
+    hideTrayIcon,
+    popUpTrayMenu,
+    joystickDeviceCount,
+    readJoystick,
+    openVoice,
+    playVoice,
+    resetVoice,
+    closeVoice,
     endFrame,
     exitProcess,
-    keyName, joystickStatus,
-    waitForMessageTimeout, sleepUntil,
+    keyName,
+    joystickStatus,
+    waitForMessageTimeout,
+    sleepUntil,
 };
 
 void headlessReset()
@@ -514,8 +535,14 @@ bool headlessAddMessage(uint32_t time, const PlatformMessage *message)
     return headlessAddEvent(&event);
 }
 
-uint32_t headlessTime() { return virtualTime; }
-void headlessSetSeedTime(int64_t seconds) { seedTime = seconds; }
+uint32_t headlessTime()
+{
+    return virtualTime;
+}
+void headlessSetSeedTime(int64_t seconds)
+{
+    seedTime = seconds;
+}
 
 void headlessSetJoystickCount(int count)
 {
@@ -524,7 +551,10 @@ void headlessSetJoystickCount(int count)
         joystickThere[id] = id < joystickCount;
 }
 
-void headlessReportJoysticks(bool report) { joysticksReported = report; }
+void headlessReportJoysticks(bool report)
+{
+    joysticksReported = report;
+}
 
 void headlessSetJoystickName(int id, const char *name)
 {
@@ -548,27 +578,52 @@ const uint32_t *headlessScreen()
     return keepFrames || lastPresented == nullptr ? screen : lastPresented;
 }
 
-void headlessKeepFrames(bool keep) { keepFrames = keep; }
-int headlessPresentCount() { return presentCount; }
+void headlessKeepFrames(bool keep)
+{
+    keepFrames = keep;
+}
+int headlessPresentCount()
+{
+    return presentCount;
+}
 
-bool headlessCursorShown() { return cursorShown; }
+bool headlessCursorShown()
+{
+    return cursorShown;
+}
 
 bool headlessCursorClipped(int *left, int *top, int *right, int *bottom)
 {
     if (cursorClipped) {
-        if (left) *left = clipLeft;
-        if (top) *top = clipTop;
-        if (right) *right = clipRight;
-        if (bottom) *bottom = clipBottom;
+        if (left)
+            *left = clipLeft;
+        if (top)
+            *top = clipTop;
+        if (right)
+            *right = clipRight;
+        if (bottom)
+            *bottom = clipBottom;
     }
     return cursorClipped;
 }
 
-bool headlessWindowShown() { return windowShown; }
-bool headlessTrayIconShown() { return trayIconShown; }
-bool headlessScreenSaverEnabled() { return screenSaverOn; }
+bool headlessWindowShown()
+{
+    return windowShown;
+}
+bool headlessTrayIconShown()
+{
+    return trayIconShown;
+}
+bool headlessScreenSaverEnabled()
+{
+    return screenSaverOn;
+}
 
-int headlessVoiceEventCount() { return voiceLogCount; }
+int headlessVoiceEventCount()
+{
+    return voiceLogCount;
+}
 
 const HeadlessVoiceEvent *headlessVoiceEvent(int index)
 {
@@ -585,33 +640,78 @@ bool headlessVoicePlaying(int voice)
     return elapsed * SAMPLES_PER_SECOND < (uint64_t)voiceStates[voice].length * 1000;
 }
 
-void headlessSetFrameHook(void (*hook)()) { frameHook = hook; }
-void headlessSetClockHook(void (*hook)(uint32_t now)) { clockHook = hook; }
+void headlessSetFrameHook(void (*hook)())
+{
+    frameHook = hook;
+}
+void headlessSetClockHook(void (*hook)(uint32_t now))
+{
+    clockHook = hook;
+}
 
 void headlessSetAlarm(bool set, uint32_t time)
 {
     alarmSet = set;
     alarmTime = time;
 }
-void headlessSetExitHook(void (*hook)(int code)) { exitHook = hook; }
+void headlessSetExitHook(void (*hook)(int code))
+{
+    exitHook = hook;
+}
 
-void headlessFailDisplay(bool fail) { failDisplay = fail; }
-void headlessFailWindowCreation(bool fail) { failWindow = fail; }
-bool headlessWindowExists() { return windowExists; }
-const char *headlessWindowTitle() { return windowTitle; }
+void headlessFailDisplay(bool fail)
+{
+    failDisplay = fail;
+}
+void headlessFailWindowCreation(bool fail)
+{
+    failWindow = fail;
+}
+bool headlessWindowExists()
+{
+    return windowExists;
+}
+const char *headlessWindowTitle()
+{
+    return windowTitle;
+}
 void headlessWindowSize(int *width, int *height)
 {
     *width = windowWidth;
     *height = windowHeight;
 }
-int headlessErrorCount() { return boxCount; }
-const char *headlessErrorText() { return boxText; }
-const char *headlessErrorTitle() { return errorTitle; }
-int headlessTrayMenuCount() { return trayMenuCount; }
-int headlessQueueLength() { return queue.length; }
-int headlessPendingEvents() { return scriptCount - scriptNext; }
-int headlessSleepCount() { return sleepCount; }
-int headlessEmptyPollCount() { return emptyPollCount; }
+int headlessErrorCount()
+{
+    return boxCount;
+}
+const char *headlessErrorText()
+{
+    return boxText;
+}
+const char *headlessErrorTitle()
+{
+    return errorTitle;
+}
+int headlessTrayMenuCount()
+{
+    return trayMenuCount;
+}
+int headlessQueueLength()
+{
+    return queue.length;
+}
+int headlessPendingEvents()
+{
+    return scriptCount - scriptNext;
+}
+int headlessSleepCount()
+{
+    return sleepCount;
+}
+int headlessEmptyPollCount()
+{
+    return emptyPollCount;
+}
 
 // A program that never calls headlessReset still starts from the fresh state.
 static const bool startsFresh = (headlessReset(), true);

@@ -26,9 +26,18 @@ static char warningText[256];
 
 static bool openFailed;
 
-const char *replayError() { return errorText; }
-bool replayOpenFailed() { return openFailed; }
-const char *replayWarning() { return warningText; }
+const char *replayError()
+{
+    return errorText;
+}
+bool replayOpenFailed()
+{
+    return openFailed;
+}
+const char *replayWarning()
+{
+    return warningText;
+}
 
 // ---------------------------------------------------------------- recording
 
@@ -97,8 +106,8 @@ static void flushBlock()
     recordWriting = wasWriting;
 }
 
-static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0,
-                   int64_t e = 0, const char *text = nullptr)
+static void record(int call, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0, int64_t e = 0,
+                   const char *text = nullptr)
 {
     if (!recording)
         return;
@@ -205,8 +214,8 @@ bool pollMessage(PlatformMessage *message)
 {
     bool result = inner->pollMessage(message);
     if (result)
-        record(RCALL_POLL_MESSAGE, message->type, replayFileCode(message->type, message->code),
-               message->repeat, message->x, message->y);
+        record(RCALL_POLL_MESSAGE, message->type, replayFileCode(message->type, message->code), message->repeat,
+               message->x, message->y);
     else
         record(RCALL_POLL_EMPTY);
     return result;
@@ -396,8 +405,7 @@ bool keyName(int code, char *buffer, int size)
 int joystickStatus(int id, char *buffer, int size)
 {
     char name[REPLAY_MAX_TEXT] = "";
-    int result = inner->joystickStatus != nullptr ? inner->joystickStatus(id, name, sizeof name)
-                                                  : JOYSTICK_UNREPORTED;
+    int result = inner->joystickStatus != nullptr ? inner->joystickStatus(id, name, sizeof name) : JOYSTICK_UNREPORTED;
     name[sizeof name - 1] = 0;
     record(RCALL_JOYSTICK_STATUS, id, result, 0, 0, 0, name);
     if (buffer != nullptr && size > 0)
@@ -405,24 +413,44 @@ int joystickStatus(int id, char *buffer, int size)
     return result;
 }
 
-} // namespace recorder
+}  // namespace recorder
 
 static const PlatformApi recordingPlatform = {
-    recorder::openDisplay, recorder::createWindow, recorder::showWindow,
-    recorder::activateWindow, recorder::destroyWindow, recorder::passToDesktop,
+    recorder::openDisplay,
+    recorder::createWindow,
+    recorder::showWindow,
+    recorder::activateWindow,
+    recorder::destroyWindow,
+    recorder::passToDesktop,
     recorder::showError,
-    recorder::pollMessage, recorder::waitForMessage, recorder::postMessage,
+    recorder::pollMessage,
+    recorder::waitForMessage,
+    recorder::postMessage,
     recorder::present,
-    recorder::timeMs, recorder::sleepMs, recorder::timeSeconds,
-    recorder::showCursor, recorder::confineCursor, recorder::releaseCursor, recorder::cursorPosition,
-    recorder::screenSaverEnabled, recorder::setScreenSaver,
-    recorder::showTrayIcon, recorder::hideTrayIcon, recorder::popUpTrayMenu,
-    recorder::joystickDeviceCount, recorder::readJoystick,
-    recorder::openVoice, recorder::playVoice, recorder::resetVoice, recorder::closeVoice,
+    recorder::timeMs,
+    recorder::sleepMs,
+    recorder::timeSeconds,
+    recorder::showCursor,
+    recorder::confineCursor,
+    recorder::releaseCursor,
+    recorder::cursorPosition,
+    recorder::screenSaverEnabled,
+    recorder::setScreenSaver,
+    recorder::showTrayIcon,
+    recorder::hideTrayIcon,
+    recorder::popUpTrayMenu,
+    recorder::joystickDeviceCount,
+    recorder::readJoystick,
+    recorder::openVoice,
+    recorder::playVoice,
+    recorder::resetVoice,
+    recorder::closeVoice,
     recorder::endFrame,
     recorder::exitProcess,
-    recorder::keyName, recorder::joystickStatus,
-    recorder::waitForMessageTimeout, recorder::sleepUntil,
+    recorder::keyName,
+    recorder::joystickStatus,
+    recorder::waitForMessageTimeout,
+    recorder::sleepUntil,
 };
 
 const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *path)
@@ -443,10 +471,8 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
                  fileProblemText(FILE_NOT_REGULAR));
         return nullptr;
     }
-    if (fd < 0 || ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0 ||
-        !(recordFile = fdopen(fd, "wb"))) {
-        snprintf(errorText, sizeof errorText, "cannot create the recording %s: %s", path,
-                 strerror(errno));
+    if (fd < 0 || ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0 || !(recordFile = fdopen(fd, "wb"))) {
+        snprintf(errorText, sizeof errorText, "cannot create the recording %s: %s", path, strerror(errno));
         if (fd >= 0)
             close(fd);
         return nullptr;
@@ -509,9 +535,18 @@ static bool replaying;
 const int REPLAY_VOICE_MAP = 64;
 static int voiceMap[REPLAY_VOICE_MAP];
 
-uint32_t replayFrameCount() { return replaying ? replayFrames : recordFrames; }
-uint32_t replayClockMs() { return replayClock; }
-bool replayRunning() { return replaying; }
+uint32_t replayFrameCount()
+{
+    return replaying ? replayFrames : recordFrames;
+}
+uint32_t replayClockMs()
+{
+    return replayClock;
+}
+bool replayRunning()
+{
+    return replaying;
+}
 
 [[noreturn]] static void stopReplay()
 {
@@ -523,8 +558,7 @@ bool replayRunning() { return replaying; }
 
 // The next recorded event, which must be a call of the routine asked for with
 // the same arguments; anything else stops the replay naming frame and call.
-static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c = 0,
-                          int64_t d = 0)
+static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c = 0, int64_t d = 0)
 {
     ReplayEvent asked = {function, {a, b, c, d, 0, 0}, {}};
     char askedText[160];
@@ -532,8 +566,7 @@ static ReplayEvent expect(int function, int64_t a = 0, int64_t b = 0, int64_t c 
     if (replayPos >= replayData.rawSize ||
         !replayDecodeEvent(replayData.raw, replayData.rawSize, &replayPos, &replayState, &event)) {
         replayDescribeEvent(&asked, false, askedText, sizeof askedText);
-        snprintf(errorText, sizeof errorText,
-                 "replay ran out in frame %u (after %u calls): the program asked for %s",
+        snprintf(errorText, sizeof errorText, "replay ran out in frame %u (after %u calls): the program asked for %s",
                  replayFrames + 1, replayCallCount, askedText);
         stopReplay();
     }
@@ -918,24 +951,44 @@ int joystickStatus(int id, char *buffer, int size)
     return int(event.field[1]);
 }
 
-} // namespace player
+}  // namespace player
 
 static const PlatformApi replayPlatform = {
-    player::openDisplay, player::createWindow, player::showWindow,
-    player::activateWindow, player::destroyWindow, player::passToDesktop,
+    player::openDisplay,
+    player::createWindow,
+    player::showWindow,
+    player::activateWindow,
+    player::destroyWindow,
+    player::passToDesktop,
     player::showError,
-    player::pollMessage, player::waitForMessage, player::postMessage,
+    player::pollMessage,
+    player::waitForMessage,
+    player::postMessage,
     player::present,
-    player::timeMs, player::sleepMs, player::timeSeconds,
-    player::showCursor, player::confineCursor, player::releaseCursor, player::cursorPosition,
-    player::screenSaverEnabled, player::setScreenSaver,
-    player::showTrayIcon, player::hideTrayIcon, player::popUpTrayMenu,
-    player::joystickDeviceCount, player::readJoystick,
-    player::openVoice, player::playVoice, player::resetVoice, player::closeVoice,
+    player::timeMs,
+    player::sleepMs,
+    player::timeSeconds,
+    player::showCursor,
+    player::confineCursor,
+    player::releaseCursor,
+    player::cursorPosition,
+    player::screenSaverEnabled,
+    player::setScreenSaver,
+    player::showTrayIcon,
+    player::hideTrayIcon,
+    player::popUpTrayMenu,
+    player::joystickDeviceCount,
+    player::readJoystick,
+    player::openVoice,
+    player::playVoice,
+    player::resetVoice,
+    player::closeVoice,
     player::endFrame,
     player::exitProcess,
-    player::keyName, player::joystickStatus,
-    player::waitForMessageTimeout, player::sleepUntil,
+    player::keyName,
+    player::joystickStatus,
+    player::waitForMessageTimeout,
+    player::sleepUntil,
 };
 
 const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *path, int options)
@@ -958,8 +1011,8 @@ const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *pa
         free(bytes);
         openFailed = problem != FILE_TOO_LARGE;
         if (problem == FILE_TOO_LARGE)
-            snprintf(errorText, sizeof errorText, "the recording %s is refused: it is larger than %zu bytes",
-                     path, REPLAY_MAX_FILE);
+            snprintf(errorText, sizeof errorText, "the recording %s is refused: it is larger than %zu bytes", path,
+                     REPLAY_MAX_FILE);
         else
             snprintf(errorText, sizeof errorText, "cannot open the recording %s: it %s", path,
                      fileProblemText(problem));
@@ -973,8 +1026,7 @@ const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *pa
         return nullptr;
     }
     if (strcmp(replayData.gameVersion, ORBELS_VERSION) != 0)
-        snprintf(warningText, sizeof warningText,
-                 "the recording %s was made by Orbels %s, this is %s", path,
+        snprintf(warningText, sizeof warningText, "the recording %s was made by Orbels %s, this is %s", path,
                  replayData.gameVersion, ORBELS_VERSION);
     outputs = outputPlatform;
     replayOptions = options;

@@ -174,8 +174,7 @@ size_t replayEncodeEvent(const ReplayEvent *event, ReplayStreamState *state, uin
     return n;
 }
 
-bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStreamState *state,
-                       ReplayEvent *event)
+bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStreamState *state, ReplayEvent *event)
 {
     size_t p = *pos;
     if (p >= size)
@@ -212,8 +211,7 @@ bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStrea
             event->field[i] += i == 3 ? state->lastX : state->lastY;
             if (event->field[i] < FIELD_MIN || event->field[i] > 2147483647LL)
                 return false;
-        } else if (op != RCALL_TIME_SECONDS &&
-                   (event->field[i] < FIELD_MIN || event->field[i] > FIELD_MAX)) {
+        } else if (op != RCALL_TIME_SECONDS && (event->field[i] < FIELD_MIN || event->field[i] > FIELD_MAX)) {
             return false;
         }
     }
@@ -408,30 +406,25 @@ static bool fail(char *error, size_t errorSize, const char *format, ...)
     return false;
 }
 
-bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *error,
-                      size_t errorSize)
+bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *error, size_t errorSize)
 {
     memset(data, 0, sizeof *data);
     const size_t magicLength = 8;
     if (size > REPLAY_MAX_FILE)
-        return fail(error, errorSize, "the file is larger than the %zu MB a recording may have",
-                    REPLAY_MAX_FILE >> 20);
+        return fail(error, errorSize, "the file is larger than the %zu MB a recording may have", REPLAY_MAX_FILE >> 20);
     if (size < magicLength || memcmp(file, REPLAY_MAGIC, magicLength) != 0)
-        return fail(error, errorSize, "not an Orbels recording (the file does not start with %s)",
-                    REPLAY_MAGIC);
+        return fail(error, errorSize, "not an Orbels recording (the file does not start with %s)", REPLAY_MAGIC);
     size_t pos = magicLength;
     if (size - pos < 3)
         return fail(error, errorSize, "truncated: the header ends early");
     int version = file[pos] | file[pos + 1] << 8;
     pos += 2;
     if (version < REPLAY_OLDEST_FORMAT || version > REPLAY_FORMAT_VERSION)
-        return fail(error, errorSize,
-                    "recording format version %d; this build reads versions %d to %d", version,
+        return fail(error, errorSize, "recording format version %d; this build reads versions %d to %d", version,
                     REPLAY_OLDEST_FORMAT, REPLAY_FORMAT_VERSION);
     size_t nameLength = file[pos++];
     if (nameLength > size_t(REPLAY_MAX_GAME_VERSION))
-        return fail(error, errorSize, "damaged header: a game version of %zu characters",
-                    nameLength);
+        return fail(error, errorSize, "damaged header: a game version of %zu characters", nameLength);
     if (size - pos < nameLength)
         return fail(error, errorSize, "truncated: the header ends early");
     for (size_t i = 0; i < nameLength; i++)
@@ -473,8 +466,8 @@ bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *
                 return failFree("truncated in the end record at byte %zu", recordAt);
             if (size - pos < 4)
                 return failFree("truncated in the end record at byte %zu", recordAt);
-            uint32_t stored = uint32_t(file[pos]) | uint32_t(file[pos + 1]) << 8 |
-                              uint32_t(file[pos + 2]) << 16 | uint32_t(file[pos + 3]) << 24;
+            uint32_t stored = uint32_t(file[pos]) | uint32_t(file[pos + 1]) << 8 | uint32_t(file[pos + 2]) << 16 |
+                              uint32_t(file[pos + 3]) << 24;
             if (replayCrc32(0, file, pos) != stored)
                 return failFree("damaged: the checksum of the %zu bytes does not match", pos);
             pos += 4;
@@ -492,8 +485,7 @@ bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *
         if (packed > size - pos)
             return failFree("truncated in the block at byte %zu", recordAt);
         if (rawSize + length > REPLAY_MAX_RAW)
-            return failFree("the recording holds more than the limit of events (block at byte %zu)",
-                            recordAt);
+            return failFree("the recording holds more than the limit of events (block at byte %zu)", recordAt);
         if (rawSize + length > rawCapacity) {
             size_t capacity = rawCapacity ? rawCapacity : 4 * REPLAY_BLOCK;
             while (capacity < rawSize + length)
@@ -519,8 +511,7 @@ bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *
         if (!replayDecodeEvent(raw, rawSize, &at, &state, &event))
             return failFree("damaged: a bad event at byte %zu of the unpacked events", eventAt);
         if (version < 2 && event.call >= RCALL_FIRST_OF_VERSION_2)
-            return failFree("damaged: a call of a later format at byte %zu of the unpacked events",
-                            eventAt);
+            return failFree("damaged: a call of a later format at byte %zu of the unpacked events", eventAt);
         events++;
         if (event.call == RCALL_END_FRAME)
             frames++;
@@ -557,8 +548,7 @@ void replayDescribeEvent(const ReplayEvent *event, bool withAnswer, char *text, 
     if (withAnswer && info.fieldCount > info.argumentCount && n < size) {
         n += snprintf(text + n, size - n, " -> ");
         for (int i = info.argumentCount; i < info.fieldCount && n < size; i++)
-            n += snprintf(text + n, size - n, i > info.argumentCount ? ", %lld" : "%lld",
-                          (long long)event->field[i]);
+            n += snprintf(text + n, size - n, i > info.argumentCount ? ", %lld" : "%lld", (long long)event->field[i]);
         if (info.hasText && n < size)
             snprintf(text + n, size - n, ", \"%s\"", event->text);
     } else if (withAnswer && event->call == RCALL_POLL_EMPTY && n < size) {
@@ -577,8 +567,7 @@ size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity)
         return 0;
     memcpy(out, REPLAY_MAGIC, 8);
     // An edited recording keeps its version, and with it how a replay answers.
-    int formatVersion = data->formatVersion >= REPLAY_OLDEST_FORMAT ? data->formatVersion
-                                                                     : REPLAY_FORMAT_VERSION;
+    int formatVersion = data->formatVersion >= REPLAY_OLDEST_FORMAT ? data->formatVersion : REPLAY_FORMAT_VERSION;
     out[8] = uint8_t(formatVersion);
     out[9] = uint8_t(formatVersion >> 8);
     out[10] = uint8_t(versionLength);
@@ -624,8 +613,8 @@ size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity)
         if (!packed)
             return 0;
         // The same window as the recording layer's: this block and the one before.
-        size_t packedLength = replayCompress(data->raw + previousStart, blockStart - previousStart,
-                                             blockEnd - previousStart, packed);
+        size_t packedLength =
+            replayCompress(data->raw + previousStart, blockStart - previousStart, blockEnd - previousStart, packed);
         if (!room(1 + 20 + packedLength)) {
             free(packed);
             return 0;

@@ -80,8 +80,8 @@ const int RCALL_FIRST_OF_VERSION_2 = RCALL_KEY_NAME;
 const int REPLAY_MAX_FIELDS = 6;
 
 struct ReplayCallInfo {
-    const char *name;   // the PlatformApi routine, as messages show it
-    int function;       // the event whose routine this is (itself, or its twin)
+    const char *name;  // the PlatformApi routine, as messages show it
+    int function;      // the event whose routine this is (itself, or its twin)
     int fieldCount;
     int argumentCount;  // the first fields are the program's arguments, the rest its answer
     bool hasText;       // the answer ends in a name, stored after the fields
@@ -92,7 +92,7 @@ extern const ReplayCallInfo replayCalls[RCALL_COUNT];
 struct ReplayEvent {
     int call;
     int64_t field[REPLAY_MAX_FIELDS];
-    char text[REPLAY_MAX_TEXT];   // zero-terminated; empty for calls without a name
+    char text[REPLAY_MAX_TEXT];  // zero-terminated; empty for calls without a name
 };
 
 // The state an event stream carries from one event to the next: timer
@@ -106,8 +106,7 @@ struct ReplayStreamState {
 // Writes one event; returns its length (at most REPLAY_MAX_EVENT), 0 for an unknown call.
 size_t replayEncodeEvent(const ReplayEvent *event, ReplayStreamState *state, uint8_t *out);
 // Reads the event at *pos of raw[0..size); false (and *pos unchanged) on bad bytes.
-bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStreamState *state,
-                       ReplayEvent *event);
+bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStreamState *state, ReplayEvent *event);
 
 // Compresses window[start..end), which may copy from anywhere in window[0..end).
 // out needs room for replayCompressBound(end - start) bytes. Returns the length.
@@ -120,21 +119,20 @@ uint32_t replayCrc32(uint32_t crc, const uint8_t *bytes, size_t length);
 
 // A whole recording, checked and decompressed.
 struct ReplayData {
-    uint8_t *raw;           // the event bytes, malloc'd; replayFreeData releases them
+    uint8_t *raw;  // the event bytes, malloc'd; replayFreeData releases them
     size_t rawSize;
     uint32_t eventCount;
     uint32_t frameCount;
     int formatVersion;
     char gameVersion[REPLAY_MAX_GAME_VERSION + 1];
-    bool hasSettings;       // false: there was no settings file
+    bool hasSettings;  // false: there was no settings file
     uint8_t settings[REPLAY_MAX_SETTINGS];
     size_t settingsLength;
 };
 
 // Checks every byte of a file image: header, blocks, end record, checksum,
 // then every event. On failure data holds nothing and error says why.
-bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *error,
-                      size_t errorSize);
+bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *error, size_t errorSize);
 void replayFreeData(ReplayData *data);
 
 // The file image of data (header, blocks, end record), as the recording layer

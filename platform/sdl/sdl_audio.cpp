@@ -38,8 +38,7 @@ void mixVoices(void *, Uint8 *stream, int length)
             continue;
         uint32_t left = voice.length - voice.position;
         uint32_t count = left < (uint32_t)length ? left : (uint32_t)length;
-        SDL_MixAudioFormat(stream, voice.samples + voice.position, AUDIO_U8, count,
-                           SDL_MIX_MAXVOLUME);
+        SDL_MixAudioFormat(stream, voice.samples + voice.position, AUDIO_U8, count, SDL_MIX_MAXVOLUME);
         voice.position += count;
         if (voice.position >= voice.length)
             voice.samples = nullptr;

@@ -81,8 +81,8 @@ bool windowManagerPresent(SDL_Window *window)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                    &type, &format, &count, &after, &data);
+    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                    &count, &after, &data);
     bool present = status == Success && type == XA_WINDOW && count == 1;
     if (data)
         XFree(data);
@@ -110,8 +110,8 @@ void desktopWindowCreated(SDL_Window *window)
 {
     static uint32_t pixels[32 * 32];
     drawIcon(32, pixels);
-    SDL_Surface *icon = SDL_CreateRGBSurfaceFrom(pixels, 32, 32, 32, 32 * 4, 0x00FF0000, 0x0000FF00,
-                                                 0x000000FF, 0xFF000000);
+    SDL_Surface *icon =
+        SDL_CreateRGBSurfaceFrom(pixels, 32, 32, 32, 32 * 4, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
     if (icon) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
@@ -129,8 +129,7 @@ void desktopWindowCreated(SDL_Window *window)
     if (width > 0 && pixelWidth > 0)
         displayPercent = (pixelWidth * 100 + width / 2) / width;
     if (displayPercent != 100) {
-        chooseSize(usableBounds(SDL_GetWindowDisplayIndex(window)), 0, 0, 0, 0, &windowedWidth,
-                   &windowedHeight);
+        chooseSize(usableBounds(SDL_GetWindowDisplayIndex(window)), 0, 0, 0, 0, &windowedWidth, &windowedHeight);
         SDL_SetWindowSize(window, windowedWidth, windowedHeight);
     }
     if (prefs.fullscreen)
@@ -160,8 +159,7 @@ void desktopWindowPlace(SDL_Window *window)
     windowedHeight = height;
     int frameWidth = width + left + right;
     int frameHeight = height + top + bottom;
-    SDL_SetWindowPosition(window, area.x + (area.w - frameWidth) / 2 + left,
-                          area.y + (area.h - frameHeight) / 2 + top);
+    SDL_SetWindowPosition(window, area.x + (area.w - frameWidth) / 2 + left, area.y + (area.h - frameHeight) / 2 + top);
 }
 
 void desktopWindowClosing(SDL_Window *window)

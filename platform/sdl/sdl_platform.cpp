@@ -71,7 +71,6 @@ bool minimisedByGame;
 // Whether each key went down as a system key (Alt held), so its key-up matches.
 bool systemKey[SDL_NUM_SCANCODES];
 
-
 void enqueue(const PlatformMessage *message)
 {
     pushMessage(&queue, message);
@@ -267,8 +266,7 @@ void translate(const SDL_Event *event)
         if (event->button.button == SDL_BUTTON_LEFT) {
             int x, y;
             toGame(event->button.x, event->button.y, &x, &y);
-            bool activating = !focused ||
-                              (clickMayActivate && SDL_GetTicks() - focusGainedAt < ACTIVATING_CLICK_MS);
+            bool activating = !focused || (clickMayActivate && SDL_GetTicks() - focusGainedAt < ACTIVATING_CLICK_MS);
             if (activating)
                 post(PMSG_FOCUS_CLICK, 0, 0, x, y);
             post(PMSG_LBUTTON_DOWN, 0, 0, x, y);
@@ -610,8 +608,7 @@ void presentOnSurface(const uint32_t *pixels)
         const RowBand &band = bands[k];
         uint8_t *start = origin + (size_t)band.top * surface->pitch + (size_t)band.left * 4;
         if (!drawn)
-            scaleRows(&layout, pixels, band.top, band.bottom, band.left, band.right, (uint32_t *)start,
-                      surface->pitch);
+            scaleRows(&layout, pixels, band.top, band.bottom, band.left, band.right, (uint32_t *)start, surface->pitch);
         rects[k].x = box.offsetX + band.left;
         rects[k].y = box.offsetY + band.top;
         rects[k].w = band.right - band.left;
@@ -709,8 +706,7 @@ void sleepUntil(uint32_t ms)
     timespec at;
     at.tv_sec = (time_t)(target / 1000000000u);
     at.tv_nsec = (long)(target % 1000000000u);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
 }
 
 int64_t timeSeconds()
@@ -816,9 +812,7 @@ bool keyName(int code, char *buffer, int size)
 }
 
 // The SDL game has nothing to do between frames.
-void endFrame()
-{
-}
+void endFrame() {}
 
 [[noreturn]] void exitProcess(int code)
 {
@@ -837,18 +831,11 @@ void sdlSetDisplayLostHandler(void (*handler)())
 }
 
 const PlatformApi sdlPlatform = {
-    openDisplay, createWindow, showWindow, activateWindow, destroyWindow,
-    passToDesktop, showError,
-    pollMessage, waitForMessage, postMessage,
-    present,
-    timeMs, sleepMs, timeSeconds,
-    showCursor, confineCursor, releaseCursor, cursorPosition,
-    screenSaverEnabled, setScreenSaver,
-    showTrayIcon, hideTrayIcon, popUpTrayMenu,
-    joystickDeviceCount, readJoystick,
-    sdlOpenVoice, sdlPlayVoice, sdlResetVoice, sdlCloseVoice,
-    endFrame,
-    exitProcess,
-    keyName, joystickStatus,
-    waitForMessageTimeout, sleepUntil,
+    openDisplay,   createWindow,  showWindow,     activateWindow,        destroyWindow,
+    passToDesktop, showError,     pollMessage,    waitForMessage,        postMessage,
+    present,       timeMs,        sleepMs,        timeSeconds,           showCursor,
+    confineCursor, releaseCursor, cursorPosition, screenSaverEnabled,    setScreenSaver,
+    showTrayIcon,  hideTrayIcon,  popUpTrayMenu,  joystickDeviceCount,   readJoystick,
+    sdlOpenVoice,  sdlPlayVoice,  sdlResetVoice,  sdlCloseVoice,         endFrame,
+    exitProcess,   keyName,       joystickStatus, waitForMessageTimeout, sleepUntil,
 };

@@ -88,9 +88,9 @@ bool loadWindowPrefsFrom(const char *path, WindowPrefs *prefs)
 bool saveWindowPrefsTo(const char *path, const WindowPrefs *prefs)
 {
     char text[160];
-    int length = snprintf(text, sizeof text,
-                          "# Orbels window preferences\nscale=%d\nfullscreen=%d\nwidth=%d\nheight=%d\n", prefs->scale,
-                          prefs->fullscreen ? 1 : 0, prefs->width, prefs->height);
+    int length =
+        snprintf(text, sizeof text, "# Orbels window preferences\nscale=%d\nfullscreen=%d\nwidth=%d\nheight=%d\n",
+                 prefs->scale, prefs->fullscreen ? 1 : 0, prefs->width, prefs->height);
     if (length <= 0 || length >= (int)sizeof text)
         return false;
     return replaceFileSafely(path, text, (size_t)length);

@@ -5,11 +5,23 @@
 
 #ifndef ORBELS_HAVE_DBUS
 
-bool trayStart() { return false; }
-bool trayShow(const char *) { return false; }
+bool trayStart()
+{
+    return false;
+}
+bool trayShow(const char *)
+{
+    return false;
+}
 void trayHide() {}
-bool trayShown() { return false; }
-int trayPoll(int *) { return TRAY_EVENT_NONE; }
+bool trayShown()
+{
+    return false;
+}
+int trayPoll(int *)
+{
+    return TRAY_EVENT_NONE;
+}
 void trayStop() {}
 
 #else
@@ -117,10 +129,21 @@ static void appendPixmaps(DBusMessageIter *iter, bool withIcon)
 
 // ---- The item's properties -----------------------------------------------
 
-static const char *const ITEM_PROPERTIES[] = {
-    "Category", "Id", "Title", "Status", "WindowId", "IconName", "IconPixmap",
-    "OverlayIconName", "OverlayIconPixmap", "AttentionIconName", "AttentionIconPixmap",
-    "AttentionMovieName", "ToolTip", "ItemIsMenu", "Menu"};
+static const char *const ITEM_PROPERTIES[] = {"Category",
+                                              "Id",
+                                              "Title",
+                                              "Status",
+                                              "WindowId",
+                                              "IconName",
+                                              "IconPixmap",
+                                              "OverlayIconName",
+                                              "OverlayIconPixmap",
+                                              "AttentionIconName",
+                                              "AttentionIconPixmap",
+                                              "AttentionMovieName",
+                                              "ToolTip",
+                                              "ItemIsMenu",
+                                              "Menu"};
 
 // Appends the property's value as a variant; false for a name we do not have.
 static bool appendItemProperty(DBusMessageIter *iter, const char *name)
@@ -288,18 +311,18 @@ static void menuClicked(int32_t id, const char *eventId)
 // ---- Method dispatch -----------------------------------------------------
 
 // Both objects answer property reads and introspection the same way.
-#define STANDARD_INTERFACES_XML \
-    " <interface name=\"org.freedesktop.DBus.Properties\">\n" \
-    "  <method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"v\" direction=\"out\"/></method>\n" \
-    "  <method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"out\"/></method>\n" \
-    " </interface>\n" \
-    " <interface name=\"org.freedesktop.DBus.Introspectable\">\n" \
-    "  <method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method>\n" \
-    " </interface>\n" \
+#define STANDARD_INTERFACES_XML                                                                                        \
+    " <interface name=\"org.freedesktop.DBus.Properties\">\n"                                                          \
+    "  <method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"v\" "      \
+    "direction=\"out\"/></method>\n"                                                                                   \
+    "  <method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"out\"/></method>\n"   \
+    " </interface>\n"                                                                                                  \
+    " <interface name=\"org.freedesktop.DBus.Introspectable\">\n"                                                      \
+    "  <method name=\"Introspect\"><arg type=\"s\" direction=\"out\"/></method>\n"                                     \
+    " </interface>\n"                                                                                                  \
     "</node>\n"
 
-static const char ITEM_INTROSPECTION[] =
-    DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
+static const char ITEM_INTROSPECTION[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<node>\n"
     " <interface name=\"org.kde.StatusNotifierItem\">\n"
     "  <property name=\"Category\" type=\"s\" access=\"read\"/>\n"
@@ -317,39 +340,51 @@ static const char ITEM_INTROSPECTION[] =
     "  <property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>\n"
     "  <property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>\n"
     "  <property name=\"Menu\" type=\"o\" access=\"read\"/>\n"
-    "  <method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/><arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
-    "  <method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/><arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
-    "  <method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/><arg name=\"y\" type=\"i\" direction=\"in\"/></method>\n"
-    "  <method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/><arg name=\"orientation\" type=\"s\" direction=\"in\"/></method>\n"
+    "  <method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/><arg name=\"y\" type=\"i\" "
+    "direction=\"in\"/></method>\n"
+    "  <method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/><arg name=\"y\" type=\"i\" "
+    "direction=\"in\"/></method>\n"
+    "  <method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/><arg name=\"y\" type=\"i\" "
+    "direction=\"in\"/></method>\n"
+    "  <method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/><arg name=\"orientation\" type=\"s\" "
+    "direction=\"in\"/></method>\n"
     "  <signal name=\"NewTitle\"/>\n"
     "  <signal name=\"NewIcon\"/>\n"
     "  <signal name=\"NewAttentionIcon\"/>\n"
     "  <signal name=\"NewOverlayIcon\"/>\n"
     "  <signal name=\"NewToolTip\"/>\n"
     "  <signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>\n"
-    " </interface>\n"
-    STANDARD_INTERFACES_XML;
+    " </interface>\n" STANDARD_INTERFACES_XML;
 
-static const char MENU_INTROSPECTION[] =
-    DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
+static const char MENU_INTROSPECTION[] = DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<node>\n"
     " <interface name=\"com.canonical.dbusmenu\">\n"
     "  <property name=\"Version\" type=\"u\" access=\"read\"/>\n"
     "  <property name=\"TextDirection\" type=\"s\" access=\"read\"/>\n"
     "  <property name=\"Status\" type=\"s\" access=\"read\"/>\n"
     "  <property name=\"IconThemePath\" type=\"as\" access=\"read\"/>\n"
-    "  <method name=\"GetLayout\"><arg type=\"i\" name=\"parentId\" direction=\"in\"/><arg type=\"i\" name=\"recursionDepth\" direction=\"in\"/><arg type=\"as\" name=\"propertyNames\" direction=\"in\"/><arg type=\"u\" name=\"revision\" direction=\"out\"/><arg type=\"(ia{sv}av)\" name=\"layout\" direction=\"out\"/></method>\n"
-    "  <method name=\"GetGroupProperties\"><arg type=\"ai\" name=\"ids\" direction=\"in\"/><arg type=\"as\" name=\"propertyNames\" direction=\"in\"/><arg type=\"a(ia{sv})\" name=\"properties\" direction=\"out\"/></method>\n"
-    "  <method name=\"GetProperty\"><arg type=\"i\" name=\"id\" direction=\"in\"/><arg type=\"s\" name=\"name\" direction=\"in\"/><arg type=\"v\" name=\"value\" direction=\"out\"/></method>\n"
-    "  <method name=\"Event\"><arg type=\"i\" name=\"id\" direction=\"in\"/><arg type=\"s\" name=\"eventId\" direction=\"in\"/><arg type=\"v\" name=\"data\" direction=\"in\"/><arg type=\"u\" name=\"timestamp\" direction=\"in\"/></method>\n"
-    "  <method name=\"EventGroup\"><arg type=\"a(isvu)\" name=\"events\" direction=\"in\"/><arg type=\"ai\" name=\"idErrors\" direction=\"out\"/></method>\n"
-    "  <method name=\"AboutToShow\"><arg type=\"i\" name=\"id\" direction=\"in\"/><arg type=\"b\" name=\"needUpdate\" direction=\"out\"/></method>\n"
-    "  <method name=\"AboutToShowGroup\"><arg type=\"ai\" name=\"ids\" direction=\"in\"/><arg type=\"ai\" name=\"updatesNeeded\" direction=\"out\"/><arg type=\"ai\" name=\"idErrors\" direction=\"out\"/></method>\n"
+    "  <method name=\"GetLayout\"><arg type=\"i\" name=\"parentId\" direction=\"in\"/><arg type=\"i\" "
+    "name=\"recursionDepth\" direction=\"in\"/><arg type=\"as\" name=\"propertyNames\" direction=\"in\"/><arg "
+    "type=\"u\" name=\"revision\" direction=\"out\"/><arg type=\"(ia{sv}av)\" name=\"layout\" "
+    "direction=\"out\"/></method>\n"
+    "  <method name=\"GetGroupProperties\"><arg type=\"ai\" name=\"ids\" direction=\"in\"/><arg type=\"as\" "
+    "name=\"propertyNames\" direction=\"in\"/><arg type=\"a(ia{sv})\" name=\"properties\" "
+    "direction=\"out\"/></method>\n"
+    "  <method name=\"GetProperty\"><arg type=\"i\" name=\"id\" direction=\"in\"/><arg type=\"s\" name=\"name\" "
+    "direction=\"in\"/><arg type=\"v\" name=\"value\" direction=\"out\"/></method>\n"
+    "  <method name=\"Event\"><arg type=\"i\" name=\"id\" direction=\"in\"/><arg type=\"s\" name=\"eventId\" "
+    "direction=\"in\"/><arg type=\"v\" name=\"data\" direction=\"in\"/><arg type=\"u\" name=\"timestamp\" "
+    "direction=\"in\"/></method>\n"
+    "  <method name=\"EventGroup\"><arg type=\"a(isvu)\" name=\"events\" direction=\"in\"/><arg type=\"ai\" "
+    "name=\"idErrors\" direction=\"out\"/></method>\n"
+    "  <method name=\"AboutToShow\"><arg type=\"i\" name=\"id\" direction=\"in\"/><arg type=\"b\" name=\"needUpdate\" "
+    "direction=\"out\"/></method>\n"
+    "  <method name=\"AboutToShowGroup\"><arg type=\"ai\" name=\"ids\" direction=\"in\"/><arg type=\"ai\" "
+    "name=\"updatesNeeded\" direction=\"out\"/><arg type=\"ai\" name=\"idErrors\" direction=\"out\"/></method>\n"
     "  <signal name=\"ItemsPropertiesUpdated\"><arg type=\"a(ia{sv})\"/><arg type=\"a(ias)\"/></signal>\n"
     "  <signal name=\"LayoutUpdated\"><arg type=\"u\"/><arg type=\"i\"/></signal>\n"
     "  <signal name=\"ItemActivationRequested\"><arg type=\"i\"/><arg type=\"u\"/></signal>\n"
-    " </interface>\n"
-    STANDARD_INTERFACES_XML;
+    " </interface>\n" STANDARD_INTERFACES_XML;
 
 static void sendAndUnref(DBusMessage *reply)
 {
@@ -368,21 +403,21 @@ static bool isMethod(DBusMessage *message, const char *interface, const char *me
 {
     // A caller may leave the interface out; the member name alone then decides.
     const char *given = dbus_message_get_interface(message);
-    return (given == nullptr || strcmp(given, interface) == 0) &&
-           strcmp(dbus_message_get_member(message), member) == 0;
+    return (given == nullptr || strcmp(given, interface) == 0) && strcmp(dbus_message_get_member(message), member) == 0;
 }
 
 typedef bool (*PropertyAppender)(DBusMessageIter *, const char *);
 
 // Properties.Get and GetAll for one object: its interface, names and values.
-static bool handleProperties(DBusMessage *message, const char *interface, const char *const *names,
-                             int nameCount, PropertyAppender append)
+static bool handleProperties(DBusMessage *message, const char *interface, const char *const *names, int nameCount,
+                             PropertyAppender append)
 {
     if (isMethod(message, PROPERTIES_INTERFACE, "Get")) {
         const char *asked = nullptr;
         const char *property = nullptr;
-        if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &asked, DBUS_TYPE_STRING,
-                                   &property, DBUS_TYPE_INVALID) || strcmp(asked, interface) != 0) {
+        if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &asked, DBUS_TYPE_STRING, &property,
+                                   DBUS_TYPE_INVALID) ||
+            strcmp(asked, interface) != 0) {
             replyError(message, DBUS_ERROR_UNKNOWN_INTERFACE, "No such interface");
             return true;
         }
@@ -454,8 +489,7 @@ static DBusHandlerResult itemMessage(DBusConnection *, DBusMessage *message, voi
         pushEvent(TRAY_EVENT_ACTIVATE, 0);
         replyEmpty(message);
     } else if (isMethod(message, ITEM_INTERFACE, "ContextMenu") ||
-               isMethod(message, ITEM_INTERFACE, "SecondaryActivate") ||
-               isMethod(message, ITEM_INTERFACE, "Scroll")) {
+               isMethod(message, ITEM_INTERFACE, "SecondaryActivate") || isMethod(message, ITEM_INTERFACE, "Scroll")) {
         // The host draws our menu itself from the dbusmenu; nothing else to do.
         replyEmpty(message);
     } else {
@@ -469,8 +503,7 @@ static void handleGetLayout(DBusMessage *message)
     DBusMessageIter args;
     int32_t parent = 0, depth = -1;
     NameFilter filter;
-    bool ok = dbus_message_iter_init(message, &args) &&
-              dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_INT32;
+    bool ok = dbus_message_iter_init(message, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_INT32;
     if (ok) {
         dbus_message_iter_get_basic(&args, &parent);
         ok = dbus_message_iter_next(&args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_INT32;
@@ -499,8 +532,7 @@ static void handleGetGroupProperties(DBusMessage *message)
 {
     DBusMessageIter args, ids;
     NameFilter filter;
-    if (!dbus_message_iter_init(message, &args) ||
-        dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_ARRAY) {
+    if (!dbus_message_iter_init(message, &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_ARRAY) {
         replyError(message, DBUS_ERROR_INVALID_ARGS, "Expected (ai, as)");
         return;
     }
@@ -543,8 +575,8 @@ static void handleGetProperty(DBusMessage *message)
 {
     int32_t id = 0;
     const char *name = nullptr;
-    if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &name,
-                               DBUS_TYPE_INVALID) || !menuItemExists(id)) {
+    if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) ||
+        !menuItemExists(id)) {
         replyError(message, DBUS_ERROR_INVALID_ARGS, "No such menu item");
         return;
     }
@@ -569,8 +601,7 @@ static void handleEvent(DBusMessage *message)
     DBusMessageIter args;
     int32_t id = 0;
     const char *eventId = nullptr;
-    if (!dbus_message_iter_init(message, &args) ||
-        dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_INT32) {
+    if (!dbus_message_iter_init(message, &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_INT32) {
         replyError(message, DBUS_ERROR_INVALID_ARGS, "Expected (i, s, v, u)");
         return;
     }
@@ -591,8 +622,7 @@ static void handleEvent(DBusMessage *message)
 static void handleEventGroup(DBusMessage *message)
 {
     DBusMessageIter args, array;
-    if (!dbus_message_iter_init(message, &args) ||
-        dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_ARRAY) {
+    if (!dbus_message_iter_init(message, &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_ARRAY) {
         replyError(message, DBUS_ERROR_INVALID_ARGS, "Expected a(isvu)");
         return;
     }
@@ -608,8 +638,7 @@ static void handleEventGroup(DBusMessage *message)
         dbus_message_iter_recurse(&array, &event);
         if (dbus_message_iter_get_arg_type(&event) == DBUS_TYPE_INT32) {
             dbus_message_iter_get_basic(&event, &id);
-            if (dbus_message_iter_next(&event) &&
-                dbus_message_iter_get_arg_type(&event) == DBUS_TYPE_STRING)
+            if (dbus_message_iter_next(&event) && dbus_message_iter_get_arg_type(&event) == DBUS_TYPE_STRING)
                 dbus_message_iter_get_basic(&event, &eventId);
         }
         if (menuItemExists(id))
@@ -677,8 +706,8 @@ static DBusMessage *callBusDaemon(DBusConnection *bus, DBusMessage *call)
 // The Hello that dbus_bus_register would send, with our own timeout.
 static bool registerOnBus(DBusConnection *bus)
 {
-    DBusMessage *reply = callBusDaemon(bus, dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
-                                                                         DBUS_INTERFACE_DBUS, "Hello"));
+    DBusMessage *reply = callBusDaemon(
+        bus, dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
     if (!reply)
         return false;
     const char *name = nullptr;
@@ -765,17 +794,14 @@ bool trayStart()
 // Asks the watcher whether a host (a panel that draws the icons) is there.
 static bool hostRegistered()
 {
-    DBusMessage *call = dbus_message_new_method_call(WATCHER_NAME, WATCHER_PATH,
-                                                     PROPERTIES_INTERFACE, "Get");
+    DBusMessage *call = dbus_message_new_method_call(WATCHER_NAME, WATCHER_PATH, PROPERTIES_INTERFACE, "Get");
     const char *interface = WATCHER_NAME;
     const char *property = "IsStatusNotifierHostRegistered";
-    dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
-                             DBUS_TYPE_INVALID);
+    dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
     DBusError error;
     dbus_error_init(&error);
     // With no watcher on the bus the daemon answers at once with an error.
-    DBusMessage *reply = dbus_connection_send_with_reply_and_block(connection, call,
-                                                                   WATCHER_TIMEOUT_MS, &error);
+    DBusMessage *reply = dbus_connection_send_with_reply_and_block(connection, call, WATCHER_TIMEOUT_MS, &error);
     dbus_message_unref(call);
     if (!reply) {
         dbus_error_free(&error);
@@ -807,14 +833,13 @@ bool trayShow(const char *tip)
     // A fresh name for every showing: the watcher drops an item when its name
     // goes, and a reused name could race with the removal of the last one.
     registrationCount++;
-    snprintf(serviceName, sizeof serviceName, "org.kde.StatusNotifierItem-%d-%d", (int)getpid(),
-             registrationCount);
+    snprintf(serviceName, sizeof serviceName, "org.kde.StatusNotifierItem-%d-%d", (int)getpid(), registrationCount);
     if (nameCall("RequestName", serviceName, true) != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
         return false;
     // Not waited for: a watcher may read our properties before it answers, and
     // only trayPoll answers them.
-    DBusMessage *call = dbus_message_new_method_call(WATCHER_NAME, WATCHER_PATH, WATCHER_NAME,
-                                                     "RegisterStatusNotifierItem");
+    DBusMessage *call =
+        dbus_message_new_method_call(WATCHER_NAME, WATCHER_PATH, WATCHER_NAME, "RegisterStatusNotifierItem");
     const char *service = serviceName;
     dbus_message_append_args(call, DBUS_TYPE_STRING, &service, DBUS_TYPE_INVALID);
     dbus_message_set_no_reply(call, TRUE);

@@ -18,7 +18,8 @@
 namespace {
 
 // A fresh temporary folder with HOME and XDG_CONFIG_HOME saved and restored.
-class TempTree : public ::testing::Test {
+class TempTree : public ::testing::Test
+{
 protected:
     std::string root;
     std::string savedHome, savedXdg;
@@ -51,7 +52,10 @@ protected:
         std::string command = "rm -rf '" + root + "'";
         ASSERT_EQ(system(command.c_str()), 0);
     }
-    std::string path(const char *relative) const { return root + "/" + relative; }
+    std::string path(const char *relative) const
+    {
+        return root + "/" + relative;
+    }
     void write(const std::string &file, const char *text, size_t length = (size_t)-1) const
     {
         FILE *out = fopen(file.c_str(), "wb");
@@ -191,8 +195,8 @@ TEST_F(DataFileSearch, SoundsFromCurrentThenProgramThenInstalledFolder)
 {
     // Four places that may each hold sounds/start.wav: the current folder, the
     // program's, the data folder of the prefix the program sits in, the configured one.
-    static const char *const FOLDERS[] = {"cwd", "prefix", "prefix/bin", "prefix/share",
-                                          "prefix/share/orbels", "configured"};
+    static const char *const FOLDERS[] = {"cwd",       "prefix", "prefix/bin", "prefix/share", "prefix/share/orbels",
+                                          "configured"};
     for (const char *folder : FOLDERS)
         ASSERT_EQ(mkdir(path(folder).c_str(), 0755), 0) << folder;
     char saved[PATH_CAPACITY];
@@ -308,7 +312,7 @@ TEST_F(WindowPrefsFile, TheWindowSizeRoundTripsAndAnOlderFileStillLoads)
     static const Case CASES[] = {
         {"width=1700\nheight=1050\nfullscreen=0\n", true, 1700, 1050, 0},
         {"scale=2\nfullscreen=1\n", true, 7, 9, 1},  // an earlier version's file: the size is left alone
-        {"width=0\nheight=0\n", true, 0, 0, 0},     // the size the desktop allows
+        {"width=0\nheight=0\n", true, 0, 0, 0},      // the size the desktop allows
         {"width=32767\nheight=1\n", true, 32767, 1, 0},
         {"width=-1\nheight=500\n", false, 7, 9, 0},
         {"width=32768\n", false, 7, 9, 0},

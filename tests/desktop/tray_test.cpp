@@ -78,8 +78,8 @@ void serveWatcher(Watcher *watcher)
         while ((message = dbus_connection_pop_message(bus)) != nullptr) {
             if (dbus_message_is_method_call(message, "org.freedesktop.DBus.Properties", "Get")) {
                 const char *interface = "", *property = "";
-                dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING,
-                                      &property, DBUS_TYPE_INVALID);
+                dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                                      DBUS_TYPE_INVALID);
                 DBusMessage *reply = dbus_message_new_method_return(message);
                 DBusMessageIter iter, variant;
                 dbus_message_iter_init_append(reply, &iter);
@@ -127,7 +127,8 @@ struct SeenEvent {
     int command;
 };
 
-class Tray : public ::testing::Test {
+class Tray : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -215,8 +216,7 @@ protected:
         dbus_message_unref(message);
         bool done = pumpUntil([&] {
             dbus_connection_read_write(panel, 0);
-            while (dbus_connection_dispatch(panel) == DBUS_DISPATCH_DATA_REMAINS) {
-            }
+            while (dbus_connection_dispatch(panel) == DBUS_DISPATCH_DATA_REMAINS) {}
             return dbus_pending_call_get_completed(pending) != 0;
         });
         EXPECT_TRUE(done) << "no answer from the tray";
@@ -419,8 +419,8 @@ TEST_F(Tray, MenuLayoutHasUniconifyThenExit)
     ASSERT_TRUE(trayStart());
     ASSERT_TRUE(trayShow("Orbels"));
     std::string service = registeredService();
-    DBusMessage *layout = dbus_message_new_method_call(service.c_str(), "/MenuBar", "com.canonical.dbusmenu",
-                                                       "GetLayout");
+    DBusMessage *layout =
+        dbus_message_new_method_call(service.c_str(), "/MenuBar", "com.canonical.dbusmenu", "GetLayout");
     DBusMessageIter args, names;
     int32_t parent = 0, depth = -1;
     dbus_message_iter_init_append(layout, &args);
@@ -463,8 +463,8 @@ TEST_F(Tray, MenuLayoutHasUniconifyThenExit)
     EXPECT_EQ(dbus_message_iter_get_arg_type(&children), DBUS_TYPE_INVALID) << "exactly two items";
     dbus_message_unref(reply);
 
-    DBusMessage *version = dbus_message_new_method_call(service.c_str(), "/MenuBar",
-                                                        "org.freedesktop.DBus.Properties", "Get");
+    DBusMessage *version =
+        dbus_message_new_method_call(service.c_str(), "/MenuBar", "org.freedesktop.DBus.Properties", "Get");
     const char *interface = "com.canonical.dbusmenu", *property = "Version";
     dbus_message_append_args(version, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
     reply = call(version);

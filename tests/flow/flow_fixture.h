@@ -103,8 +103,15 @@ inline void resetFlowWorld()
     settingsInCurrentDirectoryOnly = true;
 }
 
-class FlowTest : public ::testing::Test {
+class FlowTest : public ::testing::Test
+{
 protected:
-    void SetUp() override { resetFlowWorld(); }
-    void TearDown() override { alarm(0); }
+    void SetUp() override
+    {
+        resetFlowWorld();
+    }
+    void TearDown() override
+    {
+        alarm(0);
+    }
 };

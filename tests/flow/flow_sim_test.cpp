@@ -34,7 +34,8 @@ long valueOf(const std::string &json, const std::string &key)
     return std::strtol(json.c_str() + at + pattern.size(), nullptr, 10);
 }
 
-class FlowSim : public ScratchTest {
+class FlowSim : public ScratchTest
+{
 protected:
     int sim(const std::string &arguments)
     {
@@ -73,13 +74,13 @@ protected:
     }
 };
 
-TEST_F(FlowSim, StartFromTheMenuThroughBriefingAndBannerThenEscBack) {
+TEST_F(FlowSim, StartFromTheMenuThroughBriefingAndBannerThenEscBack)
+{
     std::string shots = " --shot-at 500:title.png --shot-at 2000:briefing.png"
                         " --shot-at 3200:banner.png --shot-at 5000:play.png"
                         " --shot-at 7000:menu.png";
-    ASSERT_EQ(sim("--seed 5 --frames 150 --input '" + script("start_and_escape.txt") + "'" +
-                  dumpsEvery(5, 150) + shots),
-              0)
+    ASSERT_EQ(
+        sim("--seed 5 --frames 150 --input '" + script("start_and_escape.txt") + "'" + dumpsEvery(5, 150) + shots), 0)
         << read("output.txt");
 
     int titleFrames = 0, playFrames = 0, menuAgainFrames = 0;
@@ -130,9 +131,10 @@ TEST_F(FlowSim, StartFromTheMenuThroughBriefingAndBannerThenEscBack) {
 // input was found by trying key sequences against the game's physics; when
 // the physics changes on purpose, record a new one (the script says how it
 // is laid out).
-TEST_F(FlowSim, RecordedGameClearsSectorOneAndReturnsToTheMenu) {
-    ASSERT_EQ(sim("--seed 5 --frames 400 --input '" + script("clear_sector_one.txt") + "'" +
-                  dumpsEvery(5, 400) + " --shot-at 11000:countdown.png --shot-at 12200:banner2.png"),
+TEST_F(FlowSim, RecordedGameClearsSectorOneAndReturnsToTheMenu)
+{
+    ASSERT_EQ(sim("--seed 5 --frames 400 --input '" + script("clear_sector_one.txt") + "'" + dumpsEvery(5, 400) +
+                  " --shot-at 11000:countdown.png --shot-at 12200:banner2.png"),
               0)
         << read("output.txt");
 
@@ -143,7 +145,7 @@ TEST_F(FlowSim, RecordedGameClearsSectorOneAndReturnsToTheMenu) {
         ASSERT_TRUE(d.read) << "no dump at pass " << pass;
         std::string json = read("pass" + std::to_string(pass) + ".json");
         long countdown = valueOf(json, "endCountdown");
-        long score = valueOf(json, "score");   // the first slot's: player 1
+        long score = valueOf(json, "score");  // the first slot's: player 1
         if (d.appMode == 3 && d.level == 0 && d.ballCount == 0 && countdown > 0 && !clearedAt) {
             clearedAt = pass;
             scoreBefore = score;
@@ -177,9 +179,10 @@ TEST_F(FlowSim, RecordedGameClearsSectorOneAndReturnsToTheMenu) {
 // Flying into the bottom wall until no life is left: the game-over countdown,
 // the "GAME OVER" screen that waits for a key, then the menu with the last
 // level's creatures still moving.
-TEST_F(FlowSim, LostGameShowsGameOverThenTheMenu) {
-    ASSERT_EQ(sim("--seed 5 --frames 700 --input '" + script("lose_sector_one.txt") + "'" +
-                  dumpsEvery(10, 700) + " --shot-at 31000:gameover.png"),
+TEST_F(FlowSim, LostGameShowsGameOverThenTheMenu)
+{
+    ASSERT_EQ(sim("--seed 5 --frames 700 --input '" + script("lose_sector_one.txt") + "'" + dumpsEvery(10, 700) +
+                  " --shot-at 31000:gameover.png"),
               0)
         << read("output.txt");
 
@@ -188,8 +191,7 @@ TEST_F(FlowSim, LostGameShowsGameOverThenTheMenu) {
         DumpState d = dump(pass);
         ASSERT_TRUE(d.read) << "no dump at pass " << pass;
         std::string json = read("pass" + std::to_string(pass) + ".json");
-        if (d.appMode == 3 && valueOf(json, "endAction") == 4 && valueOf(json, "endCountdown") > 0 &&
-            !overAt) {
+        if (d.appMode == 3 && valueOf(json, "endAction") == 4 && valueOf(json, "endCountdown") > 0 && !overAt) {
             overAt = pass;
             EXPECT_EQ(d.shipCount, 0);
             EXPECT_LT(d.virtualTime, 30000) << "five lives should not last that long";

@@ -7,14 +7,15 @@
 
 namespace {
 
-class FlowSoundTest : public FlowTest {
+class FlowSoundTest : public FlowTest
+{
 protected:
     void SetUp() override
     {
         FlowTest::SetUp();
         char home[4096];
         ASSERT_NE(getcwd(home, sizeof home), nullptr);
-        ASSERT_EQ(chdir(ORBELS_BINARY_DIR), 0);   // the build writes sounds/ there
+        ASSERT_EQ(chdir(ORBELS_BINARY_DIR), 0);  // the build writes sounds/ there
         clearSoundState();
         loadSounds();
         ASSERT_EQ(chdir(home), 0);
@@ -44,10 +45,15 @@ protected:
     int firstEvent = 0;
 };
 
-TEST_F(FlowSoundTest, LevelsStartWithTheStartSoundAndTheFinalOneWithTheEndSound) {
-    struct Case { int mode; int lvl; int sound; };
-    for (Case c : {Case{1, 3, SND_START}, Case{1, 98, SND_START}, Case{0, 99, SND_END},
-                   Case{1, 99, SND_END}, Case{0, 0, SND_START}}) {
+TEST_F(FlowSoundTest, LevelsStartWithTheStartSoundAndTheFinalOneWithTheEndSound)
+{
+    struct Case {
+        int mode;
+        int lvl;
+        int sound;
+    };
+    for (Case c : {Case{1, 3, SND_START}, Case{1, 98, SND_START}, Case{0, 99, SND_END}, Case{1, 99, SND_END},
+                   Case{0, 0, SND_START}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", level " << c.lvl);
         gameMode = c.mode;
         level = c.lvl;
@@ -65,9 +71,10 @@ TEST_F(FlowSoundTest, LevelsStartWithTheStartSoundAndTheFinalOneWithTheEndSound)
     EXPECT_EQ(headlessVoiceEventCount(), from);
 }
 
-TEST_F(FlowSoundTest, MenuClicksOnReleaseAndOnTheFirstFiveValueSteps) {
+TEST_F(FlowSoundTest, MenuClicksOnReleaseAndOnTheFirstFiveValueSteps)
+{
     initMenu();
-    menuSelected = 7;   // BACKGROUND
+    menuSelected = 7;  // BACKGROUND
     enterHeld = true;
     menuInput();
     EXPECT_EQ(played(SND_CREATOR2), 0);
@@ -94,7 +101,8 @@ TEST_F(FlowSoundTest, MenuClicksOnReleaseAndOnTheFirstFiveValueSteps) {
 }
 
 // The click comes before the toggle, so switching sound off is still heard.
-TEST_F(FlowSoundTest, SwitchingSoundOffFromTheMenuClicksOnce) {
+TEST_F(FlowSoundTest, SwitchingSoundOffFromTheMenuClicksOnce)
+{
     initMenu();
     menuSelected = 6;
     rightHeld = true;

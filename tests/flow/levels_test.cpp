@@ -15,7 +15,9 @@
 
 namespace {
 
-class SetupLevelTest : public FlowTest {};
+class SetupLevelTest : public FlowTest
+{
+};
 
 // The ten loaded fields of each difficulty, in record order but without
 // inspectorMass and lunaticMass.
@@ -25,18 +27,17 @@ struct DifficultyRow {
 };
 
 const DifficultyRow expectedRows[5] = {
-    {1.0f, 1.3f, 1.3f, 0.9f, 20, 3, 3, 8, 40, 3.25f},
-    {1.0f, 1.2f, 1.2f, 0.9f, 20, 3, 3, 8, 40, 3.6f},
-    {1.2f, 1.2f, 1.2f, 0.9f, 20, 3, 3, 8, 34, 4.0f},
-    {2.0f, 1.2f, 1.2f, 0.8f, 20, 3, 3, 8, 24, 5.0f},
+    {1.0f, 1.3f, 1.3f, 0.9f, 20, 3, 3, 8, 40, 3.25f}, {1.0f, 1.2f, 1.2f, 0.9f, 20, 3, 3, 8, 40, 3.6f},
+    {1.2f, 1.2f, 1.2f, 0.9f, 20, 3, 3, 8, 34, 4.0f},  {2.0f, 1.2f, 1.2f, 0.8f, 20, 3, 3, 8, 24, 5.0f},
     {2.0f, 1.2f, 1.2f, 0.8f, 15, 3, 3, 8, 24, 7.0f},
 };
 
-TEST_F(SetupLevelTest, EachDifficultyLoadsItsRowButNeverTheTwoFixedMasses) {
+TEST_F(SetupLevelTest, EachDifficultyLoadsItsRowButNeverTheTwoFixedMasses)
+{
     for (int d = 0; d < 5; d++) {
         SCOPED_TRACE(testing::Message() << "difficulty " << d);
         difficulty = d;
-        difficultyParams.inspectorMass = 2.5f;   // a sentinel: must survive
+        difficultyParams.inspectorMass = 2.5f;  // a sentinel: must survive
         difficultyParams.lunaticMass = 9.0f;
         setupLevel();
         const DifficultyRow &r = expectedRows[d];
@@ -56,7 +57,8 @@ TEST_F(SetupLevelTest, EachDifficultyLoadsItsRowButNeverTheTwoFixedMasses) {
     }
 }
 
-TEST_F(SetupLevelTest, DifficultyOutsideTheTableKeepsTheConstants) {
+TEST_F(SetupLevelTest, DifficultyOutsideTheTableKeepsTheConstants)
+{
     for (int d : {-1, 5, 200}) {
         difficultyParams = difficultyTable[4];
         difficultyParams.shipMass = 123.0f;
@@ -69,7 +71,8 @@ TEST_F(SetupLevelTest, DifficultyOutsideTheTableKeepsTheConstants) {
 
 // The start-up call (and any call outside a game) empties the table and does
 // nothing visible, but still raises maxLevel.
-TEST_F(SetupLevelTest, OutsideAGameOnlyLoadsConstantsAndEmptiesTheTable) {
+TEST_F(SetupLevelTest, OutsideAGameOnlyLoadsConstantsAndEmptiesTheTable)
+{
     objectCount = 7;
     endCountdown = 12;
     maxLevel = 10;
@@ -89,7 +92,8 @@ TEST_F(SetupLevelTest, OutsideAGameOnlyLoadsConstantsAndEmptiesTheTable) {
     EXPECT_EQ(appMode, MODE_MENU);
 }
 
-TEST_F(SetupLevelTest, MaxLevelIsRaisedNeverLowered) {
+TEST_F(SetupLevelTest, MaxLevelIsRaisedNeverLowered)
+{
     maxLevel = 50;
     level = 10;
     setupLevel();
@@ -172,7 +176,7 @@ void dirtyTable()
         objects[i].letter = 'G';
         objects[i].timer = 33;
         objects[i].score = 77;
-        objects[i].x = -1000.0f;   // far off, so stale positions block nothing
+        objects[i].x = -1000.0f;  // far off, so stale positions block nothing
         objects[i].y = -1000.0f;
     }
 }
@@ -185,27 +189,21 @@ struct CoopCase {
     int spit;
     int odds;
     int holdOff;
-    float massFactor;   // the early-level bonus of the ships
+    float massFactor;  // the early-level bonus of the ships
 };
 
 const CoopCase coopCases[] = {
-    {1, 0, 4, 0, 0, 40, 1100, 4.0f / 3.0f},
-    {1, 4, 5, 0, 0, 39, 300, 1.1022222f},
-    {1, 5, 5, 0, 0, 39, 266, 1.0416667f},
-    {1, 24, 8, 0, 0, 32, 140, 1.2f},
-    {1, 25, 8, 0, 0, 32, 138, 1.0f},
-    {1, 30, 8, 0, 0, 30, 132, 1.0f},
-    {1, 31, 8, 0, 1, 30, 131, 1.0f},
-    {1, 89, 12, 0, 1, 11, 111, 1.0f},
-    {1, 90, 12, 1, 1, 10, 110, 1.0f},
-    {1, 98, 13, 1, 1, 8, 110, 1.0f},
-    {2, 11, 6, 0, 0, 37, 183, 1.0916667f},
-    {5, 0, 6, 0, 0, 40, 1100, 4.0f / 3.0f},
-    {5, 30, 13, 0, 0, 30, 132, 1.0f},
-    {5, 98, 20, 1, 1, 8, 110, 1.0f},
+    {1, 0, 4, 0, 0, 40, 1100, 4.0f / 3.0f}, {1, 4, 5, 0, 0, 39, 300, 1.1022222f},
+    {1, 5, 5, 0, 0, 39, 266, 1.0416667f},   {1, 24, 8, 0, 0, 32, 140, 1.2f},
+    {1, 25, 8, 0, 0, 32, 138, 1.0f},        {1, 30, 8, 0, 0, 30, 132, 1.0f},
+    {1, 31, 8, 0, 1, 30, 131, 1.0f},        {1, 89, 12, 0, 1, 11, 111, 1.0f},
+    {1, 90, 12, 1, 1, 10, 110, 1.0f},       {1, 98, 13, 1, 1, 8, 110, 1.0f},
+    {2, 11, 6, 0, 0, 37, 183, 1.0916667f},  {5, 0, 6, 0, 0, 40, 1100, 4.0f / 3.0f},
+    {5, 30, 13, 0, 0, 30, 132, 1.0f},       {5, 98, 20, 1, 1, 8, 110, 1.0f},
 };
 
-TEST_F(SetupLevelTest, CooperativeLevelsBeginWithShipsBallsAndTheirValues) {
+TEST_F(SetupLevelTest, CooperativeLevelsBeginWithShipsBallsAndTheirValues)
+{
     for (const CoopCase &c : coopCases) {
         SCOPED_TRACE(testing::Message() << c.players << " players, level " << c.level);
         dirtyTable();
@@ -214,7 +212,7 @@ TEST_F(SetupLevelTest, CooperativeLevelsBeginWithShipsBallsAndTheirValues) {
         appMode = MODE_GAME;
         endCountdown = 9;
         spitEnabled = 1 - c.spit;
-        queueKeyTap();   // dismisses the story screen where there is one
+        queueKeyTap();  // dismisses the story screen where there is one
         setupLevel();
 
         ASSERT_EQ(appMode, MODE_GAME);
@@ -225,7 +223,7 @@ TEST_F(SetupLevelTest, CooperativeLevelsBeginWithShipsBallsAndTheirValues) {
         EXPECT_EQ(endCountdown, 0);
         for (int i = 0; i < c.players; i++) {
             expectShip(i, 5, 100, difficultyParams.shipMass * c.massFactor);
-            EXPECT_EQ(objects[i].score, 77);   // scores are never touched here
+            EXPECT_EQ(objects[i].score, 77);  // scores are never touched here
         }
         for (int i = c.players; i < c.objects; i++) {
             if (i < c.players + c.bballs)
@@ -238,7 +236,8 @@ TEST_F(SetupLevelTest, CooperativeLevelsBeginWithShipsBallsAndTheirValues) {
     }
 }
 
-TEST_F(SetupLevelTest, FinalLevelPutsShipsOnTheEllipseAroundTheBoss) {
+TEST_F(SetupLevelTest, FinalLevelPutsShipsOnTheEllipseAroundTheBoss)
+{
     dirtyTable();
     playerCount = 3;
     level = 99;
@@ -281,8 +280,11 @@ TEST_F(SetupLevelTest, FinalLevelPutsShipsOnTheEllipseAroundTheBoss) {
     }
 }
 
-TEST_F(SetupLevelTest, FinalLevelEllipseForOneTwoAndFourPlayers) {
-    struct Spot { float x, y; };
+TEST_F(SetupLevelTest, FinalLevelEllipseForOneTwoAndFourPlayers)
+{
+    struct Spot {
+        float x, y;
+    };
     const Spot spots[5][4] = {
         {},
         {{320.0f, 383.333f}},
@@ -305,7 +307,8 @@ TEST_F(SetupLevelTest, FinalLevelEllipseForOneTwoAndFourPlayers) {
     }
 }
 
-TEST_F(SetupLevelTest, LoneDeathmatchIsAShipWithABoundLunatic) {
+TEST_F(SetupLevelTest, LoneDeathmatchIsAShipWithABoundLunatic)
+{
     dirtyTable();
     gameMode = 0;
     playerCount = 1;
@@ -324,8 +327,12 @@ TEST_F(SetupLevelTest, LoneDeathmatchIsAShipWithABoundLunatic) {
     expectInsideAndApart(2);
 }
 
-TEST_F(SetupLevelTest, TeamDeathmatchPlacesShipsAndBallsThenCreatorsFollow) {
-    struct Case { int players; int blackHoles; };
+TEST_F(SetupLevelTest, TeamDeathmatchPlacesShipsAndBallsThenCreatorsFollow)
+{
+    struct Case {
+        int players;
+        int blackHoles;
+    };
     for (Case c : {Case{2, 1}, Case{3, 2}, Case{5, 2}}) {
         SCOPED_TRACE(testing::Message() << c.players << " players");
         dirtyTable();
@@ -357,18 +364,22 @@ TEST_F(SetupLevelTest, TeamDeathmatchPlacesShipsAndBallsThenCreatorsFollow) {
 }
 
 // The story screen costs one presentation of its own before the banner's.
-TEST_F(SetupLevelTest, StoryScreensBelongToTheirCooperativeLevelsOnly) {
-    struct Case { int mode; int players; int level; bool story; };
+TEST_F(SetupLevelTest, StoryScreensBelongToTheirCooperativeLevelsOnly)
+{
+    struct Case {
+        int mode;
+        int players;
+        int level;
+        bool story;
+    };
     const Case cases[] = {
-        {1, 1, 0, true},   {1, 1, 1, false},  {1, 1, 6, true},   {1, 2, 11, true},
-        {1, 1, 11, false}, {1, 1, 13, true},  {1, 2, 13, false}, {1, 1, 20, true},
-        {1, 1, 30, false}, {1, 1, 31, true},  {1, 3, 40, true},  {1, 1, 50, true},
-        {1, 1, 60, true},  {1, 1, 70, true},  {1, 1, 80, true},  {1, 1, 90, true},
-        {1, 1, 99, true},  {1, 1, 98, false}, {0, 1, 0, false},  {0, 3, 6, false},
+        {1, 1, 0, true},  {1, 1, 1, false},  {1, 1, 6, true},   {1, 2, 11, true},  {1, 1, 11, false},
+        {1, 1, 13, true}, {1, 2, 13, false}, {1, 1, 20, true},  {1, 1, 30, false}, {1, 1, 31, true},
+        {1, 3, 40, true}, {1, 1, 50, true},  {1, 1, 60, true},  {1, 1, 70, true},  {1, 1, 80, true},
+        {1, 1, 90, true}, {1, 1, 99, true},  {1, 1, 98, false}, {0, 1, 0, false},  {0, 3, 6, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.players
-                                        << " players, level " << c.level);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.players << " players, level " << c.level);
         gameMode = c.mode;
         playerCount = c.players;
         level = c.level;
@@ -401,10 +412,15 @@ void expectBanner(const char *text)
     EXPECT_GT(colours, 0) << "no text in the banner row";
 }
 
-TEST_F(SetupLevelTest, BannerShowsTheSectorOrGetReadyForOneSecond) {
-    struct Case { int mode; int level; const char *text; };
-    for (Case c : {Case{1, 2, "SECTOR 3"}, Case{1, 98, "SECTOR 99"}, Case{0, 4, "GET READY"},
-                   Case{7, 0, "GET READY"}}) {
+TEST_F(SetupLevelTest, BannerShowsTheSectorOrGetReadyForOneSecond)
+{
+    struct Case {
+        int mode;
+        int level;
+        const char *text;
+    };
+    for (Case c :
+         {Case{1, 2, "SECTOR 3"}, Case{1, 98, "SECTOR 99"}, Case{0, 4, "GET READY"}, Case{7, 0, "GET READY"}}) {
         SCOPED_TRACE(c.text);
         gameMode = c.mode;
         level = c.level;
@@ -420,7 +436,8 @@ TEST_F(SetupLevelTest, BannerShowsTheSectorOrGetReadyForOneSecond) {
 }
 
 // A damaged game mode places nothing but still runs the rest of the set-up.
-TEST_F(SetupLevelTest, UnknownGameModeKeepsTheTable) {
+TEST_F(SetupLevelTest, UnknownGameModeKeepsTheTable)
+{
     gameMode = 7;
     appMode = MODE_GAME;
     objectCount = 3;
@@ -432,7 +449,8 @@ TEST_F(SetupLevelTest, UnknownGameModeKeepsTheTable) {
     EXPECT_EQ(endCountdown, 0);
 }
 
-TEST_F(SetupLevelTest, EscOnTheBriefingReturnsToTheMenuWithoutBanner) {
+TEST_F(SetupLevelTest, EscOnTheBriefingReturnsToTheMenuWithoutBanner)
+{
     controls[0] = 10;
     clipCursorToField();
     appMode = MODE_GAME;
@@ -443,7 +461,7 @@ TEST_F(SetupLevelTest, EscOnTheBriefingReturnsToTheMenuWithoutBanner) {
     EXPECT_EQ(appMode, MODE_MENU);
     EXPECT_FALSE(escapeHeld);
     EXPECT_FALSE(headlessCursorClipped(nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(headlessPresentCount() - before, 1);   // the story screen only
+    EXPECT_EQ(headlessPresentCount() - before, 1);  // the story screen only
     // The level's objects stay and move on behind the menu.
     EXPECT_EQ(objectCount, 4);
     EXPECT_EQ(objects[0].live, 5);
@@ -451,7 +469,8 @@ TEST_F(SetupLevelTest, EscOnTheBriefingReturnsToTheMenuWithoutBanner) {
 
 // A stale slot covering the whole field leaves no free spot for the first
 // ship: the set-up stops there, with the full count and nothing made active.
-TEST_F(SetupLevelTest, FieldWithoutRoomCutsTheSetUpShort) {
+TEST_F(SetupLevelTest, FieldWithoutRoomCutsTheSetUpShort)
+{
     appMode = MODE_GAME;
     level = 1;
     objects[3].x = 320.0f;
@@ -469,7 +488,8 @@ TEST_F(SetupLevelTest, FieldWithoutRoomCutsTheSetUpShort) {
     EXPECT_EQ(appMode, MODE_GAME);
 }
 
-TEST_F(SetupLevelTest, RestartingTheSameLevelKeepsEveryScore) {
+TEST_F(SetupLevelTest, RestartingTheSameLevelKeepsEveryScore)
+{
     gameMode = 0;
     playerCount = 4;
     appMode = MODE_GAME;

@@ -15,7 +15,8 @@
 
 namespace {
 
-class MenuTest : public FlowTest {
+class MenuTest : public FlowTest
+{
 protected:
     void SetUp() override
     {
@@ -45,11 +46,12 @@ void expectPage(const std::vector<const char *> &texts)
         EXPECT_STREQ(menuItems[i].text, texts[i]) << "entry " << i;
 }
 
-TEST_F(MenuTest, MainPageTextsFollowTheSettings) {
+TEST_F(MenuTest, MainPageTextsFollowTheSettings)
+{
     soundOn = 1;
     buildMainMenu();
-    expectPage({"START GAME", "1 PLAYER", "LEVEL 001", "CONTROLS", "GAME MODE", "DIFFICULTY",
-                "SOUND ON (CTRL+S)", "BACKGROUND", "QUIT"});
+    expectPage({"START GAME", "1 PLAYER", "LEVEL 001", "CONTROLS", "GAME MODE", "DIFFICULTY", "SOUND ON (CTRL+S)",
+                "BACKGROUND", "QUIT"});
     EXPECT_EQ(menuValueCount, 2);
     EXPECT_EQ(menuSelected, 0);
 
@@ -72,7 +74,8 @@ TEST_F(MenuTest, MainPageTextsFollowTheSettings) {
     EXPECT_EQ(menuValues[1].item, 2);
 }
 
-TEST_F(MenuTest, PlayerCountStepsAndStopsAtItsBounds) {
+TEST_F(MenuTest, PlayerCountStepsAndStopsAtItsBounds)
+{
     menuSelected = 1;
     rightHeld = true;
     menuInput();
@@ -91,7 +94,8 @@ TEST_F(MenuTest, PlayerCountStepsAndStopsAtItsBounds) {
 
 // Holding right on the level: single steps at frames 1, 9, 16, 22, 27 and
 // 31, then steps of 3 every second frame, up to LEVEL 100.
-TEST_F(MenuTest, LevelAutoRepeatQuickens) {
+TEST_F(MenuTest, LevelAutoRepeatQuickens)
+{
     menuSelected = 2;
     rightHeld = true;
     const int changeFrames[] = {1, 9, 16, 22, 27, 31, 34, 36, 38, 40};
@@ -112,7 +116,7 @@ TEST_F(MenuTest, LevelAutoRepeatQuickens) {
     for (int frame = 0; frame < 100; frame++)
         menuInput();
     EXPECT_EQ(startLevel, 99);
-    drawTitleScreen();   // refreshes the text as the frame does
+    drawTitleScreen();  // refreshes the text as the frame does
     EXPECT_STREQ(levelText, "LEVEL 100");
 
     // Letting go resets the pace: the next press is a single step again.
@@ -125,9 +129,10 @@ TEST_F(MenuTest, LevelAutoRepeatQuickens) {
     EXPECT_EQ(startLevel, 98);
 }
 
-TEST_F(MenuTest, LevelValueFollowsARaisedMaxLevel) {
+TEST_F(MenuTest, LevelValueFollowsARaisedMaxLevel)
+{
     maxLevel = 3;
-    menuInput();   // the bound changed: the page is rebuilt
+    menuInput();  // the bound changed: the page is rebuilt
     EXPECT_EQ(menuValues[1].maximum, 3);
     menuSelected = 2;
     rightHeld = true;
@@ -141,7 +146,8 @@ TEST_F(MenuTest, LevelValueFollowsARaisedMaxLevel) {
     EXPECT_EQ(menuValues[1].maximum, 20);
 }
 
-TEST_F(MenuTest, HeldArrowMovesEveryThirdFrameWithoutWrapping) {
+TEST_F(MenuTest, HeldArrowMovesEveryThirdFrameWithoutWrapping)
+{
     downHeld = true;
     std::vector<int> seen;
     for (int f = 0; f < 30; f++) {
@@ -155,14 +161,15 @@ TEST_F(MenuTest, HeldArrowMovesEveryThirdFrameWithoutWrapping) {
     menuInput();
     upHeld = true;
     menuInput();
-    EXPECT_EQ(menuSelected, 7);   // a fresh press moves at once
+    EXPECT_EQ(menuSelected, 7);  // a fresh press moves at once
     for (int f = 0; f < 60; f++)
         menuInput();
     EXPECT_EQ(menuSelected, 0);
 }
 
-TEST_F(MenuTest, EntriesRunOnReleaseOnly) {
-    menuSelected = 7;   // BACKGROUND
+TEST_F(MenuTest, EntriesRunOnReleaseOnly)
+{
+    menuSelected = 7;  // BACKGROUND
     enterHeld = true;
     for (int f = 0; f < 20; f++)
         menuInput();
@@ -172,7 +179,7 @@ TEST_F(MenuTest, EntriesRunOnReleaseOnly) {
     EXPECT_EQ(background, 1);
     EXPECT_EQ(menuSelected, 7);
     menuInput();
-    EXPECT_EQ(background, 1);   // one release, one action
+    EXPECT_EQ(background, 1);  // one release, one action
     // The mouse button works the same, wherever the cursor is.
     mouseButton = true;
     menuInput();
@@ -183,7 +190,8 @@ TEST_F(MenuTest, EntriesRunOnReleaseOnly) {
     EXPECT_EQ(background, 0);
 }
 
-TEST_F(MenuTest, PendingWheelNotchUndoesTheNextKeyStep) {
+TEST_F(MenuTest, PendingWheelNotchUndoesTheNextKeyStep)
+{
     wheelUp = true;
     menuInput();
     EXPECT_EQ(menuSelected, 0);
@@ -206,7 +214,8 @@ TEST_F(MenuTest, PendingWheelNotchUndoesTheNextKeyStep) {
 }
 
 // The main page's index carries over to the controls page when it exists there.
-TEST_F(MenuTest, ControlsPageKeepsTheHighlightWhenItFits) {
+TEST_F(MenuTest, ControlsPageKeepsTheHighlightWhenItFits)
+{
     for (int players = 1; players <= 5; players++) {
         SCOPED_TRACE(testing::Message() << players << " players");
         playerCount = players;
@@ -223,22 +232,24 @@ TEST_F(MenuTest, ControlsPageKeepsTheHighlightWhenItFits) {
     }
 }
 
-TEST_F(MenuTest, ControlLinesNameEachScheme) {
+TEST_F(MenuTest, ControlLinesNameEachScheme)
+{
     playerCount = 5;
     const int schemes[5] = {0, 5, 6, 10, 200};
     for (int i = 0; i < 5; i++)
         controls[i] = schemes[i];
     buildControlsMenu();
     expectPage({"BACK TO MAIN MENU", "PLAYER 1: RELATIVE LEFT KEYBOARD (W/A/D)",
-                "PLAYER 2: ABSOLUTE RIGHT KEYBOARD (CURSOR KEYS)", "PLAYER 3: JOYSTICK 1",
-                "PLAYER 4: MOUSE", "PLAYER 5: UNKNOWN"});
+                "PLAYER 2: ABSOLUTE RIGHT KEYBOARD (CURSOR KEYS)", "PLAYER 3: JOYSTICK 1", "PLAYER 4: MOUSE",
+                "PLAYER 5: UNKNOWN"});
     // A damaged scheme cycles back into the table.
     menuSelected = 5;
     cycleControl();
     EXPECT_EQ(controls[4], 0);
 }
 
-TEST_F(MenuTest, EnterOnMouseLineCyclesToTheFirstScheme) {
+TEST_F(MenuTest, EnterOnMouseLineCyclesToTheFirstScheme)
+{
     playerCount = 2;
     controls[1] = 10;
     buildControlsMenu();
@@ -254,7 +265,8 @@ TEST_F(MenuTest, EnterOnMouseLineCyclesToTheFirstScheme) {
     EXPECT_EQ(controls[0], 0);
 }
 
-TEST_F(MenuTest, GameModeAndDifficultyPages) {
+TEST_F(MenuTest, GameModeAndDifficultyPages)
+{
     gameMode = 1;
     menuSelected = 4;
     pressEnter();
@@ -280,7 +292,8 @@ TEST_F(MenuTest, GameModeAndDifficultyPages) {
     EXPECT_EQ(menuSelected, 0);
 }
 
-TEST_F(MenuTest, SideKeysOnTheSoundEntryToggleOnce) {
+TEST_F(MenuTest, SideKeysOnTheSoundEntryToggleOnce)
+{
     soundOn = 1;
     buildMainMenu();
     menuSelected = 6;
@@ -294,7 +307,8 @@ TEST_F(MenuTest, SideKeysOnTheSoundEntryToggleOnce) {
     EXPECT_EQ(soundOn, 0);
 }
 
-TEST_F(MenuTest, QuitAndAHeldEscEndTheProgram) {
+TEST_F(MenuTest, QuitAndAHeldEscEndTheProgram)
+{
     // The way out writes the settings file: keep it out of the build folder.
     char dir[] = "/tmp/orbels-menu-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
@@ -319,10 +333,11 @@ TEST_F(MenuTest, QuitAndAHeldEscEndTheProgram) {
     ASSERT_EQ(chdir(home), 0);
 }
 
-TEST_F(MenuTest, StartGameClearsScoresAndConfinesAMousePlayer) {
+TEST_F(MenuTest, StartGameClearsScoresAndConfinesAMousePlayer)
+{
     playerCount = 2;
     controls[1] = 10;
-    startLevel = 1;   // no briefing before sector 2
+    startLevel = 1;  // no briefing before sector 2
     objects[0].score = 50;
     objects[1].score = 70;
     pressEnter();
@@ -337,7 +352,8 @@ TEST_F(MenuTest, StartGameClearsScoresAndConfinesAMousePlayer) {
     EXPECT_EQ(bottom - top, 460);
 }
 
-TEST_F(MenuTest, EscOnTheOpeningBriefingLeavesTheCursorFree) {
+TEST_F(MenuTest, EscOnTheOpeningBriefingLeavesTheCursorFree)
+{
     controls[0] = 10;
     startLevel = 0;
     queueKeyTap(KEY_ESC);
@@ -348,7 +364,8 @@ TEST_F(MenuTest, EscOnTheOpeningBriefingLeavesTheCursorFree) {
 
 // The title screen, drawn over an empty frame, matches the lines drawn by
 // hand at their positions: the list centred on y = 250, the highlight in red.
-TEST_F(MenuTest, TitleScreenLinesSitAtTheirPlaces) {
+TEST_F(MenuTest, TitleScreenLinesSitAtTheirPlaces)
+{
     soundOn = 1;
     buildMainMenu();
     menuSelected = 2;
@@ -373,31 +390,41 @@ TEST_F(MenuTest, TitleScreenLinesSitAtTheirPlaces) {
     drawTextWhite(304, 285, "QUIT");
     int lit = 0;
     for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; i++) {
-        ASSERT_EQ(drawn[i], frameBuffer.pixels[i]) << "pixel " << i % SCREEN_WIDTH << ","
-                                                   << i / SCREEN_WIDTH;
+        ASSERT_EQ(drawn[i], frameBuffer.pixels[i]) << "pixel " << i % SCREEN_WIDTH << "," << i / SCREEN_WIDTH;
         lit += drawn[i] != 0;
     }
     EXPECT_GT(lit, 0);
 }
 
 // The keys keep their places; the page names them as the player's layout does.
-TEST_F(MenuTest, KeyboardLinesNameTheKeysAsTheLayoutDoes) {
+TEST_F(MenuTest, KeyboardLinesNameTheKeysAsTheLayoutDoes)
+{
     struct Layout {
         const char *what;
-        std::vector<std::pair<int, const char *>> names;   // 9-bit code, the layout's label
+        std::vector<std::pair<int, const char *>> names;  // 9-bit code, the layout's label
         const char *relativeLeft, *absoluteLeft, *absoluteMiddle;
     };
     const Layout layouts[] = {
-        {"US", {}, "RELATIVE LEFT KEYBOARD (W/A/D)", "ABSOLUTE LEFT KEYBOARD (W/A/S/D)",
+        {"US",
+         {},
+         "RELATIVE LEFT KEYBOARD (W/A/D)",
+         "ABSOLUTE LEFT KEYBOARD (W/A/S/D)",
          "ABSOLUTE MIDDLE KEYBOARD (I/J/K/L)"},
-        {"French", {{17, "z"}, {30, "q"}}, "RELATIVE LEFT KEYBOARD (Z/Q/D)", "ABSOLUTE LEFT KEYBOARD (Z/Q/S/D)",
+        {"French",
+         {{17, "z"}, {30, "q"}},
+         "RELATIVE LEFT KEYBOARD (Z/Q/D)",
+         "ABSOLUTE LEFT KEYBOARD (Z/Q/S/D)",
          "ABSOLUTE MIDDLE KEYBOARD (I/J/K/L)"},
-        {"Dvorak", {{17, ","}, {30, "a"}, {31, "o"}, {32, "e"}, {23, "c"}, {36, "h"}, {37, "t"}, {38, "n"}},
-         "RELATIVE LEFT KEYBOARD (,/A/E)", "ABSOLUTE LEFT KEYBOARD (,/A/O/E)",
+        {"Dvorak",
+         {{17, ","}, {30, "a"}, {31, "o"}, {32, "e"}, {23, "c"}, {36, "h"}, {37, "t"}, {38, "n"}},
+         "RELATIVE LEFT KEYBOARD (,/A/E)",
+         "ABSOLUTE LEFT KEYBOARD (,/A/O/E)",
          "ABSOLUTE MIDDLE KEYBOARD (C/H/T/N)"},
         // Letters the font lacks, and labels too long for a key, fall back to the US ones.
-        {"Cyrillic", {{17, "\xd1\x86"}, {30, "\xd1\x84"}, {31, "Keypad Something"}},
-         "RELATIVE LEFT KEYBOARD (W/A/D)", "ABSOLUTE LEFT KEYBOARD (W/A/S/D)",
+        {"Cyrillic",
+         {{17, "\xd1\x86"}, {30, "\xd1\x84"}, {31, "Keypad Something"}},
+         "RELATIVE LEFT KEYBOARD (W/A/D)",
+         "ABSOLUTE LEFT KEYBOARD (W/A/S/D)",
          "ABSOLUTE MIDDLE KEYBOARD (I/J/K/L)"},
     };
     playerCount = 3;
@@ -419,7 +446,8 @@ TEST_F(MenuTest, KeyboardLinesNameTheKeysAsTheLayoutDoes) {
 
 // What the page says of a joystick: nothing when the backend cannot tell,
 // otherwise whether its pad is there and what it is called, on one screen line.
-TEST_F(MenuTest, JoystickLinesSayWhetherThePadIsThere) {
+TEST_F(MenuTest, JoystickLinesSayWhetherThePadIsThere)
+{
     const std::string longName(200, 'x');
     struct Case {
         const char *what;
@@ -457,7 +485,8 @@ TEST_F(MenuTest, JoystickLinesSayWhetherThePadIsThere) {
 
 // The page follows the pads as they come and go, with the highlight where it was;
 // the main page is left alone.
-TEST_F(MenuTest, APadComingOrGoingRewritesTheControlsPageOnly) {
+TEST_F(MenuTest, APadComingOrGoingRewritesTheControlsPageOnly)
+{
     headlessReportJoysticks(true);
     headlessSetJoystickName(1, "Stick");
     playerCount = 3;
@@ -482,7 +511,8 @@ TEST_F(MenuTest, APadComingOrGoingRewritesTheControlsPageOnly) {
 }
 
 // Saying that a pad is missing changes the pixels of its own line and no other.
-TEST_F(MenuTest, TheJoystickLineChangesNoOtherPixel) {
+TEST_F(MenuTest, TheJoystickLineChangesNoOtherPixel)
+{
     playerCount = 4;
     for (int i = 0; i < 4; i++)
         controls[i] = i == 2 ? CONTROL_JOYSTICK1 : i;

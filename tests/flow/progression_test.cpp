@@ -7,7 +7,8 @@
 
 namespace {
 
-class LevelTickTest : public FlowTest {
+class LevelTickTest : public FlowTest
+{
 protected:
     // A cooperative level in play: ships in the first slots, one ball, counts to match.
     void playLevel(int players, int lvl)
@@ -60,10 +61,11 @@ unsigned int seedMissing(const int *odds, int count)
     }
 }
 
-TEST_F(LevelTickTest, CountdownFramesRunNothingElse) {
+TEST_F(LevelTickTest, CountdownFramesRunNothingElse)
+{
     playLevel(1, 30);
     spawnHoldOff = -1;
-    ballCount = 0;   // would arm the level change if tested
+    ballCount = 0;  // would arm the level change if tested
     endCountdown = 5;
     endAction = END_NEXT_LEVEL;
     unsigned int seed = randomState;
@@ -74,17 +76,18 @@ TEST_F(LevelTickTest, CountdownFramesRunNothingElse) {
     EXPECT_EQ(level, 30);
 }
 
-TEST_F(LevelTickTest, ClearedLevelGivesLifeBonusAndNextLevel) {
+TEST_F(LevelTickTest, ClearedLevelGivesLifeBonusAndNextLevel)
+{
     playLevel(2, 5);
     objects[0].live = 3;
     objects[0].score = 10;
-    objects[1].live = 0;   // a ship between lives earns nothing
+    objects[1].live = 0;  // a ship between lives earns nothing
     objects[1].score = 40;
     endCountdown = 1;
     endAction = END_NEXT_LEVEL;
     ballCount = bballCount = inspectorCount = lunaticCount = 0;
-    blackHoleCount = 2;   // holes do not hold a level up
-    queueKeyTap();        // the black-hole briefing of level 6
+    blackHoleCount = 2;  // holes do not hold a level up
+    queueKeyTap();       // the black-hole briefing of level 6
     int presents = headlessPresentCount();
     levelTick();
     EXPECT_EQ(objects[0].score, 70);
@@ -93,12 +96,13 @@ TEST_F(LevelTickTest, ClearedLevelGivesLifeBonusAndNextLevel) {
     EXPECT_EQ(endCountdown, 0);
     EXPECT_EQ(objects[0].live, 5);
     EXPECT_EQ(objects[1].live, 5);
-    EXPECT_EQ(headlessPresentCount() - presents, 2);   // briefing and banner
+    EXPECT_EQ(headlessPresentCount() - presents, 2);  // briefing and banner
     EXPECT_EQ(appMode, MODE_GAME);
 }
 
 // A creature spawned in the frame that armed the countdown cancels the change.
-TEST_F(LevelTickTest, LevelChangeIsCancelledWhenCreaturesCameBack) {
+TEST_F(LevelTickTest, LevelChangeIsCancelledWhenCreaturesCameBack)
+{
     int *counters[] = {&ballCount, &bballCount, &inspectorCount, &lunaticCount};
     for (int *counter : counters) {
         playLevel(1, 5);
@@ -114,7 +118,8 @@ TEST_F(LevelTickTest, LevelChangeIsCancelledWhenCreaturesCameBack) {
     }
 }
 
-TEST_F(LevelTickTest, WonGameReturnsToTheMenuAtLevelOne) {
+TEST_F(LevelTickTest, WonGameReturnsToTheMenuAtLevelOne)
+{
     playLevel(1, 99);
     startLevel = 42;
     endCountdown = 1;
@@ -127,12 +132,13 @@ TEST_F(LevelTickTest, WonGameReturnsToTheMenuAtLevelOne) {
     EXPECT_EQ(appMode, MODE_MENU);
     EXPECT_EQ(startLevel, 0);
     EXPECT_EQ(level, 1);
-    EXPECT_EQ(headlessPresentCount() - presents, 1);   // the closing story
+    EXPECT_EQ(headlessPresentCount() - presents, 1);  // the closing story
     EXPECT_FALSE(headlessCursorClipped(nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(objectCount, 1);   // the table is left to the menu
+    EXPECT_EQ(objectCount, 1);  // the table is left to the menu
 }
 
-TEST_F(LevelTickTest, GameOverShowsItsScreenThenTheMenu) {
+TEST_F(LevelTickTest, GameOverShowsItsScreenThenTheMenu)
+{
     playLevel(1, 17);
     endCountdown = 1;
     endAction = END_GAME_OVER;
@@ -144,7 +150,8 @@ TEST_F(LevelTickTest, GameOverShowsItsScreenThenTheMenu) {
     EXPECT_EQ(headlessPresentCount() - presents, 1);
 }
 
-TEST_F(LevelTickTest, UnknownEndActionDoesNothing) {
+TEST_F(LevelTickTest, UnknownEndActionDoesNothing)
+{
     playLevel(1, 3);
     endCountdown = 1;
     endAction = 9;
@@ -154,19 +161,20 @@ TEST_F(LevelTickTest, UnknownEndActionDoesNothing) {
     EXPECT_EQ(endCountdown, 0);
 }
 
-TEST_F(LevelTickTest, CooperativeEndTests) {
+TEST_F(LevelTickTest, CooperativeEndTests)
+{
     struct Case {
         int balls, bballs, inspectors, lunatics, ships, holes;
         int countdown, action;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 1, 3, 50, END_NEXT_LEVEL},   // holes left: still cleared
+        {0, 0, 0, 0, 1, 3, 50, END_NEXT_LEVEL},  // holes left: still cleared
         {1, 0, 0, 0, 1, 0, 0, 0},
         {0, 1, 0, 0, 1, 0, 0, 0},
         {0, 0, 1, 0, 1, 0, 0, 0},
         {0, 0, 0, 1, 1, 0, 0, 0},
         {2, 0, 0, 0, 0, 0, 50, END_GAME_OVER},
-        {0, 0, 0, 0, 0, 0, 50, END_GAME_OVER},     // game over beats a cleared level
+        {0, 0, 0, 0, 0, 0, 50, END_GAME_OVER},  // game over beats a cleared level
     };
     for (const Case &c : cases) {
         playLevel(1, 0);
@@ -185,13 +193,16 @@ TEST_F(LevelTickTest, CooperativeEndTests) {
     }
 }
 
-TEST_F(LevelTickTest, FinalLevelEndTests) {
-    struct Case { int bosses, ships, countdown, action; };
+TEST_F(LevelTickTest, FinalLevelEndTests)
+{
+    struct Case {
+        int bosses, ships, countdown, action;
+    };
     const Case cases[] = {
         {1, 1, 0, 0},
         {0, 1, 50, END_WON},
         {1, 0, 50, END_GAME_OVER},
-        {0, 0, 50, END_GAME_OVER},   // boss and last ship in the same frame
+        {0, 0, 50, END_GAME_OVER},  // boss and last ship in the same frame
     };
     for (const Case &c : cases) {
         playLevel(1, 99);
@@ -210,8 +221,12 @@ TEST_F(LevelTickTest, FinalLevelEndTests) {
     }
 }
 
-TEST_F(LevelTickTest, LoneDeathmatchScoresAndRestarts) {
-    struct Case { int ships, lunatics, score; bool restart; };
+TEST_F(LevelTickTest, LoneDeathmatchScoresAndRestarts)
+{
+    struct Case {
+        int ships, lunatics, score;
+        bool restart;
+    };
     const Case cases[] = {
         {1, 1, 0, false},
         {0, 1, -100, true},
@@ -236,7 +251,8 @@ TEST_F(LevelTickTest, LoneDeathmatchScoresAndRestarts) {
     }
 }
 
-TEST_F(LevelTickTest, TeamDeathmatchRestartsWithOneSurvivor) {
+TEST_F(LevelTickTest, TeamDeathmatchRestartsWithOneSurvivor)
+{
     for (int ships = 0; ships <= 4; ships++) {
         playLevel(4, 0);
         gameMode = 0;
@@ -248,11 +264,12 @@ TEST_F(LevelTickTest, TeamDeathmatchRestartsWithOneSurvivor) {
         unsigned int seed = randomState;
         levelTick();
         EXPECT_EQ(endCountdown, ships <= 1 ? 50 : 0) << ships << " ships";
-        EXPECT_EQ(randomState, seed);   // lunatics full, specials not yet on
+        EXPECT_EQ(randomState, seed);  // lunatics full, specials not yet on
     }
 }
 
-TEST_F(LevelTickTest, RestartActionSetsTheLevelUpAgain) {
+TEST_F(LevelTickTest, RestartActionSetsTheLevelUpAgain)
+{
     gameMode = 0;
     playerCount = 2;
     appMode = MODE_GAME;
@@ -271,7 +288,8 @@ TEST_F(LevelTickTest, RestartActionSetsTheLevelUpAgain) {
 
 // Which chances draw a value in one frame: only those whose conditions hold,
 // in the listed order, each its own value.
-TEST_F(LevelTickTest, ChancesDrawOnlyWhenTheirConditionsHold) {
+TEST_F(LevelTickTest, ChancesDrawOnlyWhenTheirConditionsHold)
+{
     struct Case {
         const char *what;
         int mode, players, lvl, holdOff;
@@ -289,8 +307,7 @@ TEST_F(LevelTickTest, ChancesDrawOnlyWhenTheirConditionsHold) {
         {"level 20, two players", 1, 2, 20, -5, 1, 0, 0, 0, 0, 0, 0, {240, 437, 631, 550}, 4},
         {"level 20, one player", 1, 1, 20, -5, 1, 0, 0, 0, 0, 0, 0, {290, 437, 831, 550}, 4},
         {"level 20, magnets full", 1, 1, 20, -5, 1, 0, 0, 0, 0, 2, 0, {290, 437, 831}, 3},
-        {"level 70: inspector too", 1, 1, 70, -5, 1, 0, 0, 0, 0, 0, 0,
-         {240, 419, 741, 1900, 514}, 5},
+        {"level 70: inspector too", 1, 1, 70, -5, 1, 0, 0, 0, 0, 0, 0, {240, 419, 741, 1900, 514}, 5},
         {"level 81: a lunatic", 1, 2, 81, -5, 1, 0, 0, 0, 1, 0, 0, {179, 479, 418, 533, 512}, 5},
         {"level 83, three lunatics", 1, 2, 83, -5, 1, 3, 0, 0, 1, 0, 0, {177, 418, 533, 512}, 4},
         {"final level", 1, 1, 99, 5, 3, 0, 0, 0, 0, 0, 0, {40, 3000}, 2},
@@ -318,8 +335,13 @@ TEST_F(LevelTickTest, ChancesDrawOnlyWhenTheirConditionsHold) {
     }
 }
 
-TEST_F(LevelTickTest, MenuKeepsAFewCreaturesGoing) {
-    struct Case { int balls, lunatics, bballs; int odds[3]; int draws; };
+TEST_F(LevelTickTest, MenuKeepsAFewCreaturesGoing)
+{
+    struct Case {
+        int balls, lunatics, bballs;
+        int odds[3];
+        int draws;
+    };
     const Case cases[] = {
         {0, 0, 0, {50, 50, 200}, 3},
         {5, 0, 3, {50, 200}, 2},
@@ -335,7 +357,7 @@ TEST_F(LevelTickTest, MenuKeepsAFewCreaturesGoing) {
         unsigned int seed = seedMissing(c.odds, c.draws);
         levelTick();
         EXPECT_EQ(drawsSince(seed), c.draws);
-        EXPECT_EQ(endCountdown, 7);   // the menu leaves a pending countdown alone
+        EXPECT_EQ(endCountdown, 7);  // the menu leaves a pending countdown alone
     }
 }
 
@@ -371,33 +393,24 @@ Arrivals runFrames(int frames)
     return a;
 }
 
-TEST_F(LevelTickTest, CreatureKindsArriveFromTheirLevels) {
+TEST_F(LevelTickTest, CreatureKindsArriveFromTheirLevels)
+{
     struct Case {
         int players, lvl;
         int type;
         bool arrives;
-        int limit;   // most of the kind at once (creators plus the one ball)
+        int limit;  // most of the kind at once (creators plus the one ball)
     };
     const Case cases[] = {
-        {1, 0, OBJ_BALL, false, 0},
-        {1, 1, OBJ_BALL, true, 3},   // 4 x level, one ball already on the field
-        {1, 5, OBJ_BLACKHOLE, false, 0},
-        {1, 6, OBJ_BLACKHOLE, true, 4},
-        {1, 12, OBJ_BBALL, false, 0},
-        {1, 13, OBJ_BBALL, true, 4},
-        {2, 10, OBJ_BBALL, false, 0},
-        {2, 11, OBJ_BBALL, true, 4},
-        {1, 19, OBJ_MAGNETHOLE, false, 0},
-        {1, 20, OBJ_MAGNETHOLE, true, 2},
-        {1, 69, OBJ_INSPECTOR, false, 0},
-        {1, 70, OBJ_INSPECTOR, true, 1},
-        {1, 80, OBJ_LUNATIC, false, 0},
-        {1, 81, OBJ_LUNATIC, true, 1},
+        {1, 0, OBJ_BALL, false, 0},        {1, 1, OBJ_BALL, true, 3},  // 4 x level, one ball already on the field
+        {1, 5, OBJ_BLACKHOLE, false, 0},   {1, 6, OBJ_BLACKHOLE, true, 4},   {1, 12, OBJ_BBALL, false, 0},
+        {1, 13, OBJ_BBALL, true, 4},       {2, 10, OBJ_BBALL, false, 0},     {2, 11, OBJ_BBALL, true, 4},
+        {1, 19, OBJ_MAGNETHOLE, false, 0}, {1, 20, OBJ_MAGNETHOLE, true, 2}, {1, 69, OBJ_INSPECTOR, false, 0},
+        {1, 70, OBJ_INSPECTOR, true, 1},   {1, 80, OBJ_LUNATIC, false, 0},   {1, 81, OBJ_LUNATIC, true, 1},
         {2, 82, OBJ_LUNATIC, true, 2},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.players << " players, level " << c.lvl
-                                        << ", type " << c.type);
+        SCOPED_TRACE(testing::Message() << c.players << " players, level " << c.lvl << ", type " << c.type);
         std::memset(objects, 0, sizeof objects);
         playLevel(c.players, c.lvl);
         // One ball that never leaves keeps the level from being cleared.

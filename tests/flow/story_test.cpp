@@ -12,7 +12,7 @@ struct ScreenCase {
     StoryId id;
     int lineCount;
     const char *firstLine;
-    const char *secondLine;   // nullptr when only the first line is fixed
+    const char *secondLine;  // nullptr when only the first line is fixed
 };
 
 const ScreenCase screenCases[] = {
@@ -32,12 +32,15 @@ const ScreenCase screenCases[] = {
     {STORY_GAME_OVER, 1, "GAME OVER", nullptr},
 };
 
-static_assert(sizeof(screenCases) / sizeof(screenCases[0]) == STORY_COUNT,
-              "every screen needs a row");
+static_assert(sizeof(screenCases) / sizeof(screenCases[0]) == STORY_COUNT, "every screen needs a row");
 
-bool isSeparator(const char *line) { return strcmp(line, "...") == 0; }
+bool isSeparator(const char *line)
+{
+    return strcmp(line, "...") == 0;
+}
 
-TEST(storyScreens, CountsAndFixedOpenings) {
+TEST(storyScreens, CountsAndFixedOpenings)
+{
     for (const ScreenCase &c : screenCases) {
         SCOPED_TRACE(c.firstLine);
         const StoryScreen &screen = storyScreens[c.id];
@@ -53,7 +56,8 @@ TEST(storyScreens, CountsAndFixedOpenings) {
 
 // Longer lines would leave the play field once centred; characters above 126
 // have no glyph in the font.
-TEST(storyScreens, EveryLineIsShortPrintableAscii) {
+TEST(storyScreens, EveryLineIsShortPrintableAscii)
+{
     for (int s = 0; s < STORY_COUNT; s++) {
         const StoryScreen &screen = storyScreens[s];
         for (int i = 0; i < screen.lineCount; i++) {
@@ -73,7 +77,8 @@ TEST(storyScreens, EveryLineIsShortPrintableAscii) {
 // Separators only go between paragraphs; the closing screen's trailing empty
 // line is padding, so its last printed line is the one that must not be "...".
 // Empty lines appear nowhere else.
-TEST(storyScreens, SeparatorsSitBetweenParagraphs) {
+TEST(storyScreens, SeparatorsSitBetweenParagraphs)
+{
     for (int s = 0; s < STORY_COUNT; s++) {
         SCOPED_TRACE(testing::Message() << "screen " << s);
         const StoryScreen &screen = storyScreens[s];
@@ -94,11 +99,13 @@ TEST(storyScreens, SeparatorsSitBetweenParagraphs) {
     }
 }
 
-TEST(storyScreens, ClosingScreenAnnouncesSequel) {
+TEST(storyScreens, ClosingScreenAnnouncesSequel)
+{
     const StoryScreen &won = storyScreens[STORY_WON];
     bool announced = false;
     for (int i = won.lineCount - 4; i < won.lineCount; i++) {
-        if (strstr(won.lines[i], "ORBELS II") != nullptr) announced = true;
+        if (strstr(won.lines[i], "ORBELS II") != nullptr)
+            announced = true;
     }
     EXPECT_TRUE(announced);
 }
@@ -106,7 +113,7 @@ TEST(storyScreens, ClosingScreenAnnouncesSequel) {
 struct LevelCase {
     int level;
     int playerCount;
-    int expected;   // a StoryId, or -1 for no screen
+    int expected;  // a StoryId, or -1 for no screen
 };
 
 const LevelCase levelCases[] = {
@@ -136,10 +143,10 @@ const LevelCase levelCases[] = {
     {-1, 1, -1},
 };
 
-TEST(storyForLevel, PicksTheScreenOfItsLevel) {
+TEST(storyForLevel, PicksTheScreenOfItsLevel)
+{
     for (const LevelCase &c : levelCases) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.playerCount
-                                        << " players");
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.playerCount << " players");
         const StoryScreen *screen = storyForLevel(c.level, c.playerCount);
         if (c.expected < 0) {
             EXPECT_EQ(screen, nullptr);
@@ -151,13 +158,15 @@ TEST(storyForLevel, PicksTheScreenOfItsLevel) {
 
 // Over a whole game each level briefing appears exactly once, whatever the team
 // size, and the closing and game-over screens never come from the level table.
-TEST(storyForLevel, EachBriefingOncePerGame) {
+TEST(storyForLevel, EachBriefingOncePerGame)
+{
     for (int players = 1; players <= 5; players++) {
         SCOPED_TRACE(testing::Message() << players << " players");
         int seen[STORY_COUNT] = {};
         for (int level = 0; level < 100; level++) {
             const StoryScreen *screen = storyForLevel(level, players);
-            if (screen == nullptr) continue;
+            if (screen == nullptr)
+                continue;
             ASSERT_TRUE(screen >= storyScreens && screen < storyScreens + STORY_COUNT);
             seen[screen - storyScreens]++;
         }

@@ -8,7 +8,8 @@
 
 namespace {
 
-class StoryWaitTest : public FlowTest {
+class StoryWaitTest : public FlowTest
+{
 protected:
     void show()
     {
@@ -24,7 +25,8 @@ protected:
     }
 };
 
-TEST_F(StoryWaitTest, KeyHeldSinceBeforeTheScreenDoesNotDismissIt) {
+TEST_F(StoryWaitTest, KeyHeldSinceBeforeTheScreenDoesNotDismissIt)
+{
     appMode = MODE_GAME;
     uint32_t t0 = headlessTime();
     deliverNow(PMSG_KEY_DOWN, KEY_A);
@@ -37,7 +39,8 @@ TEST_F(StoryWaitTest, KeyHeldSinceBeforeTheScreenDoesNotDismissIt) {
     EXPECT_LT(headlessTime(), t0 + 2050);
 }
 
-TEST_F(StoryWaitTest, PressDuringTheFirstQuarterSecondIsThrownAway) {
+TEST_F(StoryWaitTest, PressDuringTheFirstQuarterSecondIsThrownAway)
+{
     appMode = MODE_GAME;
     uint32_t t0 = headlessTime();
     queueMessage(t0 + 100, PMSG_KEY_DOWN, KEY_SPACE);
@@ -48,7 +51,8 @@ TEST_F(StoryWaitTest, PressDuringTheFirstQuarterSecondIsThrownAway) {
     EXPECT_LT(headlessTime(), t0 + 1250);
 }
 
-TEST_F(StoryWaitTest, ReleasedAndPressedAgainDismisses) {
+TEST_F(StoryWaitTest, ReleasedAndPressedAgainDismisses)
+{
     appMode = MODE_GAME;
     uint32_t t0 = headlessTime();
     deliverNow(PMSG_KEY_DOWN, KEY_A);
@@ -59,7 +63,8 @@ TEST_F(StoryWaitTest, ReleasedAndPressedAgainDismisses) {
     EXPECT_LT(headlessTime(), t0 + 950);
 }
 
-TEST_F(StoryWaitTest, HeldMouseButtonDismissesAtOnce) {
+TEST_F(StoryWaitTest, HeldMouseButtonDismissesAtOnce)
+{
     appMode = MODE_GAME;
     uint32_t t0 = headlessTime();
     deliverNow(PMSG_LBUTTON_DOWN, 0);
@@ -69,7 +74,8 @@ TEST_F(StoryWaitTest, HeldMouseButtonDismissesAtOnce) {
     EXPECT_LT(headlessTime(), t0 + 270);
 }
 
-TEST_F(StoryWaitTest, HeldJoystickButtonDismissesAtOnce) {
+TEST_F(StoryWaitTest, HeldJoystickButtonDismissesAtOnce)
+{
     appMode = MODE_GAME;
     headlessSetJoystickCount(1);
     joysticksFound(1);
@@ -87,10 +93,11 @@ TEST_F(StoryWaitTest, HeldJoystickButtonDismissesAtOnce) {
 
 // Joystick buttons come by polling: with a joystick connected the wait
 // still sees a press the moment it happens, and without one nothing polls.
-TEST_F(StoryWaitTest, WaitBlocksAndStillSeesAJoystickButtonPressedLater) {
+TEST_F(StoryWaitTest, WaitBlocksAndStillSeesAJoystickButtonPressedLater)
+{
     struct Case {
         int joysticks;
-        uint32_t pressAt;    // after the screen appears; 0: a key at 3000 instead
+        uint32_t pressAt;  // after the screen appears; 0: a key at 3000 instead
         uint32_t endsAt;
         int mostEmptyPolls;
     };
@@ -124,7 +131,8 @@ TEST_F(StoryWaitTest, WaitBlocksAndStillSeesAJoystickButtonPressedLater) {
     }
 }
 
-TEST_F(StoryWaitTest, EscDismissesAndStaysSetForTheCaller) {
+TEST_F(StoryWaitTest, EscDismissesAndStaysSetForTheCaller)
+{
     appMode = MODE_GAME;
     queueMessage(headlessTime() + 400, PMSG_KEY_DOWN, KEY_ESC);
     show();

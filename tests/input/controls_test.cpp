@@ -13,7 +13,12 @@
 
 namespace {
 
-enum { U = 1, D = 2, L = 4, R = 8 };
+enum {
+    U = 1,
+    D = 2,
+    L = 4,
+    R = 8
+};
 
 struct Cluster {
     int relative, absolute;
@@ -27,7 +32,8 @@ const Cluster clusters[] = {
 };
 
 // Pads plugged in and pulled out reach the game as messages, whatever it is doing.
-class HotPlug : public InputTest {
+class HotPlug : public InputTest
+{
 protected:
     void plug(int id, bool connect, uint32_t at = 0)
     {
@@ -45,14 +51,17 @@ protected:
     }
 };
 
-TEST_F(HotPlug, APadTakesItsPlaceInTheMenuInAGameAndInAPause) {
+TEST_F(HotPlug, APadTakesItsPlaceInTheMenuInAGameAndInAPause)
+{
     struct Case {
         const char *state;
         int mode;
         bool paused;
     };
     const Case cases[] = {
-        {"menu", MODE_MENU, false}, {"game", MODE_GAME, false}, {"pause", MODE_GAME, true},
+        {"menu", MODE_MENU, false},
+        {"game", MODE_GAME, false},
+        {"pause", MODE_GAME, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.state);
@@ -75,7 +84,8 @@ TEST_F(HotPlug, APadTakesItsPlaceInTheMenuInAGameAndInAPause) {
     }
 }
 
-TEST_F(HotPlug, APadPulledOutInAGameReadsCentredWithNoButton) {
+TEST_F(HotPlug, APadPulledOutInAGameReadsCentredWithNoButton)
+{
     headlessSetJoystickCount(1);
     joysticksFound(1);
     startGame(1, {CONTROL_JOYSTICK1});
@@ -101,7 +111,8 @@ TEST_F(HotPlug, APadPulledOutInAGameReadsCentredWithNoButton) {
     EXPECT_EQ(playerControls[0].command, DIR_DOWN_RIGHT);
 }
 
-TEST_F(HotPlug, IdsPastTheFourPlayersJoysticksAreLeftAlone) {
+TEST_F(HotPlug, IdsPastTheFourPlayersJoysticksAreLeftAlone)
+{
     joystickPlugged(4, true);
     joystickPlugged(-1, true);
     EXPECT_FALSE(joysticksChanged);
@@ -115,7 +126,8 @@ TEST_F(HotPlug, IdsPastTheFourPlayersJoysticksAreLeftAlone) {
 
 }  // namespace
 
-class Records : public InputTest {
+class Records : public InputTest
+{
 protected:
     // Holds the cluster keys of `mask` (and nothing else), then runs one input step.
     int commandFor(const Cluster &cluster, int scheme, int mask)
@@ -135,16 +147,28 @@ protected:
     }
 };
 
-TEST_F(Records, AbsoluteClustersTakeTheFirstMatchingDirection) {
+TEST_F(Records, AbsoluteClustersTakeTheFirstMatchingDirection)
+{
     struct Case {
         int mask, direction;
     };
     const Case cases[] = {
-        {0, DIR_NONE}, {U, DIR_UP}, {D, DIR_DOWN}, {L, DIR_LEFT}, {R, DIR_RIGHT},
-        {U | L, DIR_UP_LEFT}, {U | R, DIR_UP_RIGHT}, {D | R, DIR_DOWN_RIGHT}, {D | L, DIR_DOWN_LEFT},
-        {L | R, DIR_LEFT}, {U | D, DIR_UP},
-        {U | L | R, DIR_UP_LEFT}, {U | D | R, DIR_UP_RIGHT}, {U | D | L, DIR_UP_LEFT},
-        {D | L | R, DIR_DOWN_RIGHT}, {U | D | L | R, DIR_UP_LEFT},
+        {0, DIR_NONE},
+        {U, DIR_UP},
+        {D, DIR_DOWN},
+        {L, DIR_LEFT},
+        {R, DIR_RIGHT},
+        {U | L, DIR_UP_LEFT},
+        {U | R, DIR_UP_RIGHT},
+        {D | R, DIR_DOWN_RIGHT},
+        {D | L, DIR_DOWN_LEFT},
+        {L | R, DIR_LEFT},
+        {U | D, DIR_UP},
+        {U | L | R, DIR_UP_LEFT},
+        {U | D | R, DIR_UP_RIGHT},
+        {U | D | L, DIR_UP_LEFT},
+        {D | L | R, DIR_DOWN_RIGHT},
+        {U | D | L | R, DIR_UP_LEFT},
     };
     for (const Cluster &cluster : clusters) {
         for (const Case &c : cases) {
@@ -154,14 +178,19 @@ TEST_F(Records, AbsoluteClustersTakeTheFirstMatchingDirection) {
     }
 }
 
-TEST_F(Records, RelativeClustersSetOneBitPerKey) {
+TEST_F(Records, RelativeClustersSetOneBitPerKey)
+{
     struct Case {
         int mask, command;
     };
     const Case cases[] = {
-        {0, 0}, {L, CMD_TURN_LEFT}, {R, CMD_TURN_RIGHT}, {U, CMD_THRUST},
+        {0, 0},
+        {L, CMD_TURN_LEFT},
+        {R, CMD_TURN_RIGHT},
+        {U, CMD_THRUST},
         {D, 0},  // the down key steers nothing here
-        {L | R, CMD_TURN_LEFT | CMD_TURN_RIGHT}, {U | L | R | D, 7},
+        {L | R, CMD_TURN_LEFT | CMD_TURN_RIGHT},
+        {U | L | R | D, 7},
     };
     for (const Cluster &cluster : clusters) {
         for (const Case &c : cases) {
@@ -173,9 +202,10 @@ TEST_F(Records, RelativeClustersSetOneBitPerKey) {
     EXPECT_EQ(commandFor(clusters[0], CONTROL_RELATIVE_MIDDLE, U | L | R), 0);
 }
 
-TEST_F(Records, CtrlMasksTheKeyboardPlayersOnly) {
-    startGame(5, {CONTROL_RELATIVE_LEFT, CONTROL_ABSOLUTE_RIGHT, CONTROL_JOYSTICK1, CONTROL_MOUSE,
-                  CONTROL_RELATIVE_LEFT});
+TEST_F(Records, CtrlMasksTheKeyboardPlayersOnly)
+{
+    startGame(5,
+              {CONTROL_RELATIVE_LEFT, CONTROL_ABSOLUTE_RIGHT, CONTROL_JOYSTICK1, CONTROL_MOUSE, CONTROL_RELATIVE_LEFT});
     joysticksFound(1);
     headlessSetJoystickCount(1);
     HeadlessEvent push = {headlessTime(), HEADLESS_JOYSTICK, {}, 0, {0, 0x8000, 0}, {}};
@@ -206,7 +236,8 @@ TEST_F(Records, CtrlMasksTheKeyboardPlayersOnly) {
     EXPECT_FALSE(isKeyDown(512));
 }
 
-TEST_F(Records, OnlyTheMouseSchemeWritesThePosition) {
+TEST_F(Records, OnlyTheMouseSchemeWritesThePosition)
+{
     startGame(3, {CONTROL_ABSOLUTE_LEFT, CONTROL_MOUSE, 11});
     for (ControlRecord &record : playerControls)
         record = ControlRecord{9, 33, 44};
@@ -221,7 +252,8 @@ TEST_F(Records, OnlyTheMouseSchemeWritesThePosition) {
     EXPECT_EQ(playerControls[2].command, 0) << "an unknown scheme asks for nothing";
 }
 
-TEST_F(Records, APlayerWithoutAShipKeepsItsRecord) {
+TEST_F(Records, APlayerWithoutAShipKeepsItsRecord)
+{
     startGame(3, {CONTROL_RELATIVE_LEFT, CONTROL_RELATIVE_LEFT, CONTROL_RELATIVE_LEFT});
     objects[1].type = OBJ_BALL;
     objects[2].type = OBJ_NONE;
@@ -239,7 +271,8 @@ TEST_F(Records, APlayerWithoutAShipKeepsItsRecord) {
     EXPECT_EQ(playerControls[0].command, 0);
 }
 
-class Joystick : public InputTest {
+class Joystick : public InputTest
+{
 protected:
     int readAt(uint32_t x, uint32_t y, uint32_t buttons = 0)
     {
@@ -250,7 +283,8 @@ protected:
     }
 };
 
-TEST_F(Joystick, AxesClassifyWithTheBoundsAsCentre) {
+TEST_F(Joystick, AxesClassifyWithTheBoundsAsCentre)
+{
     joysticksFound(1);
     headlessSetJoystickCount(1);
     struct Case {
@@ -258,11 +292,11 @@ TEST_F(Joystick, AxesClassifyWithTheBoundsAsCentre) {
         int direction;
     };
     const Case cases[] = {
-        {0x8000, 0x8000, DIR_NONE}, {0x4000, 0x8000, DIR_NONE}, {0x3FFF, 0x8000, DIR_LEFT},
+        {0x8000, 0x8000, DIR_NONE}, {0x4000, 0x8000, DIR_NONE},  {0x3FFF, 0x8000, DIR_LEFT},
         {0xC000, 0x8000, DIR_NONE}, {0xC001, 0x8000, DIR_RIGHT}, {0x8000, 0x4000, DIR_NONE},
-        {0x8000, 0x3FFF, DIR_UP}, {0x8000, 0xC000, DIR_NONE}, {0x8000, 0xC001, DIR_DOWN},
-        {0, 0, DIR_UP_LEFT}, {65535, 0, DIR_UP_RIGHT}, {65535, 65535, DIR_DOWN_RIGHT},
-        {0, 65535, DIR_DOWN_LEFT}, {0x4000, 0x4000, DIR_NONE}, {0xC000, 0x3FFF, DIR_UP},
+        {0x8000, 0x3FFF, DIR_UP},   {0x8000, 0xC000, DIR_NONE},  {0x8000, 0xC001, DIR_DOWN},
+        {0, 0, DIR_UP_LEFT},        {65535, 0, DIR_UP_RIGHT},    {65535, 65535, DIR_DOWN_RIGHT},
+        {0, 65535, DIR_DOWN_LEFT},  {0x4000, 0x4000, DIR_NONE},  {0xC000, 0x3FFF, DIR_UP},
     };
     for (const Case &c : cases)
         EXPECT_EQ(readAt(c.x, c.y), c.direction) << std::hex << c.x << " " << c.y;
@@ -272,7 +306,8 @@ TEST_F(Joystick, AxesClassifyWithTheBoundsAsCentre) {
     EXPECT_FALSE(joystickButton[0]);
 }
 
-TEST_F(Joystick, IdsAreNumberedFromZeroWithoutGaps) {
+TEST_F(Joystick, IdsAreNumberedFromZeroWithoutGaps)
+{
     // Two devices, but only one answered at start-up: only id 0 is ever read.
     headlessSetJoystickCount(2);
     joysticksFound(1);
@@ -298,9 +333,12 @@ TEST_F(Joystick, IdsAreNumberedFromZeroWithoutGaps) {
     EXPECT_EQ(readJoystick(4), DIR_NONE) << "past the four players' joysticks";
 }
 
-class Poll : public InputTest {};
+class Poll : public InputTest
+{
+};
 
-TEST_F(Poll, HelpFlipsOncePerPressAndNotWhilePaused) {
+TEST_F(Poll, HelpFlipsOncePerPressAndNotWhilePaused)
+{
     keyDown(K_H);
     pollPlayerInput();
     EXPECT_EQ(helpMode, 1);
@@ -333,7 +371,8 @@ TEST_F(Poll, HelpFlipsOncePerPressAndNotWhilePaused) {
     EXPECT_EQ(helpMode, 1);
 }
 
-TEST_F(Poll, EscInAGameReturnsToTheMenuAndStillFillsTheRecords) {
+TEST_F(Poll, EscInAGameReturnsToTheMenuAndStillFillsTheRecords)
+{
     startGame(1, {CONTROL_RELATIVE_LEFT});
     clipCursorToField();
     hold({K_W});
@@ -348,7 +387,8 @@ TEST_F(Poll, EscInAGameReturnsToTheMenuAndStillFillsTheRecords) {
     EXPECT_EQ(playerControls[0].command, CMD_THRUST) << "the records of that call were not filled";
 }
 
-TEST_F(Poll, PausedWaitsForAMessageAndFillsNothing) {
+TEST_F(Poll, PausedWaitsForAMessageAndFillsNothing)
+{
     startGame(1, {CONTROL_RELATIVE_LEFT});
     paused = true;
     sendAt(500, PMSG_KEY_DOWN, K_W);
@@ -365,7 +405,8 @@ TEST_F(Poll, PausedWaitsForAMessageAndFillsNothing) {
 }
 
 // An iconified game sleeps in the queue's wait instead of spinning on yields.
-TEST_F(Poll, IconifiedWaitsForTheRestore) {
+TEST_F(Poll, IconifiedWaitsForTheRestore)
+{
     headlessPlatform.showWindow(true);
     startGame(1, {CONTROL_RELATIVE_LEFT});
     iconify();

@@ -9,9 +9,12 @@
 #include "services/settings.h"
 #include "services/window.h"
 
-class LostKeyUps : public InputTest {};
+class LostKeyUps : public InputTest
+{
+};
 
-TEST_F(LostKeyUps, FocusLossReleasesEveryHeldKey) {
+TEST_F(LostKeyUps, FocusLossReleasesEveryHeldKey)
+{
     startGame(1, {CONTROL_RELATIVE_RIGHT});
     send(PMSG_LBUTTON_DOWN);
     hold({K_UP, K_LEFT, K_LSHIFT, K_ENTER, K_H, K_RCTRL});
@@ -42,7 +45,8 @@ void giveUpAfterTenSeconds(uint32_t now)
 
 // Esc held in a game keeps the input step pumping until its key-up; a key-up
 // that went to another window must not keep it there.
-TEST_F(LostKeyUps, FocusLossEndsTheWaitForEscToBeReleased) {
+TEST_F(LostKeyUps, FocusLossEndsTheWaitForEscToBeReleased)
+{
     startGame(1, {CONTROL_RELATIVE_LEFT});
     keyDown(K_ESC);
     sendAt(headlessTime() + 50, PMSG_FOCUS, FOCUS_LOST);
@@ -57,7 +61,8 @@ TEST_F(LostKeyUps, FocusLossEndsTheWaitForEscToBeReleased) {
     EXPECT_FALSE(paused) << "the menu is never paused by deactivation";
 }
 
-TEST_F(LostKeyUps, AFlushedKeyUpStillClearsItsBit) {
+TEST_F(LostKeyUps, AFlushedKeyUpStillClearsItsBit)
+{
     startGame(1, {CONTROL_RELATIVE_LEFT});
     hold({K_W, K_ESC, K_UP});
     keyUp(K_W);
@@ -77,7 +82,8 @@ TEST_F(LostKeyUps, AFlushedKeyUpStillClearsItsBit) {
     EXPECT_EQ(playerControls[0].command, 0) << "the ship goes on thrusting";
 }
 
-TEST_F(LostKeyUps, AFlushedXKeyUpRearmsTheCursorSwitch) {
+TEST_F(LostKeyUps, AFlushedXKeyUpRearmsTheCursorSwitch)
+{
     cursorVisible = 1;
     hold({K_LCTRL, K_X});
     EXPECT_EQ(cursorVisible, 0);

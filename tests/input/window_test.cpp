@@ -7,9 +7,12 @@
 #include "services/settings.h"
 #include "services/window.h"
 
-class Pump : public InputTest {};
+class Pump : public InputTest
+{
+};
 
-TEST_F(Pump, AutoRepeatsNeverReachTheKeyStateOrTheResult) {
+TEST_F(Pump, AutoRepeatsNeverReachTheKeyStateOrTheResult)
+{
     keyDown(K_W);
     EXPECT_TRUE(pumpMessages());
     EXPECT_TRUE(keyBitSet(K_W));
@@ -25,7 +28,8 @@ TEST_F(Pump, AutoRepeatsNeverReachTheKeyStateOrTheResult) {
     EXPECT_FALSE(keyBitSet(K_A));
 }
 
-TEST_F(Pump, HeldButtonsCountAsInput) {
+TEST_F(Pump, HeldButtonsCountAsInput)
+{
     send(PMSG_LBUTTON_DOWN);
     EXPECT_TRUE(pumpMessages());
     EXPECT_TRUE(pumpMessages()) << "a held button counts on every call";
@@ -41,15 +45,16 @@ TEST_F(Pump, HeldButtonsCountAsInput) {
     EXPECT_FALSE(joystickButton[0]);
 }
 
-TEST_F(Pump, FlagKeysFollowTheirKeys) {
+TEST_F(Pump, FlagKeysFollowTheirKeys)
+{
     struct Case {
         int code;
         bool *flag;
     };
     const Case cases[] = {
-        {K_ENTER, &enterHeld}, {K_KP_ENTER, &enterHeld}, {K_LCTRL, &ctrlHeld}, {K_RCTRL, &ctrlHeld},
-        {K_H, &helpKeyHeld}, {K_LSHIFT, &shiftHeld}, {K_RSHIFT, &shiftHeld}, {K_UP, &upHeld},
-        {K_DOWN, &downHeld}, {K_LEFT, &leftHeld}, {K_RIGHT, &rightHeld},
+        {K_ENTER, &enterHeld}, {K_KP_ENTER, &enterHeld}, {K_LCTRL, &ctrlHeld},   {K_RCTRL, &ctrlHeld},
+        {K_H, &helpKeyHeld},   {K_LSHIFT, &shiftHeld},   {K_RSHIFT, &shiftHeld}, {K_UP, &upHeld},
+        {K_DOWN, &downHeld},   {K_LEFT, &leftHeld},      {K_RIGHT, &rightHeld},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -71,9 +76,12 @@ TEST_F(Pump, FlagKeysFollowTheirKeys) {
     EXPECT_FALSE(upHeld || downHeld || leftHeld || rightHeld);
 }
 
-class Pause : public InputTest {};
+class Pause : public InputTest
+{
+};
 
-TEST_F(Pause, HoldingPPausesOnceAndTheEndingKeyIsNoInput) {
+TEST_F(Pause, HoldingPPausesOnceAndTheEndingKeyIsNoInput)
+{
     bool presents = presentationWorks();
     int before = headlessPresentCount();
     keyDown(K_P);
@@ -105,7 +113,8 @@ TEST_F(Pause, HoldingPPausesOnceAndTheEndingKeyIsNoInput) {
     EXPECT_FALSE(paused);
 }
 
-TEST_F(Pause, FreesTheCursorAndConfinesItAgainForAMousePlayer) {
+TEST_F(Pause, FreesTheCursorAndConfinesItAgainForAMousePlayer)
+{
     startGame(2, {CONTROL_RELATIVE_LEFT, CONTROL_MOUSE});
     clipCursorToField();
     hold({K_P});
@@ -139,9 +148,12 @@ TEST_F(Pause, FreesTheCursorAndConfinesItAgainForAMousePlayer) {
     }
 }
 
-class Escape : public InputTest {};
+class Escape : public InputTest
+{
+};
 
-TEST_F(Escape, EndsTheProgramInTheMenuOrWithShift) {
+TEST_F(Escape, EndsTheProgramInTheMenuOrWithShift)
+{
     struct Case {
         const char *name;
         int mode;
@@ -177,7 +189,8 @@ TEST_F(Escape, EndsTheProgramInTheMenuOrWithShift) {
     }
 }
 
-TEST_F(Escape, AltF4ClosesThroughTheDefaultHandling) {
+TEST_F(Escape, AltF4ClosesThroughTheDefaultHandling)
+{
     appMode = MODE_GAME;
     // F4 without Alt is an ordinary key.
     keyDown(K_F4);
@@ -191,9 +204,12 @@ TEST_F(Escape, AltF4ClosesThroughTheDefaultHandling) {
     EXPECT_FALSE(keyBitSet(K_F4)) << "a system key never reaches the key state";
 }
 
-class Activation : public InputTest {};
+class Activation : public InputTest
+{
+};
 
-TEST_F(Activation, DeactivationPausesAGameButNotTheMenu) {
+TEST_F(Activation, DeactivationPausesAGameButNotTheMenu)
+{
     bool presents = presentationWorks();
     for (int mode : {MODE_MENU, MODE_GAME}) {
         SCOPED_TRACE(mode);
@@ -221,7 +237,8 @@ TEST_F(Activation, DeactivationPausesAGameButNotTheMenu) {
     }
 }
 
-TEST_F(Activation, TheClickThatActivatesIsEaten) {
+TEST_F(Activation, TheClickThatActivatesIsEaten)
+{
     send(PMSG_FOCUS, FOCUS_LOST);
     pumpMessages();
     // A click on the inactive window with no activation before it does nothing.
@@ -244,7 +261,8 @@ TEST_F(Activation, TheClickThatActivatesIsEaten) {
     EXPECT_TRUE(mouseButton);
 }
 
-TEST_F(Activation, MousePositionsAreClampedToTheClientArea) {
+TEST_F(Activation, MousePositionsAreClampedToTheClientArea)
+{
     struct Case {
         int x, y, wantX, wantY;
     };
@@ -259,23 +277,22 @@ TEST_F(Activation, MousePositionsAreClampedToTheClientArea) {
     }
 }
 
-class Wheel : public InputTest {};
+class Wheel : public InputTest
+{
+};
 
-TEST_F(Wheel, WholeNotchesInTheMenuOnly) {
+TEST_F(Wheel, WholeNotchesInTheMenuOnly)
+{
     struct Case {
         int mode;
         std::initializer_list<int> deltas;
         bool up, down;
     };
     const Case cases[] = {
-        {MODE_MENU, {120}, true, false},
-        {MODE_MENU, {-120}, false, true},
-        {MODE_MENU, {360}, true, false},
-        {MODE_MENU, {119}, false, false},
-        {MODE_MENU, {-119}, false, false},
-        {MODE_MENU, {60, 60}, false, false},  // nothing is carried over
-        {MODE_MENU, {120, -120}, true, true},
-        {MODE_GAME, {120}, false, false},
+        {MODE_MENU, {120}, true, false},      {MODE_MENU, {-120}, false, true},
+        {MODE_MENU, {360}, true, false},      {MODE_MENU, {119}, false, false},
+        {MODE_MENU, {-119}, false, false},    {MODE_MENU, {60, 60}, false, false},  // nothing is carried over
+        {MODE_MENU, {120, -120}, true, true}, {MODE_GAME, {120}, false, false},
         {MODE_GAME, {-240}, false, false},
     };
     for (const Case &c : cases) {
@@ -289,9 +306,12 @@ TEST_F(Wheel, WholeNotchesInTheMenuOnly) {
     }
 }
 
-class Cursor : public InputTest {};
+class Cursor : public InputTest
+{
+};
 
-TEST_F(Cursor, CtrlXTogglesOncePerPress) {
+TEST_F(Cursor, CtrlXTogglesOncePerPress)
+{
     cursorVisible = 1;
     hold({K_LCTRL});
     hold({K_X});
@@ -324,9 +344,12 @@ TEST_F(Cursor, CtrlXTogglesOncePerPress) {
     EXPECT_EQ(cursorVisible, 0);
 }
 
-class Tray : public InputTest {};
+class Tray : public InputTest
+{
+};
 
-TEST_F(Tray, CtrlF12IconifiesAndTheDoubleClickRestores) {
+TEST_F(Tray, CtrlF12IconifiesAndTheDoubleClickRestores)
+{
     headlessPlatform.showWindow(true);
     headlessPlatform.setScreenSaver(false);
     startGame(1, {CONTROL_MOUSE});
@@ -364,7 +387,8 @@ TEST_F(Tray, CtrlF12IconifiesAndTheDoubleClickRestores) {
     EXPECT_TRUE(headlessCursorClipped(nullptr, nullptr, nullptr, nullptr));
 }
 
-TEST_F(Tray, MenuCommandsAndTheSilentRestore) {
+TEST_F(Tray, MenuCommandsAndTheSilentRestore)
+{
     headlessPlatform.showWindow(true);
     send(PMSG_WINDOW_MENU_ITEM, COMMAND_ICONIFY);
     pumpMessages();
@@ -390,7 +414,8 @@ TEST_F(Tray, MenuCommandsAndTheSilentRestore) {
     EXPECT_EQ(inputExitCode, 0);
 }
 
-TEST_F(Tray, CloseDestroyAndPaint) {
+TEST_F(Tray, CloseDestroyAndPaint)
+{
     bool presents = presentationWorks();
     int before = headlessPresentCount();
     send(PMSG_REDRAW);

@@ -7,7 +7,9 @@
 
 namespace {
 
-class backgrounds : public RenderTest {};
+class backgrounds : public RenderTest
+{
+};
 
 struct PlainCase {
     int mode;
@@ -36,7 +38,7 @@ TEST_F(backgrounds, PlainColourByModeAndLevel)
             for (int x = 0; x < SCREEN_WIDTH; x += 13)
                 ASSERT_EQ(pixelAt(x, y), c.colour) << "mode " << c.mode << " level " << c.level;
         EXPECT_EQ(pixelAt(639, 459), c.colour);
-        EXPECT_EQ(pixelAt(0, 460), 0x123456u); // the panel line is not the field's
+        EXPECT_EQ(pixelAt(0, 460), 0x123456u);  // the panel line is not the field's
     }
 }
 
@@ -171,11 +173,13 @@ TEST_F(backgrounds, StatusPanelFrame)
     fillBuffer(0x123456);
     fillPlayfield();
     drawStatusPanel();
-    struct { int x, y; uint32_t colour; } cases[] = {
-        {0, 460, 0xFFFFFF}, {639, 460, 0xFFFFFF}, {0, 461, 0x000000}, {588, 461, 0x000000},
-        {589, 461, 0xFFFFFF}, {590, 461, 0x000000}, {639, 461, 0x000000},
-        {588, 462, 0x666666}, {589, 462, 0xFFFFFF}, {590, 462, 0x000000}, {589, 511, 0xFFFFFF},
-        {639, 511, 0x000000}, {598, 471, 0x000000}, {631, 502, 0x000000}, {639, 462, 0x000000},
+    struct {
+        int x, y;
+        uint32_t colour;
+    } cases[] = {
+        {0, 460, 0xFFFFFF},   {639, 460, 0xFFFFFF}, {0, 461, 0x000000},   {588, 461, 0x000000}, {589, 461, 0xFFFFFF},
+        {590, 461, 0x000000}, {639, 461, 0x000000}, {588, 462, 0x666666}, {589, 462, 0xFFFFFF}, {590, 462, 0x000000},
+        {589, 511, 0xFFFFFF}, {639, 511, 0x000000}, {598, 471, 0x000000}, {631, 502, 0x000000}, {639, 462, 0x000000},
     };
     for (const auto &c : cases)
         EXPECT_EQ(pixelAt(c.x, c.y), c.colour) << "(" << c.x << ", " << c.y << ")";
@@ -220,4 +224,4 @@ TEST_F(backgrounds, LogoArtUsesOnlyItsAlphabet)
     }
 }
 
-} // namespace
+}  // namespace

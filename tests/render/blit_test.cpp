@@ -5,7 +5,9 @@
 
 namespace {
 
-class blit : public RenderTest {};
+class blit : public RenderTest
+{
+};
 
 const uint32_t MARK = 0x123456;
 
@@ -35,15 +37,42 @@ struct BlitRoutine {
     int sprites;
 };
 
-void eye(int x, int y, int s) { drawEyeSprite(x, y, s); }
-void lunatic(int x, int y, int) { drawLunaticSprite(x, y); }
-void ball(int x, int y, int) { drawBallSprite(x, y); }
-void letter(int x, int y, int s) { drawLetterSprite(x, y, s); }
-void hole(int x, int y, int s) { drawHoleSprite(x, y, s); }
-void ship(int x, int y, int s) { drawShipSprite(x, y, s); }
-void inspector(int x, int y, int) { drawInspectorSprite(x, y); }
-void bball(int x, int y, int) { drawBBallSprite(x, y); }
-void apple(int x, int y, int) { drawApplepolisherSprite(x, y); }
+void eye(int x, int y, int s)
+{
+    drawEyeSprite(x, y, s);
+}
+void lunatic(int x, int y, int)
+{
+    drawLunaticSprite(x, y);
+}
+void ball(int x, int y, int)
+{
+    drawBallSprite(x, y);
+}
+void letter(int x, int y, int s)
+{
+    drawLetterSprite(x, y, s);
+}
+void hole(int x, int y, int s)
+{
+    drawHoleSprite(x, y, s);
+}
+void ship(int x, int y, int s)
+{
+    drawShipSprite(x, y, s);
+}
+void inspector(int x, int y, int)
+{
+    drawInspectorSprite(x, y);
+}
+void bball(int x, int y, int)
+{
+    drawBBallSprite(x, y);
+}
+void apple(int x, int y, int)
+{
+    drawApplepolisherSprite(x, y);
+}
 
 const BlitRoutine routines[] = {
     {"eye", eye, eyeSprites, 10, 5},
@@ -61,9 +90,19 @@ TEST_F(blit, EverySpriteEverywhereAlongTheEdges)
 {
     for (const BlitRoutine &r : routines) {
         const int positions[][2] = {
-            {100, 100}, {-r.n / 2, 100}, {SCREEN_WIDTH - r.n / 2, 200}, {300, -r.n / 2},
-            {300, FIELD_HEIGHT - r.n / 2}, {-r.n + 1, -r.n + 1}, {639, 459}, {-r.n, 10},
-            {640, 10}, {10, 460}, {10, 500}, {-5000, 3}, {3, 40000},
+            {100, 100},
+            {-r.n / 2, 100},
+            {SCREEN_WIDTH - r.n / 2, 200},
+            {300, -r.n / 2},
+            {300, FIELD_HEIGHT - r.n / 2},
+            {-r.n + 1, -r.n + 1},
+            {639, 459},
+            {-r.n, 10},
+            {640, 10},
+            {10, 460},
+            {10, 500},
+            {-5000, 3},
+            {3, 40000},
         };
         for (int s = 0; s < r.sprites; s++) {
             for (const auto &p : positions) {
@@ -77,9 +116,11 @@ TEST_F(blit, EverySpriteEverywhereAlongTheEdges)
 
 TEST_F(blit, BallHalvesAndQuarters)
 {
-    struct { int x, y, firstCol, lastCol, firstRow, lastRow; } cases[] = {
-        {-8, 100, 0, 7, 101, 115},     // right half only (the disc spans sprite rows 1..15)
-        {632, 452, 633, 639, 453, 459}, // top-left quarter, cut at the last field row
+    struct {
+        int x, y, firstCol, lastCol, firstRow, lastRow;
+    } cases[] = {
+        {-8, 100, 0, 7, 101, 115},       // right half only (the disc spans sprite rows 1..15)
+        {632, 452, 633, 639, 453, 459},  // top-left quarter, cut at the last field row
     };
     for (const auto &c : cases) {
         fillBuffer(MARK);
@@ -88,8 +129,10 @@ TEST_F(blit, BallHalvesAndQuarters)
         for (int y = 0; y < SCREEN_HEIGHT; y++)
             for (int x = 0; x < SCREEN_WIDTH; x++)
                 if (pixelAt(x, y) != MARK) {
-                    minX = std::min(minX, x); maxX = std::max(maxX, x);
-                    minY = std::min(minY, y); maxY = std::max(maxY, y);
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
                 }
         EXPECT_EQ(minX, c.firstCol);
         EXPECT_EQ(maxX, c.lastCol);
@@ -106,7 +149,7 @@ TEST_F(blit, BlackIsOpaqueTransparentIsSkipped)
 {
     fillBuffer(MARK);
     drawLunaticSprite(50, 50);
-    EXPECT_EQ(pixelAt(53, 51), 0x000000u); // black highlight written
+    EXPECT_EQ(pixelAt(53, 51), 0x000000u);  // black highlight written
     EXPECT_EQ(pixelAt(50, 50), MARK);       // transparent corner skipped
     for (int i = 0; i < BUFFER_PIXELS; i++)
         ASSERT_NE(frameBuffer.pixels[i], TRANSPARENT_PIXEL);
@@ -118,16 +161,11 @@ struct GlyphCase {
 };
 
 const GlyphCase fixedGlyphs[] = {
-    {'A', {0x7C, 0xFE, 0xEE, 0xFE, 0xEE, 0xEE, 0xEE, 0xEE}},
-    {'a', {0x00, 0x7C, 0xFE, 0xEE, 0xFE, 0xEE, 0xEE, 0xEE}},
-    {'0', {0x7C, 0xFE, 0xEE, 0xEE, 0xEE, 0xFE, 0xFE, 0x7C}},
-    {'1', {0x38, 0x78, 0xF8, 0x38, 0x38, 0xFE, 0xFE, 0xFE}},
-    {'!', {0x38, 0x38, 0x38, 0x38, 0x38, 0x00, 0x38, 0x38}},
-    {':', {0x00, 0x00, 0x1C, 0x1C, 0x00, 0x1C, 0x1C, 0x1C}},
-    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x38, 0x38}},
-    {'-', {0x00, 0x00, 0x00, 0x00, 0x7C, 0x7C, 0x00, 0x00}},
-    {'%', {0x62, 0xE6, 0xCC, 0x18, 0x30, 0x66, 0xCE, 0x8C}},
-    {127, {0x00, 0x10, 0x38, 0x7C, 0xFE, 0xFE, 0xFE, 0xFE}},
+    {'A', {0x7C, 0xFE, 0xEE, 0xFE, 0xEE, 0xEE, 0xEE, 0xEE}}, {'a', {0x00, 0x7C, 0xFE, 0xEE, 0xFE, 0xEE, 0xEE, 0xEE}},
+    {'0', {0x7C, 0xFE, 0xEE, 0xEE, 0xEE, 0xFE, 0xFE, 0x7C}}, {'1', {0x38, 0x78, 0xF8, 0x38, 0x38, 0xFE, 0xFE, 0xFE}},
+    {'!', {0x38, 0x38, 0x38, 0x38, 0x38, 0x00, 0x38, 0x38}}, {':', {0x00, 0x00, 0x1C, 0x1C, 0x00, 0x1C, 0x1C, 0x1C}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x38, 0x38}}, {'-', {0x00, 0x00, 0x00, 0x00, 0x7C, 0x7C, 0x00, 0x00}},
+    {'%', {0x62, 0xE6, 0xCC, 0x18, 0x30, 0x66, 0xCE, 0x8C}}, {127, {0x00, 0x10, 0x38, 0x7C, 0xFE, 0xFE, 0xFE, 0xFE}},
 };
 
 TEST(font, FixedRowsAndStyle)
@@ -200,7 +238,15 @@ TEST_F(blit, TextClipsPixelByPixel)
 
 TEST_F(blit, BlankCodesAdvanceEightPixels)
 {
-    const char *strings[] = {" A", "\x01" "A", "\x1F" "A", "\x80" "A", "\xFF" "A"};
+    const char *strings[] = {" A",
+                             "\x01"
+                             "A",
+                             "\x1F"
+                             "A",
+                             "\x80"
+                             "A",
+                             "\xFF"
+                             "A"};
     for (const char *s : strings) {
         EXPECT_EQ(drawnPixels(100, 100, s), glyphPixels('A', 8, 8)) << (int)(unsigned char)s[0];
         // The A sits one cell to the right.
@@ -214,7 +260,10 @@ TEST_F(blit, BlankCodesAdvanceEightPixels)
 
 TEST_F(blit, ShadowedTextVariants)
 {
-    struct { void (*draw)(int, int, const char *); uint32_t colour; } variants[] = {
+    struct {
+        void (*draw)(int, int, const char *);
+        uint32_t colour;
+    } variants[] = {
         {drawTextWhite, 0xFFFFFF},
         {drawTextRed, 0xFF0000},
         {[](int x, int y, const char *t) { drawTextPlayer(x, y, t, 0); }, 0xC0C000},
@@ -228,10 +277,10 @@ TEST_F(blit, ShadowedTextVariants)
         v.draw(10, 10, "A");
         for (int y = 0; y < 20; y++) {
             for (int x = 0; x < 20; x++) {
-                const bool front = x >= 10 && x < 18 && y >= 10 && y < 18 &&
-                                   ((font8x8['A' * 8 + y - 10] >> (7 - (x - 10))) & 1);
-                const bool shadow = x >= 11 && x < 19 && y >= 11 && y < 19 &&
-                                    ((font8x8['A' * 8 + y - 11] >> (7 - (x - 11))) & 1);
+                const bool front =
+                    x >= 10 && x < 18 && y >= 10 && y < 18 && ((font8x8['A' * 8 + y - 10] >> (7 - (x - 10))) & 1);
+                const bool shadow =
+                    x >= 11 && x < 19 && y >= 11 && y < 19 && ((font8x8['A' * 8 + y - 11] >> (7 - (x - 11))) & 1);
                 const uint32_t expected = front ? v.colour : shadow ? 0x000000 : MARK;
                 EXPECT_EQ(pixelAt(x, y), expected) << "(" << x << ", " << y << ")";
             }
@@ -261,10 +310,10 @@ TEST_F(blit, ShadowedTextEqualsTwoPasses)
     for (int c = 32; c < 128; c++)
         every[c - 32] = (char)c;
     every[96] = 0;
-    const char *strings[] = {"A", "*+*+", "++", "Level: 100", "HELP - PRESS 'H' TO DISABLE", "\x01\x80*\xFF+",
-                             "", every, "%%%", "Mass:"};
-    const int positions[][2] = {{0, 0}, {10, 10}, {631, 100}, {632, 100}, {200, 503}, {200, 504},
-                                {-1, 50}, {50, -1}, {-7, -7}, {639, 511}, {300, 460}, {0, 462}};
+    const char *strings[] = {"A", "*+*+", "++",  "Level: 100", "HELP - PRESS 'H' TO DISABLE", "\x01\x80*\xFF+",
+                             "",  every,  "%%%", "Mass:"};
+    const int positions[][2] = {{0, 0},   {10, 10}, {631, 100}, {632, 100}, {200, 503}, {200, 504},
+                                {-1, 50}, {50, -1}, {-7, -7},   {639, 511}, {300, 460}, {0, 462}};
     static Snapshot reference;
     for (const char *text : strings) {
         for (const auto &p : positions) {
@@ -292,4 +341,4 @@ TEST_F(blit, ShadowedTextEqualsTwoPasses)
     }
 }
 
-} // namespace
+}  // namespace

@@ -11,7 +11,9 @@
 
 namespace {
 
-class frame : public RenderTest {};
+class frame : public RenderTest
+{
+};
 
 Snapshot expected;
 
@@ -32,7 +34,7 @@ struct TypeCase {
     int type;
     int radius;
     char letter;
-    const char *label;   // nullptr: none
+    const char *label;  // nullptr: none
     void (*draw)(float x, float y);
 };
 
@@ -49,12 +51,14 @@ const TypeCase typeCases[] = {
     {OBJ_NONE, 0, ' ', nullptr, [](float, float) {}},
     {OBJ_BLACKHOLE, 12, ' ', "Black hole", [](float x, float y) { drawHoleSprite((int)(x - 12), (int)(y - 12), 0); }},
     {OBJ_BBALL, 16, ' ', "BBALL!", [](float x, float y) { drawBBallSprite((int)(x - 16), (int)(y - 16)); }},
-    {OBJ_APPLEPOLISHER, 32, ' ', "APPLEPOLISHER", [](float x, float y) {
+    {OBJ_APPLEPOLISHER, 32, ' ', "APPLEPOLISHER",
+     [](float x, float y) {
          drawApplepolisherSprite((int)(x - 32), (int)(y - 32));
          drawEyeSprite((int)(x - 5), (int)(y + 17), 0);
      }},
     {OBJ_INSPECTOR, 14, ' ', "Inspector", [](float x, float y) { drawInspectorSprite((int)(x - 14), (int)(y - 14)); }},
-    {OBJ_MAGNETHOLE, 12, ' ', "Magnetic hole", [](float x, float y) { drawHoleSprite((int)(x - 12), (int)(y - 12), 1); }},
+    {OBJ_MAGNETHOLE, 12, ' ', "Magnetic hole",
+     [](float x, float y) { drawHoleSprite((int)(x - 12), (int)(y - 12), 1); }},
     {OBJ_LUNATIC, 5, ' ', "Lunatic", [](float x, float y) { drawLunaticSprite((int)(x - 5), (int)(y - 5)); }},
     {99, 5, ' ', nullptr, [](float, float) {}},
 };
@@ -68,7 +72,7 @@ TEST_F(frame, EveryTypeWithItsSpriteAndLabel)
                 SetUp();
                 helpMode = help;
                 playerCount = 1;
-                place(0, OBJ_SHIP, 0, 0, 14).live = 0; // an empty ship slot
+                place(0, OBJ_SHIP, 0, 0, 14).live = 0;  // an empty ship slot
                 GameObject &o = place(1, c.type, p[0], p[1], c.radius);
                 o.letter = c.letter;
                 renderFrame();
@@ -92,8 +96,8 @@ TEST_F(frame, EveryTypeWithItsSpriteAndLabel)
                 int x = -1, y = -1;
                 const int n = countDifferences(actual, &x, &y);
                 // compare the rendered frame (actual) with the hand-drawn one (buffer now)
-                EXPECT_EQ(n, 0) << "type " << c.type << " letter " << c.letter << " help " << help << " at ("
-                                << p[0] << ", " << p[1] << "), first difference (" << x << ", " << y << ")";
+                EXPECT_EQ(n, 0) << "type " << c.type << " letter " << c.letter << " help " << help << " at (" << p[0]
+                                << ", " << p[1] << "), first difference (" << x << ", " << y << ")";
             }
         }
     }
@@ -212,9 +216,11 @@ TEST_F(frame, SpitLineBothDirections)
 
 TEST_F(frame, LinesShallowSteepAndClipped)
 {
-    struct { int x0, y0, x1, y1, points; } cases[] = {
-        {10, 10, 10, 10, 1}, {10, 10, 20, 10, 11}, {20, 10, 10, 13, 11}, {10, 10, 13, 20, 11},
-        {10, 10, 20, 20, 11}, {-5, 0, 5, 0, 6}, {635, 505, 645, 515, 5}, {0, 511, 0, 520, 1},
+    struct {
+        int x0, y0, x1, y1, points;
+    } cases[] = {
+        {10, 10, 10, 10, 1},  {10, 10, 20, 10, 11}, {20, 10, 10, 13, 11},    {10, 10, 13, 20, 11},
+        {10, 10, 20, 20, 11}, {-5, 0, 5, 0, 6},     {635, 505, 645, 515, 5}, {0, 511, 0, 520, 1},
     };
     for (const auto &c : cases) {
         fillBuffer(0);
@@ -242,7 +248,7 @@ TEST_F(frame, SpitLinesDrawnWithoutHelpAndLabelledWithIt)
         GameObject &a = place(0, OBJ_LUNATIC, 100.6f, 100.2f, 5);
         place(1, OBJ_BALL, 303.9f, 210.4f, 8);
         a.target = 1;
-        place(2, OBJ_BALL, 400, 300, 8).target = 3; // target not live: no line
+        place(2, OBJ_BALL, 400, 300, 8).target = 3;  // target not live: no line
         place(3, OBJ_BALL, 450, 350, 8).live = 0;
         renderFrame();
         static Snapshot actual;
@@ -349,7 +355,7 @@ struct BarCase {
     int mode, coop, lvl, players;
     int lives, score;
     float accel, mass;
-    const char *levelText;      // nullptr: not drawn
+    const char *levelText;  // nullptr: not drawn
     const char *accelText, *massText, *livesText, *scoreText;
 };
 
@@ -370,7 +376,7 @@ TEST_F(frame, StatusBarFormats)
         playerCount = c.players;
         for (int i = 0; i < c.players; i++) {
             GameObject &s = place(i, OBJ_SHIP, 100, 100, 14);
-            s.live = 0; // not drawn on the field, figures still shown
+            s.live = 0;  // not drawn on the field, figures still shown
             s.lives = c.lives;
             s.score = c.score;
             s.accel = c.accel;
@@ -426,4 +432,4 @@ TEST_F(frame, FivePlayerFiguresStayLeftOfThePanelLine)
     EXPECT_TRUE(shadowAt555);
 }
 
-} // namespace
+}  // namespace

@@ -40,9 +40,11 @@ const char *sheetPath(const char *name)
     return path;
 }
 
-class golden : public RenderTest {};
+class golden : public RenderTest
+{
+};
 
-} // namespace
+}  // namespace
 
 TEST_F(golden, ComposedFrame)
 {
@@ -63,15 +65,30 @@ TEST_F(golden, ComposedFrame)
     // Every type, both eye kinds, labels at and over the edges, spit lines,
     // an unknown letter, a creator, a dead slot and clipped sprites.
     GameObject *s = &place(0, OBJ_SHIP, 120.4f, 380.7f, 14);
-    s->live = 3; s->lives = 3; s->score = 1250; s->angle = 2.7f; s->accel = 1.2f; s->mass = 4.0f;
+    s->live = 3;
+    s->lives = 3;
+    s->score = 1250;
+    s->angle = 2.7f;
+    s->accel = 1.2f;
+    s->mass = 4.0f;
     s = &place(1, OBJ_SHIP, 470.9f, 90.2f, 14);
-    s->live = 1; s->lives = 1; s->score = 40; s->angle = -0.8f; s->accel = 0.7f; s->mass = 3.7f;
+    s->live = 1;
+    s->lives = 1;
+    s->score = 40;
+    s->angle = -0.8f;
+    s->accel = 0.7f;
+    s->mass = 3.7f;
     s->thiefToolkit = 1;
-    s = &place(2, OBJ_SHIP, 632.0f, 455.0f, 14); // cut at the right and bottom
-    s->live = 2; s->lives = 2; s->score = 999999; s->angle = 0.0f; s->accel = 2.4f; s->mass = 0.7f;
+    s = &place(2, OBJ_SHIP, 632.0f, 455.0f, 14);  // cut at the right and bottom
+    s->live = 2;
+    s->lives = 2;
+    s->score = 999999;
+    s->angle = 0.0f;
+    s->accel = 2.4f;
+    s->mass = 0.7f;
     place(3, OBJ_BALL, 200.5f, 200.5f, 8);
     place(4, OBJ_BALL, 3.5f, 100.0f, 8);
-    place(5, OBJ_BALL, 600.0f, 240.0f, 8);            // label does not fit
+    place(5, OBJ_BALL, 600.0f, 240.0f, 8);  // label does not fit
     const char letters[] = {'A', 'M', 'T', 'G', 'S', 'Q'};
     for (int i = 0; i < 6; i++)
         place(6 + i, OBJ_LETTER, 60.0f + 70.0f * i, 30.0f, 8).letter = letters[i];
@@ -117,7 +134,7 @@ TEST_F(golden, FontSheetAndLogo)
                 else if (font8x8[code * 8 + gy] & (0x80 >> gx))
                     c = 0xFFFFFF;
                 else if (gx == 7)
-                    c = 0x181818; // column 7 stays clear but for * and +
+                    c = 0x181818;  // column 7 stays clear but for * and +
                 sheet[(cy + y) * width + cx + x] = c;
             }
     }

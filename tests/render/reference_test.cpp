@@ -8,7 +8,9 @@
 
 namespace {
 
-class reference : public RenderTest {};
+class reference : public RenderTest
+{
+};
 
 // A small generator of our own: the tests must not disturb gameRandom.
 struct TestRandom {
@@ -20,7 +22,10 @@ struct TestRandom {
         state ^= state << 5;
         return state;
     }
-    int range(int lo, int hi) { return lo + (int)(next() % (uint32_t)(hi - lo + 1)); }
+    int range(int lo, int hi)
+    {
+        return lo + (int)(next() % (uint32_t)(hi - lo + 1));
+    }
 };
 
 void fillRandom(TestRandom &rng)
@@ -69,8 +74,9 @@ void randomText(TestRandom &rng, char *text, int maxLength)
     const int n = rng.range(0, maxLength);
     for (int i = 0; i < n; i++) {
         const int kind = rng.range(0, 9);
-        text[i] = kind == 0 ? (char)rng.range(1, 255) : kind == 1 ? (rng.range(0, 1) ? '*' : '+')
-                                                                  : (char)rng.range(32, 126);
+        text[i] = kind == 0   ? (char)rng.range(1, 255)
+                  : kind == 1 ? (rng.range(0, 1) ? '*' : '+')
+                              : (char)rng.range(32, 126);
     }
     text[n] = 0;
 }
@@ -79,9 +85,12 @@ void randomText(TestRandom &rng, char *text, int maxLength)
 int randomCoordinate(TestRandom &rng, int limit, int reach)
 {
     switch (rng.range(0, 3)) {
-    case 0: return rng.range(-reach, reach);
-    case 1: return rng.range(limit - reach, limit + reach);
-    default: return rng.range(-reach, limit + reach);
+    case 0:
+        return rng.range(-reach, reach);
+    case 1:
+        return rng.range(limit - reach, limit + reach);
+    default:
+        return rng.range(-reach, limit + reach);
     }
 }
 
@@ -100,16 +109,27 @@ TEST_F(reference, TextAndItsVariantsMatchThePlainRule)
         before.take();
         uint32_t colour = palette[1];
         switch (variant) {
-        case 0: textColour = colour = rng.next() & 0xFFFFFF; drawText(x, y, text); break;
-        case 1: drawTextWhite(x, y, text); break;
-        case 2: colour = palette[3]; drawTextRed(x, y, text); break;
+        case 0:
+            textColour = colour = rng.next() & 0xFFFFFF;
+            drawText(x, y, text);
+            break;
+        case 1:
+            drawTextWhite(x, y, text);
+            break;
+        case 2:
+            colour = palette[3];
+            drawTextRed(x, y, text);
+            break;
         case 3: {
             const int p = rng.range(0, 4);
             colour = palette[playerColourIndex[p]];
             drawTextPlayer(x, y, text, p);
             break;
         }
-        default: colour = palette[0]; drawTextBlack(x, y, text); break;
+        default:
+            colour = palette[0];
+            drawTextBlack(x, y, text);
+            break;
         }
         expected.take();
         std::memcpy(frameBuffer.pixels, before.pixels, sizeof before.pixels);
@@ -118,9 +138,8 @@ TEST_F(reference, TextAndItsVariantsMatchThePlainRule)
         else
             plainShadowed(x, y, text, colour);
         int fx = -1, fy = -1;
-        ASSERT_EQ(countDifferences(expected, &fx, &fy), 0)
-            << "variant " << variant << " \"" << text << "\" at (" << x << ", " << y << "), first at (" << fx
-            << ", " << fy << ")";
+        ASSERT_EQ(countDifferences(expected, &fx, &fy), 0) << "variant " << variant << " \"" << text << "\" at (" << x
+                                                           << ", " << y << "), first at (" << fx << ", " << fy << ")";
         EXPECT_EQ(textColour, colour);
     }
 }
@@ -158,9 +177,8 @@ TEST_F(reference, BlittersMatchThePlainRule)
             std::memcpy(frameBuffer.pixels, before.pixels, sizeof before.pixels);
             plainBlit(t.pixels + s * t.n * t.n, t.n, x, y);
             int fx = -1, fy = -1;
-            ASSERT_EQ(countDifferences(expected, &fx, &fy), 0)
-                << t.n << "-pixel sprite " << s << " at (" << x << ", " << y << "), first at (" << fx << ", "
-                << fy << ")";
+            ASSERT_EQ(countDifferences(expected, &fx, &fy), 0) << t.n << "-pixel sprite " << s << " at (" << x << ", "
+                                                               << y << "), first at (" << fx << ", " << fy << ")";
         }
     }
 }
@@ -177,11 +195,17 @@ void plainLine(int x0, int y0, int x1, int y1, uint32_t colour)
         if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT)
             frameBuffer.pixels[y * SCREEN_WIDTH + x] = colour;
         if (xMajor) {
-            if (e >= 0) { y += sy; e -= 2 * ax; }
+            if (e >= 0) {
+                y += sy;
+                e -= 2 * ax;
+            }
             e += 2 * ay;
             x += sx;
         } else {
-            if (e >= 0) { x += sx; e -= 2 * ay; }
+            if (e >= 0) {
+                x += sx;
+                e -= 2 * ay;
+            }
             e += 2 * ax;
             y += sy;
         }
@@ -274,10 +298,18 @@ TEST_F(reference, ParticlesMatchThePlainUpdate)
 // of the frame being drawn.
 TEST_F(reference, StatusFiguresFollowEveryChange)
 {
-    struct Values { int level, lives, score; float accel, mass; };
+    struct Values {
+        int level, lives, score;
+        float accel, mass;
+    };
     const Values steps[] = {
-        {0, 3, 0, 1.2f, 4.0f}, {0, 3, 10, 1.2f, 4.0f}, {1, 2, 10, 0.7f, 3.7f}, {0, 3, 0, 1.2f, 4.0f},
-        {98, -1, 2147483647, 12.35f, 0.05f}, {98, -1, -2147483647 - 1, 12.35f, 0.15f}, {0, 3, 0, 1.2f, 4.0f},
+        {0, 3, 0, 1.2f, 4.0f},
+        {0, 3, 10, 1.2f, 4.0f},
+        {1, 2, 10, 0.7f, 3.7f},
+        {0, 3, 0, 1.2f, 4.0f},
+        {98, -1, 2147483647, 12.35f, 0.05f},
+        {98, -1, -2147483647 - 1, 12.35f, 0.15f},
+        {0, 3, 0, 1.2f, 4.0f},
     };
     playerCount = 5;
     for (const Values &v : steps) {
@@ -316,4 +348,4 @@ TEST_F(reference, StatusFiguresFollowEveryChange)
     }
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,10 @@
 
 const int BUFFER_PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT;
 
-inline uint32_t pixelAt(int x, int y) { return frameBuffer.pixels[y * SCREEN_WIDTH + x]; }
+inline uint32_t pixelAt(int x, int y)
+{
+    return frameBuffer.pixels[y * SCREEN_WIDTH + x];
+}
 
 // Pixels written here, past the drawing routines, are news to the frame
 // composition: its next frame paints the whole background.
@@ -42,7 +45,8 @@ inline uint32_t spritePixel(const uint32_t *table, int n, int s, int x, int y)
 }
 
 // Globals as a fresh game would have them, sprites made, table empty.
-class RenderTest : public ::testing::Test {
+class RenderTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -85,7 +89,10 @@ protected:
 // A copy of the whole buffer, for comparing one way of drawing with another.
 struct Snapshot {
     uint32_t pixels[BUFFER_PIXELS];
-    void take() { std::memcpy(pixels, frameBuffer.pixels, sizeof pixels); }
+    void take()
+    {
+        std::memcpy(pixels, frameBuffer.pixels, sizeof pixels);
+    }
 };
 
 // Number of pixels that differ between the buffer and a snapshot; the first

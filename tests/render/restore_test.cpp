@@ -12,7 +12,9 @@
 
 namespace {
 
-class restore : public RenderTest {};
+class restore : public RenderTest
+{
+};
 
 struct SceneRandom {
     uint32_t state;
@@ -23,12 +25,18 @@ struct SceneRandom {
         state ^= state << 5;
         return state;
     }
-    int below(int n) { return (int)(next() % (uint32_t)n); }
-    bool chance(int n) { return below(n) == 0; }
+    int below(int n)
+    {
+        return (int)(next() % (uint32_t)n);
+    }
+    bool chance(int n)
+    {
+        return below(n) == 0;
+    }
 };
 
-const int TYPES[] = {OBJ_SHIP, OBJ_BALL, OBJ_LETTER, OBJ_CREATOR, OBJ_BLACKHOLE, OBJ_BBALL,
-                     OBJ_APPLEPOLISHER, OBJ_INSPECTOR, OBJ_MAGNETHOLE, OBJ_LUNATIC};
+const int TYPES[] = {OBJ_SHIP,  OBJ_BALL,          OBJ_LETTER,    OBJ_CREATOR,    OBJ_BLACKHOLE,
+                     OBJ_BBALL, OBJ_APPLEPOLISHER, OBJ_INSPECTOR, OBJ_MAGNETHOLE, OBJ_LUNATIC};
 const char LETTERS[] = {'A', 'M', 'T', 'G', 'S', 'Q'};
 
 void placeRandom(SceneRandom &rng, int slot)
@@ -101,16 +109,16 @@ void changeScene(SceneRandom &rng)
 void drawBetweenFrames(SceneRandom &rng)
 {
     switch (rng.below(40)) {
-    case 0: // a story screen
+    case 0:  // a story screen
         fillStoryPlayfield();
         drawTextWhite(284, 225, "GAME OVER");
         break;
-    case 1: // the level banner
+    case 1:  // the level banner
         fillPlayfield();
         drawTextWhite(288, 226, "SECTOR 12");
         drawStatusBar();
         break;
-    case 2: // the pump's pause notice
+    case 2:  // the pump's pause notice
         drawTextWhite(296, 140, "PAUSED");
         break;
     default:
@@ -148,8 +156,8 @@ TEST_F(restore, EveryFrameOfLongRandomScenesIsTheWholeRepaint)
             int x = -1, y = -1;
             const int n = countDifferences(restored, &x, &y);
             if (n != 0) {
-                ADD_FAILURE() << "frame " << frame << ": " << n << " pixels differ, the first at (" << x << ", "
-                              << y << "), background " << background << ", " << objectCount << " objects";
+                ADD_FAILURE() << "frame " << frame << ": " << n << " pixels differ, the first at (" << x << ", " << y
+                              << "), background " << background << ", " << objectCount << " objects";
                 break;
             }
         }
@@ -158,4 +166,4 @@ TEST_F(restore, EveryFrameOfLongRandomScenesIsTheWholeRepaint)
     }
 }
 
-} // namespace
+}  // namespace

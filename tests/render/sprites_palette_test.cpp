@@ -10,15 +10,43 @@ struct PaletteCase {
 };
 
 const PaletteCase paletteCases[] = {
-    {0, 0x000000}, {1, 0xFFFFFF}, {2, 0x666666}, {3, 0xFF0000}, {4, 0x884444}, {8, 0x000066},
-    {11, 0x006666}, {12, 0x000000}, {24, 0xD1CBB4}, {31, 0xCCCCCC},
+    {0, 0x000000},
+    {1, 0xFFFFFF},
+    {2, 0x666666},
+    {3, 0xFF0000},
+    {4, 0x884444},
+    {8, 0x000066},
+    {11, 0x006666},
+    {12, 0x000000},
+    {24, 0xD1CBB4},
+    {31, 0xCCCCCC},
     // ramp examples and the pure colours at k = 7
-    {33, 0xF0C0F0}, {67, 0xE06464}, {100, 0xD8D860}, {131, 0x80E080}, {163, 0x4040E0}, {200, 0x404040},
-    {39, 0xC000C0}, {71, 0xC00000}, {103, 0xC0C000}, {135, 0x00C000}, {167, 0x0000C0},
+    {33, 0xF0C0F0},
+    {67, 0xE06464},
+    {100, 0xD8D860},
+    {131, 0x80E080},
+    {163, 0x4040E0},
+    {200, 0x404040},
+    {39, 0xC000C0},
+    {71, 0xC00000},
+    {103, 0xC0C000},
+    {135, 0x00C000},
+    {167, 0x0000C0},
     // pale starts, black ends, the grey ramp running the other way
-    {32, 0xF8E0F8}, {64, 0xF8B0B0}, {96, 0xF8F8E0}, {128, 0xE0F8E0}, {160, 0x7070F8},
-    {63, 0x000000}, {95, 0x000000}, {127, 0x000000}, {159, 0x000000}, {191, 0x000000},
-    {70, 0xC81818}, {164, 0x3030D8}, {192, 0x000000}, {223, 0xF8F8F8},
+    {32, 0xF8E0F8},
+    {64, 0xF8B0B0},
+    {96, 0xF8F8E0},
+    {128, 0xE0F8E0},
+    {160, 0x7070F8},
+    {63, 0x000000},
+    {95, 0x000000},
+    {127, 0x000000},
+    {159, 0x000000},
+    {191, 0x000000},
+    {70, 0xC81818},
+    {164, 0x3030D8},
+    {192, 0x000000},
+    {223, 0xF8F8F8},
 };
 
 TEST(palette, FixedEntriesAndRamps)
@@ -200,9 +228,9 @@ TEST(sprites, DiscsAreCentredAndSymmetric)
         const int m = c.n / 2;
         for (int x = 1; x < c.n; x++)
             for (int y = 1; y < c.n; y++)
-                EXPECT_EQ(spritePixel(c.table, c.n, 0, x, y) == T,
-                          spritePixel(c.table, c.n, 0, 2 * m - x, y) == T) << c.name;
+                EXPECT_EQ(spritePixel(c.table, c.n, 0, x, y) == T, spritePixel(c.table, c.n, 0, 2 * m - x, y) == T)
+                    << c.name;
     }
 }
 
-} // namespace
+}  // namespace

@@ -36,8 +36,14 @@ uint32_t nextRandom()
     return fake.random >> 16;
 }
 
-bool fRegister() { return true; }
-bool fCreate(const char *, int, int) { return true; }
+bool fRegister()
+{
+    return true;
+}
+bool fCreate(const char *, int, int)
+{
+    return true;
+}
 void fShow(bool) {}
 void fNothing() {}
 void fMessage(const PlatformMessage *) {}
@@ -54,7 +60,10 @@ bool fPeek(PlatformMessage *m)
     m->y = int32_t(nextRandom() % 512);
     return true;
 }
-void fPresent(const uint32_t *) { fake.presents++; }
+void fPresent(const uint32_t *)
+{
+    fake.presents++;
+}
 uint32_t fTime()
 {
     // Sometimes a big jump, sometimes backwards across the 32-bit wrap.
@@ -77,19 +86,34 @@ bool fWaitTimeout(uint32_t ms)
     fake.clock += ms;
     return nextRandom() % 2;
 }
-int64_t fSeconds() { return 1766370000LL + 5000000000LL; }
-void fShowCursor(bool) { fake.shownCursor++; }
-void fClip(int, int, int, int) { fake.clipped++; }
+int64_t fSeconds()
+{
+    return 1766370000LL + 5000000000LL;
+}
+void fShowCursor(bool)
+{
+    fake.shownCursor++;
+}
+void fClip(int, int, int, int)
+{
+    fake.clipped++;
+}
 void fCursor(int *x, int *y)
 {
     *x = int(nextRandom() % 640);
     *y = -int(nextRandom() % 10);
 }
-bool fSaver() { return nextRandom() % 2; }
+bool fSaver()
+{
+    return nextRandom() % 2;
+}
 void fSetSaver(bool) {}
 void fTip(const char *) {}
 void fTray(int, int) {}
-int fJoyCount() { return 16; }
+int fJoyCount()
+{
+    return 16;
+}
 bool fReadJoy(int, PlatformJoystick *j)
 {
     if (nextRandom() % 3 == 0)
@@ -99,10 +123,19 @@ bool fReadJoy(int, PlatformJoystick *j)
     j->buttons = 0xFFFFFFFFu;
     return true;
 }
-int fOpenVoice() { return int(nextRandom() % 3) - 1; }
-void fPlay(int, const uint8_t *, uint32_t) { fake.voicesPlayed++; }
+int fOpenVoice()
+{
+    return int(nextRandom() % 3) - 1;
+}
+void fPlay(int, const uint8_t *, uint32_t)
+{
+    fake.voicesPlayed++;
+}
 void fVoice(int) {}
-void fEndFrame() { fake.frames++; }
+void fEndFrame()
+{
+    fake.frames++;
+}
 void fExit(int code)
 {
     fake.lastExit = code;
@@ -127,19 +160,10 @@ int fJoyStatus(int, char *buffer, int size)
 }
 
 const PlatformApi fakePlatform = {
-    fRegister, fCreate, fShow, fNothing, fNothing, fMessage, fBox,
-    fPeek, fNothing, fMessage,
-    fPresent,
-    fTime, fSleep, fSeconds,
-    fShowCursor, fClip, fNothing, fCursor,
-    fSaver, fSetSaver,
-    fTip, fNothing, fTray,
-    fJoyCount, fReadJoy,
-    fOpenVoice, fPlay, fVoice, fVoice,
-    fEndFrame,
-    fExit,
-    fKeyName, fJoyStatus,
-    fWaitTimeout, fSleepUntil,
+    fRegister, fCreate,   fShow,     fNothing, fNothing, fMessage,    fBox,         fPeek,       fNothing,
+    fMessage,  fPresent,  fTime,     fSleep,   fSeconds, fShowCursor, fClip,        fNothing,    fCursor,
+    fSaver,    fSetSaver, fTip,      fNothing, fTray,    fJoyCount,   fReadJoy,     fOpenVoice,  fPlay,
+    fVoice,    fVoice,    fEndFrame, fExit,    fKeyName, fJoyStatus,  fWaitTimeout, fSleepUntil,
 };
 
 void resetFake(uint32_t seed)
@@ -154,8 +178,8 @@ void resetFake(uint32_t seed)
 // What the program is told goes into a log, so runs can be compared.
 struct Variant {
     int frames;
-    int divergeFrame;   // the frame in which this run asks for something else
-    int divergeKind;    // 0 sleeps another time, 1 calls another routine, 2 exits early
+    int divergeFrame;  // the frame in which this run asks for something else
+    int divergeKind;   // 0 sleeps another time, 1 calls another routine, 2 exits early
     int exitCode;
 };
 
@@ -250,13 +274,11 @@ struct RemoveTempFiles : ::testing::Environment {
             std::remove(path.c_str());
     }
 };
-::testing::Environment *const removeTempFiles =
-    ::testing::AddGlobalTestEnvironment(new RemoveTempFiles);
+::testing::Environment *const removeTempFiles = ::testing::AddGlobalTestEnvironment(new RemoveTempFiles);
 
 std::string tempPath(const char *name)
 {
-    std::string path = std::string(::testing::TempDir()) + "orbels_replay_" +
-                       std::to_string(getpid()) + "_" + name;
+    std::string path = std::string(::testing::TempDir()) + "orbels_replay_" + std::to_string(getpid()) + "_" + name;
     tempFiles.push_back(path);
     return path;
 }
@@ -368,8 +390,7 @@ TEST(replayLayers, ReplayStopsAtTheFirstDivergenceNamingFrameAndCall)
     for (const Case &c : cases) {
         EXPECT_EQ(replayProgram(path, c.variant), REPLAY_EXIT_CODE);
         for (const char *part : c.expected)
-            EXPECT_NE(strstr(replayError(), part), nullptr)
-                << "expected \"" << part << "\" in: " << replayError();
+            EXPECT_NE(strstr(replayError(), part), nullptr) << "expected \"" << part << "\" in: " << replayError();
     }
 }
 
@@ -550,7 +571,7 @@ struct DesktopClock {
 
 DesktopClock desk;
 int deskMessagesPending;
-bool deskMouse;        // a mouse player: the mouse moves a little every frame
+bool deskMouse;  // a mouse player: the mouse moves a little every frame
 int deskMouseX, deskMouseY;
 
 bool dPeek(PlatformMessage *m)
@@ -575,10 +596,19 @@ bool dPeek(PlatformMessage *m)
     }
     return true;
 }
-uint32_t dTime() { return desk.now; }
-void dSleep(uint32_t ms) { desk.now += ms + desk.next(ms ? 3 : 2); }
+uint32_t dTime()
+{
+    return desk.now;
+}
+void dSleep(uint32_t ms)
+{
+    desk.now += ms + desk.next(ms ? 3 : 2);
+}
 // A wake-up lands on the deadline's millisecond or just after it.
-void dSleepUntil(uint32_t ms) { desk.now = ms + desk.next(2); }
+void dSleepUntil(uint32_t ms)
+{
+    desk.now = ms + desk.next(2);
+}
 
 size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mouse)
 {
@@ -604,8 +634,7 @@ size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mous
         if (mouse)
             deskMessagesPending++;
         PlatformMessage m;
-        while (api->pollMessage(&m)) {
-        }
+        while (api->pollMessage(&m)) {}
         desk.now += jitter ? 2 + desk.next(6) : 3;
         api->present(nullptr);
         deadline += 40;
@@ -638,7 +667,7 @@ TEST(replaySize, TenScriptedMinutesStayUnder200Kilobytes)
     EXPECT_LT(size, 200000u);
 }
 
-} // namespace
+}  // namespace
 
 // ------------------------------------------- recordings of the polling loops
 // The game used to wait for the player by pumping in a loop and to pace by
@@ -647,7 +676,7 @@ TEST(replaySize, TenScriptedMinutesStayUnder200Kilobytes)
 namespace {
 
 struct Waiter {
-    bool waits;          // the new way: block instead of pumping in a loop
+    bool waits;  // the new way: block instead of pumping in a loop
     int joysticks;
     std::vector<int64_t> log;
     uint32_t deadline;
@@ -759,7 +788,7 @@ void scriptWaiter(int joysticks, bool buttons)
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(replayLayers, RecordingsOfPollingLoopsReplayToAProgramThatBlocks)
 {
@@ -767,7 +796,7 @@ TEST(replayLayers, RecordingsOfPollingLoopsReplayToAProgramThatBlocks)
         const char *name;
         int joysticks;
         bool buttons;
-        int fewerPolls;   // at least this many times fewer empty polls
+        int fewerPolls;  // at least this many times fewer empty polls
     };
     // A connected joystick is looked at every 10 ms instead of every 1 ms.
     const Case cases[] = {
@@ -796,8 +825,7 @@ TEST(replayLayers, RecordingsOfPollingLoopsReplayToAProgramThatBlocks)
             SCOPED_TRACE(path);
             scriptWaiter(c.joysticks, c.buttons);
             waiter = {true, c.joysticks, {}, 0};
-            EXPECT_EQ(runWaiter(startReplay(&headlessPlatform, path.c_str(), REPLAY_OUTPUTS_ONLY)), 0)
-                << replayError();
+            EXPECT_EQ(runWaiter(startReplay(&headlessPlatform, path.c_str(), REPLAY_OUTPUTS_ONLY)), 0) << replayError();
             EXPECT_EQ(waiter.log, polled);
         }
     }

@@ -78,7 +78,7 @@ struct Hashes {
     int passes = 0;
     std::string last;
     std::string text;
-    std::vector<std::string> ofPass;   // index pass - 1
+    std::vector<std::string> ofPass;  // index pass - 1
 };
 
 Hashes readHashes(const std::string &path)
@@ -98,16 +98,16 @@ Hashes readHashes(const std::string &path)
     return h;
 }
 
-class replays : public ScratchTest {
+class replays : public ScratchTest
+{
 protected:
     // Runs orbels-sim in a fresh folder `where` of the scratch directory;
     // returns its exit code, with stderr in `errors`.
     int sim(const std::string &where, const std::string &arguments, std::string *errors = nullptr)
     {
         std::string folder = directory + "/" + where;
-        int code = runShell("mkdir -p '" + folder + "' && '" + std::string(ORBELS_SIM_PATH) +
-                            "' --dir '" + folder + "' " + arguments + " 2> '" + folder +
-                            ".err' > /dev/null");
+        int code = runShell("mkdir -p '" + folder + "' && '" + std::string(ORBELS_SIM_PATH) + "' --dir '" + folder +
+                            "' " + arguments + " 2> '" + folder + ".err' > /dev/null");
         if (errors)
             *errors = readFile(folder + ".err");
         return code;
@@ -115,7 +115,8 @@ protected:
 };
 
 // One golden game per test, so CTest runs them side by side.
-class golden : public replays, public ::testing::WithParamInterface<const char *> {
+class golden : public replays, public ::testing::WithParamInterface<const char *>
+{
 };
 
 INSTANTIATE_TEST_SUITE_P(replays, golden, ::testing::ValuesIn(GAMES),
@@ -130,9 +131,9 @@ TEST_P(golden, EndsInItsStoredStateAndPicture)
     Expected expected = readExpected(name);
     ASSERT_GT(expected.passes, 0) << "no " << name << ".hash" << UPDATE_HINT;
     std::string errors;
-    int code = sim(name, "--replay '" + GOLDEN + name + ".orr' --hashes '" + directory + "/" + name +
-                             ".h' --dump " + std::to_string(expected.passes) + ":'" + directory +
-                             "/" + name + ".json'",
+    int code = sim(name,
+                   "--replay '" + GOLDEN + name + ".orr' --hashes '" + directory + "/" + name + ".h' --dump " +
+                       std::to_string(expected.passes) + ":'" + directory + "/" + name + ".json'",
                    &errors);
     EXPECT_EQ(code, expected.exitCode) << errors << UPDATE_HINT;
     Hashes hashes = readHashes(directory + "/" + std::string(name) + ".h");
@@ -145,8 +146,8 @@ TEST_P(golden, EndsInItsStoredStateAndPicture)
         int pass = checkpoint.first;
         bool same = pass >= 1 && pass <= hashes.passes && hashes.ofPass[pass - 1] == checkpoint.second;
         if (!same) {
-            ADD_FAILURE() << "the picture differs at pass " << pass << " (it was the same at pass "
-                          << previous << ")" << UPDATE_HINT;
+            ADD_FAILURE() << "the picture differs at pass " << pass << " (it was the same at pass " << previous << ")"
+                          << UPDATE_HINT;
             break;
         }
         previous = pass;
@@ -154,8 +155,7 @@ TEST_P(golden, EndsInItsStoredStateAndPicture)
     std::string dump = readFile(directory + "/" + std::string(name) + ".json");
     EXPECT_FALSE(dump.empty());
     EXPECT_TRUE(dump == readFile(GOLDEN + name + ".dump.json"))
-        << "the state after pass " << expected.passes << " differs from " << name
-        << ".dump.json" << UPDATE_HINT;
+        << "the state after pass " << expected.passes << " differs from " << name << ".dump.json" << UPDATE_HINT;
 }
 
 TEST_P(golden, RecordedAgainReplaysToTheSamePictureAtEveryPass)
@@ -163,11 +163,11 @@ TEST_P(golden, RecordedAgainReplaysToTheSamePictureAtEveryPass)
     const char *name = GetParam();
     std::string base = directory + "/" + name;
     std::string errors;
-    int recorded = sim(std::string(name) + "-record",
-                       "--input '" + GOLDEN + name + ".script'" + readArgs(name) +
-                           " --record '" + base + ".orr' --hashes '" + base + ".recorded'");
-    int replayed = sim(std::string(name) + "-replay",
-                       "--replay '" + base + ".orr' --hashes '" + base + ".replayed'", &errors);
+    int recorded =
+        sim(std::string(name) + "-record", "--input '" + GOLDEN + name + ".script'" + readArgs(name) + " --record '" +
+                                               base + ".orr' --hashes '" + base + ".recorded'");
+    int replayed =
+        sim(std::string(name) + "-replay", "--replay '" + base + ".orr' --hashes '" + base + ".replayed'", &errors);
     EXPECT_EQ(replayed, recorded) << errors;
     Hashes a = readHashes(base + ".recorded"), b = readHashes(base + ".replayed");
     EXPECT_GT(a.passes, 100);
@@ -179,21 +179,18 @@ TEST_P(golden, RecordedAgainReplaysToTheSamePictureAtEveryPass)
 TEST_F(replays, ShotsDumpsAndBenchWorkInAReplay)
 {
     std::string base = directory + "/pause";
-    ASSERT_EQ(sim("record", "--input '" + GOLDEN + "pause.script'" + readArgs("pause") +
-                                " --record '" + base + ".orr' --shot 300:'" + base +
-                                "-a.png' --dump 200:'" + base + "-a.json'"),
+    ASSERT_EQ(sim("record", "--input '" + GOLDEN + "pause.script'" + readArgs("pause") + " --record '" + base +
+                                ".orr' --shot 300:'" + base + "-a.png' --dump 200:'" + base + "-a.json'"),
               0);
     std::string output = directory + "/bench.txt";
-    std::string command = "mkdir -p '" + directory + "/bench' && '" + std::string(ORBELS_SIM_PATH) +
-                          "' --dir '" + directory + "/bench' --replay '" + base +
-                          ".orr' --bench --shot 300:'" + base + "-b.png' --dump 200:'" + base +
-                          "-b.json' > '" + output + "' 2>&1";
+    std::string command = "mkdir -p '" + directory + "/bench' && '" + std::string(ORBELS_SIM_PATH) + "' --dir '" +
+                          directory + "/bench' --replay '" + base + ".orr' --bench --shot 300:'" + base +
+                          "-b.png' --dump 200:'" + base + "-b.json' > '" + output + "' 2>&1";
     ASSERT_EQ(runShell(command), 0) << readFile(output);
     std::string a = readFile(base + "-a.png"), b = readFile(base + "-b.png");
     EXPECT_GT(a.size(), 1000u);
     EXPECT_TRUE(a == b) << "the shot of pass 300 differs";
-    EXPECT_TRUE(readFile(base + "-a.json") == readFile(base + "-b.json"))
-        << "the dump of pass 200 differs";
+    EXPECT_TRUE(readFile(base + "-a.json") == readFile(base + "-b.json")) << "the dump of pass 200 differs";
     EXPECT_NE(readFile(output).find("frames per second"), std::string::npos) << readFile(output);
 }
 
@@ -219,22 +216,20 @@ TEST_F(replays, TheSettingsFileTravelsWithTheRecording)
     std::string settings = readFile(directory + "/menu/Orbels.cfg");
     ASSERT_EQ(settings.size(), 14u);
     ASSERT_EQ(runShell("mkdir -p '" + directory + "/with' '" + directory + "/stale' && cp '" + directory +
-                           "/menu/Orbels.cfg' '" + directory + "/with/' && cp '" + directory +
-                           "/menu/Orbels.cfg' '" + directory + "/stale/'"),
+                       "/menu/Orbels.cfg' '" + directory + "/with/' && cp '" + directory + "/menu/Orbels.cfg' '" +
+                       directory + "/stale/'"),
               0);
     std::string recording = directory + "/with.orr";
-    ASSERT_EQ(sim("with", "--input '" + GOLDEN + "pause.script'" + readArgs("pause") +
-                              " --record '" + recording + "' --hashes '" + directory + "/with.h'"),
+    ASSERT_EQ(sim("with", "--input '" + GOLDEN + "pause.script'" + readArgs("pause") + " --record '" + recording +
+                              "' --hashes '" + directory + "/with.h'"),
               0);
     std::string errors;
-    EXPECT_EQ(sim("fresh", "--replay '" + recording + "' --hashes '" + directory + "/fresh.h'", &errors), 0)
-        << errors;
+    EXPECT_EQ(sim("fresh", "--replay '" + recording + "' --hashes '" + directory + "/fresh.h'", &errors), 0) << errors;
     Hashes recorded = readHashes(directory + "/with.h"), replayed = readHashes(directory + "/fresh.h");
     EXPECT_TRUE(recorded.text == replayed.text);
     EXPECT_NE(recorded.last, readExpected("pause").lastPicture) << "the settings made no difference";
 
-    EXPECT_EQ(sim("stale", "--replay '" + GOLDEN + "pause.orr' --hashes '" + directory + "/stale.h'", &errors),
-              0)
+    EXPECT_EQ(sim("stale", "--replay '" + GOLDEN + "pause.orr' --hashes '" + directory + "/stale.h'", &errors), 0)
         << errors;
     EXPECT_EQ(readHashes(directory + "/stale.h").last, readExpected("pause").lastPicture);
 }
@@ -249,8 +244,8 @@ bool decode(const std::string &path, Decoded *out)
 {
     std::string bytes = readFile(path);
     char error[256];
-    if (!replayDecodeFile(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &out->data,
-                          error, sizeof error)) {
+    if (!replayDecodeFile(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), &out->data, error,
+                          sizeof error)) {
         ADD_FAILURE() << error;
         return false;
     }
@@ -309,8 +304,8 @@ TEST_F(replays, AnEditedRecordingStopsAtItsFirstDivergence)
     std::string errors;
     EXPECT_EQ(sim("edited", "--replay '" + directory + "/edited.orr'", &errors), 3);
     std::string expected = "replay diverged in frame 300 (call " + std::to_string(target + 1) +
-                           "): the program asked for sleepMs(" + std::to_string(ms) +
-                           "), the recording has sleepMs(" + std::to_string(ms + 1) + ")";
+                           "): the program asked for sleepMs(" + std::to_string(ms) + "), the recording has sleepMs(" +
+                           std::to_string(ms + 1) + ")";
     EXPECT_NE(errors.find(expected), std::string::npos) << errors;
 }
 
@@ -369,4 +364,4 @@ TEST_F(replays, ABadRecordingIsRefusedBeforeTheGameStarts)
     EXPECT_EQ(sim("both", "--replay '" + GOLDEN + "menu.orr' --seed 4", &errors), 2);
 }
 
-} // namespace
+}  // namespace

@@ -9,7 +9,8 @@
 
 namespace {
 
-class flushButton : public ShellTest {
+class flushButton : public ShellTest
+{
 protected:
     void SetUp() override
     {
@@ -26,7 +27,8 @@ protected:
     }
 };
 
-TEST_F(flushButton, DiscardedButtonUpReleasesTheButton) {
+TEST_F(flushButton, DiscardedButtonUpReleasesTheButton)
+{
     press();
     PlatformMessage up = {PMSG_LBUTTON_UP, 0, 0, 100, 100};
     platform->postMessage(&up);
@@ -36,7 +38,8 @@ TEST_F(flushButton, DiscardedButtonUpReleasesTheButton) {
 
 // The button held when the screen appears (the player was thrusting) and let
 // go during its quarter second: the screen waits for a new press.
-TEST_F(flushButton, StoryScreenWaitsAfterTheButtonWasLetGo) {
+TEST_F(flushButton, StoryScreenWaitsAfterTheButtonWasLetGo)
+{
     press();
     uint32_t shown = headlessTime();
     PlatformMessage up = {PMSG_LBUTTON_UP, 0, 0, 100, 100};
@@ -55,7 +58,8 @@ TEST_F(flushButton, StoryScreenWaitsAfterTheButtonWasLetGo) {
 // desktop tells the window straight away, whatever the program is waiting
 // for. Lost here, a game would run on unpaused behind another window, or
 // every later click would be taken for the click of an inactive window.
-class flushFocus : public ShellTest {
+class flushFocus : public ShellTest
+{
 protected:
     void SetUp() override
     {
@@ -73,7 +77,8 @@ protected:
     }
 };
 
-TEST_F(flushFocus, FocusLostDuringTheFlushPausesTheGame) {
+TEST_F(flushFocus, FocusLostDuringTheFlushPausesTheGame)
+{
     appMode = MODE_GAME;
     windowInactive = false;
     PlatformMessage lost = {PMSG_FOCUS, FOCUS_LOST, 0, 0, 0};
@@ -83,7 +88,8 @@ TEST_F(flushFocus, FocusLostDuringTheFlushPausesTheGame) {
     EXPECT_TRUE(paused);
 }
 
-TEST_F(flushFocus, FocusGainedDuringTheFlushLetsClicksThrough) {
+TEST_F(flushFocus, FocusGainedDuringTheFlushLetsClicksThrough)
+{
     appMode = MODE_MENU;
     windowInactive = true;
     PlatformMessage gained = {PMSG_FOCUS, FOCUS_GAINED, 0, 0, 0};
@@ -98,7 +104,8 @@ TEST_F(flushFocus, FocusGainedDuringTheFlushLetsClicksThrough) {
 
 // A request to close the window (the window manager's close, or the signal
 // that ends the session) is no key pressed too early either.
-TEST_F(flushFocus, CloseRequestDuringTheFlushEndsTheProgram) {
+TEST_F(flushFocus, CloseRequestDuringTheFlushEndsTheProgram)
+{
     PlatformMessage close = {PMSG_CLOSE, 0, 0, 0, 0};
     platform->postMessage(&close);
     EXPECT_ENDS_PROCESS(flushMessages());

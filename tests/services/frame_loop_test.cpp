@@ -12,7 +12,8 @@
 
 namespace {
 
-class frameLoopPacing : public ShellTest {
+class frameLoopPacing : public ShellTest
+{
 protected:
     // Moves the virtual clock to the absolute time t (only forwards).
     void clockTo(uint32_t t)
@@ -24,7 +25,8 @@ protected:
 };
 
 // frameDeadline starts at 0, which is long past once the timer runs.
-TEST_F(frameLoopPacing, FirstCallReturnsAtOnce) {
+TEST_F(frameLoopPacing, FirstCallReturnsAtOnce)
+{
     clockTo(5000);
     int sleeps = headlessSleepCount();
     paceFrame(40000);
@@ -33,7 +35,8 @@ TEST_F(frameLoopPacing, FirstCallReturnsAtOnce) {
     EXPECT_EQ(headlessSleepCount(), sleeps);
 }
 
-TEST_F(frameLoopPacing, FramesFollowTheDeadlineNotTheWorkDone) {
+TEST_F(frameLoopPacing, FramesFollowTheDeadlineNotTheWorkDone)
+{
     clockTo(5000);
     paceFrame(40000);
     const uint32_t work[] = {0, 1, 13, 38, 39};
@@ -47,10 +50,11 @@ TEST_F(frameLoopPacing, FramesFollowTheDeadlineNotTheWorkDone) {
     }
 }
 
-TEST_F(frameLoopPacing, OverrunFrameIsNotMadeUp) {
+TEST_F(frameLoopPacing, OverrunFrameIsNotMadeUp)
+{
     clockTo(5000);
     paceFrame(40000);
-    clockTo(5100);            // the frame took 100 ms instead of 40
+    clockTo(5100);  // the frame took 100 ms instead of 40
     paceFrame(40000);
     EXPECT_EQ(headlessTime(), 5100u) << "a late frame must not wait";
     EXPECT_EQ(frameDeadline, 5100u);
@@ -60,7 +64,8 @@ TEST_F(frameLoopPacing, OverrunFrameIsNotMadeUp) {
 }
 
 // The level banner's hold: one second after the later of the old deadline and now.
-TEST_F(frameLoopPacing, ZeroThenOneSecondCountsFromTheLaterMoment) {
+TEST_F(frameLoopPacing, ZeroThenOneSecondCountsFromTheLaterMoment)
+{
     struct Case {
         uint32_t deadline;
         uint32_t now;
@@ -68,9 +73,9 @@ TEST_F(frameLoopPacing, ZeroThenOneSecondCountsFromTheLaterMoment) {
         uint32_t secondReturn;
     };
     const Case cases[] = {
-        {5040, 5020, 5040, 6040},   // deadline still ahead: wait for it first
-        {5000, 5500, 5500, 6500},   // deadline in the past: brought up to now
-        {5500, 5500, 5500, 6500},   // exactly due
+        {5040, 5020, 5040, 6040},  // deadline still ahead: wait for it first
+        {5000, 5500, 5500, 6500},  // deadline in the past: brought up to now
+        {5500, 5500, 5500, 6500},  // exactly due
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "deadline " << c.deadline << " now " << c.now);
@@ -84,7 +89,8 @@ TEST_F(frameLoopPacing, ZeroThenOneSecondCountsFromTheLaterMoment) {
     }
 }
 
-TEST_F(frameLoopPacing, MicrosecondsAreTruncatedToWholeMilliseconds) {
+TEST_F(frameLoopPacing, MicrosecondsAreTruncatedToWholeMilliseconds)
+{
     clockTo(5000);
     frameDeadline = 5000;
     paceFrame(40999);
@@ -94,7 +100,8 @@ TEST_F(frameLoopPacing, MicrosecondsAreTruncatedToWholeMilliseconds) {
 }
 
 // The wait is one sleep to the deadline instead of yielding in a loop.
-TEST_F(frameLoopPacing, WaitSleepsOnceToTheDeadline) {
+TEST_F(frameLoopPacing, WaitSleepsOnceToTheDeadline)
+{
     clockTo(5000);
     paceFrame(40000);
     for (int frame = 0; frame < 25; frame++) {
@@ -107,9 +114,12 @@ TEST_F(frameLoopPacing, WaitSleepsOnceToTheDeadline) {
     EXPECT_EQ(headlessTime(), 6000u);
 }
 
-class frameLoopFlush : public ShellTest {};
+class frameLoopFlush : public ShellTest
+{
+};
 
-TEST_F(frameLoopFlush, EmptiesTheQueue) {
+TEST_F(frameLoopFlush, EmptiesTheQueue)
+{
     const PlatformMessage messages[] = {
         {PMSG_KEY_DOWN, 57, 0, 0, 0},
         {PMSG_MOUSE_MOVE, 0, 0, 10, 20},
@@ -132,7 +142,8 @@ bool keyBitSet(int code)
 
 // A key released while the flush runs must not stay held: its key-up is
 // thrown away, but its bookkeeping is done. Keys pressed meanwhile are lost.
-TEST_F(frameLoopFlush, DiscardedKeyUpsStillReleaseTheirKeys) {
+TEST_F(frameLoopFlush, DiscardedKeyUpsStillReleaseTheirKeys)
+{
     const PlatformMessage downs[] = {{PMSG_KEY_DOWN, 57, 0, 0, 0}, {PMSG_KEY_DOWN, 42, 0, 0, 0}};
     for (const PlatformMessage &m : downs)
         platform->postMessage(&m);
@@ -140,7 +151,9 @@ TEST_F(frameLoopFlush, DiscardedKeyUpsStillReleaseTheirKeys) {
     ASSERT_TRUE(keyBitSet(57));
     ASSERT_TRUE(shiftHeld);
     const PlatformMessage during[] = {
-        {PMSG_KEY_UP, 57, 0, 0, 0}, {PMSG_KEY_UP, 42, 0, 0, 0}, {PMSG_KEY_DOWN, 30, 0, 0, 0},
+        {PMSG_KEY_UP, 57, 0, 0, 0},
+        {PMSG_KEY_UP, 42, 0, 0, 0},
+        {PMSG_KEY_DOWN, 30, 0, 0, 0},
     };
     for (const PlatformMessage &m : during)
         platform->postMessage(&m);
@@ -150,10 +163,13 @@ TEST_F(frameLoopFlush, DiscardedKeyUpsStillReleaseTheirKeys) {
     EXPECT_FALSE(keyBitSet(30)) << "a key-down thrown away never reaches the key state";
 }
 
-class frameLoopShutdown : public ShellTest {};
+class frameLoopShutdown : public ShellTest
+{
+};
 
 // The exit code is the code's low byte read as a signed 8-bit value.
-TEST_F(frameLoopShutdown, ExitCodeIsTakenAsSignedEightBits) {
+TEST_F(frameLoopShutdown, ExitCodeIsTakenAsSignedEightBits)
+{
     const int codes[][2] = {{0, 0}, {1, 1}, {127, 127}, {128, -128}, {255, -1}, {300, 44}, {-1, -1}};
     for (const auto &c : codes) {
         SCOPED_TRACE(c[0]);
@@ -162,7 +178,8 @@ TEST_F(frameLoopShutdown, ExitCodeIsTakenAsSignedEightBits) {
     }
 }
 
-TEST_F(frameLoopShutdown, DestroysTheWindowAndWritesTheSettings) {
+TEST_F(frameLoopShutdown, DestroysTheWindowAndWritesTheSettings)
+{
     ASSERT_TRUE(platform->openDisplay());
     ASSERT_TRUE(platform->createWindow("Orbels", 640, 512));
     windowCreated = true;
@@ -177,10 +194,13 @@ TEST_F(frameLoopShutdown, DestroysTheWindowAndWritesTheSettings) {
     EXPECT_EQ(file[10], 42);
 }
 
-class frameLoopStartUp : public ShellTest {};
+class frameLoopStartUp : public ShellTest
+{
+};
 
 // Each failure shows its box and still writes the settings on the way out.
-TEST_F(frameLoopStartUp, WindowFailuresReportAndExitWithOne) {
+TEST_F(frameLoopStartUp, WindowFailuresReportAndExitWithOne)
+{
     struct Case {
         bool failClass;
         const char *text;
@@ -218,7 +238,8 @@ void endAfterThreeFrames()
         shutdownProgram(0);
 }
 
-TEST_F(frameLoopStartUp, OpensTheWindowCountsJoysticksAndRunsFrames) {
+TEST_F(frameLoopStartUp, OpensTheWindowCountsJoysticksAndRunsFrames)
+{
     // cursorVisible 0 in the file hides the cursor before the first frame.
     writeFile("Orbels.cfg", std::string("\x06\x05\x01\x06\x07\x03\x01\x01\x02\x01\x00\x00\x01\x02", 14));
     headlessSetJoystickCount(2);
@@ -239,4 +260,4 @@ TEST_F(frameLoopStartUp, OpensTheWindowCountsJoysticksAndRunsFrames) {
     EXPECT_FALSE(headlessWindowExists()) << "shutdown destroys the window";
 }
 
-} // namespace
+}  // namespace

@@ -16,7 +16,8 @@
 
 namespace {
 
-class headless : public ::testing::Test {
+class headless : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -29,7 +30,8 @@ protected:
     }
 };
 
-TEST_F(headless, ClockMovesOnlyWhenTheProgramWaits) {
+TEST_F(headless, ClockMovesOnlyWhenTheProgramWaits)
+{
     EXPECT_EQ(platform->timeMs(), 0u);
     EXPECT_EQ(platform->timeMs(), 0u) << "reading the clock does not move it";
     platform->sleepMs(0);
@@ -48,27 +50,30 @@ TEST_F(headless, ClockMovesOnlyWhenTheProgramWaits) {
     EXPECT_EQ(headlessEmptyPollCount(), 1);
 }
 
-TEST_F(headless, ScriptedEventsArriveWhenTheirTimeComes) {
+TEST_F(headless, ScriptedEventsArriveWhenTheirTimeComes)
+{
     PlatformMessage key = {PMSG_KEY_DOWN, 57, 0, 0, 0};
     ASSERT_TRUE(headlessAddMessage(10, &key));
     PlatformMessage m;
     platform->sleepMs(8);
-    EXPECT_FALSE(platform->pollMessage(&m));    // 8, then the clock reads 9
-    EXPECT_FALSE(platform->pollMessage(&m));    // 9, then 10
+    EXPECT_FALSE(platform->pollMessage(&m));  // 8, then the clock reads 9
+    EXPECT_FALSE(platform->pollMessage(&m));  // 9, then 10
     ASSERT_TRUE(platform->pollMessage(&m));
     EXPECT_EQ(m.type, PMSG_KEY_DOWN);
     EXPECT_EQ(m.code, 57);
     EXPECT_EQ(headlessPendingEvents(), 0);
 }
 
-TEST_F(headless, EventsMustComeInTimeOrder) {
+TEST_F(headless, EventsMustComeInTimeOrder)
+{
     PlatformMessage m = message(PMSG_REDRAW);
     EXPECT_TRUE(headlessAddMessage(50, &m));
     EXPECT_TRUE(headlessAddMessage(50, &m));
     EXPECT_FALSE(headlessAddMessage(49, &m));
 }
 
-TEST_F(headless, WaitJumpsToTheNextEventAndClosesWhenTheScriptIsSpent) {
+TEST_F(headless, WaitJumpsToTheNextEventAndClosesWhenTheScriptIsSpent)
+{
     HeadlessEvent joystick{};
     joystick.time = 200;
     joystick.kind = HEADLESS_JOYSTICK;
@@ -107,7 +112,8 @@ const PlatformMessage closeMessage = {PMSG_CLOSE, 0, 0, 0, 0};
 // A wait with an end stops at whatever comes first: a message, a joystick's
 // new reading (which queues nothing), or its end; the clock never passes
 // the moment a caller polling every millisecond would have seen the change.
-TEST_F(headless, TimedWaitStopsAtTheFirstEventOfAnyKindOrAtItsEnd) {
+TEST_F(headless, TimedWaitStopsAtTheFirstEventOfAnyKindOrAtItsEnd)
+{
     HeadlessEvent joystick{};
     joystick.time = 130;
     joystick.kind = HEADLESS_JOYSTICK;
@@ -121,11 +127,11 @@ TEST_F(headless, TimedWaitStopsAtTheFirstEventOfAnyKindOrAtItsEnd) {
         uint32_t clock;
     };
     const Step steps[] = {
-        {100, false, 100},   // nothing before its end
-        {0, false, 100},     // no time at all
-        {100, false, 130},   // the joystick's change
-        {100, true, 150},    // the key
-        {100, true, 150},    // still queued: at once
+        {100, false, 100},  // nothing before its end
+        {0, false, 100},    // no time at all
+        {100, false, 130},  // the joystick's change
+        {100, true, 150},   // the key
+        {100, true, 150},   // still queued: at once
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(testing::Message() << "wait " << step.ms << " until " << step.clock);
@@ -161,7 +167,8 @@ TEST_F(headless, TimedWaitStopsAtTheFirstEventOfAnyKindOrAtItsEnd) {
 }
 
 // The absolute sleep: to the deadline in one call, nothing for a deadline passed.
-TEST_F(headless, SleepUntilGoesToTheDeadlineInOneSleep) {
+TEST_F(headless, SleepUntilGoesToTheDeadlineInOneSleep)
+{
     platform->sleepMs(100);
     int sleeps = headlessSleepCount();
     platform->sleepUntil(140);
@@ -172,7 +179,8 @@ TEST_F(headless, SleepUntilGoesToTheDeadlineInOneSleep) {
     EXPECT_EQ(headlessSleepCount(), sleeps + 1);
 }
 
-TEST_F(headless, FullQueueDropsPostsButKeepsScriptedInput) {
+TEST_F(headless, FullQueueDropsPostsButKeepsScriptedInput)
+{
     PlatformMessage paint = message(PMSG_REDRAW);
     int posted = 0;
     while (headlessQueueLength() == posted) {
@@ -192,7 +200,8 @@ TEST_F(headless, FullQueueDropsPostsButKeepsScriptedInput) {
     EXPECT_EQ(m.type, PMSG_KEY_UP) << "the scripted event waited for room";
 }
 
-TEST_F(headless, HidingTheWindowDeactivatesIt) {
+TEST_F(headless, HidingTheWindowDeactivatesIt)
+{
     platform->openDisplay();
     ASSERT_TRUE(platform->createWindow("Orbels", 640, 512));
     platform->showWindow(true);
@@ -207,7 +216,8 @@ TEST_F(headless, HidingTheWindowDeactivatesIt) {
     EXPECT_EQ(m.type, PMSG_WINDOW_GONE);
 }
 
-TEST_F(headless, AltF4AsksTheWindowToClose) {
+TEST_F(headless, AltF4AsksTheWindowToClose)
+{
     PlatformMessage altF4 = {PMSG_ALT_KEY_DOWN, 62, 0, 0, 0};
     platform->passToDesktop(&altF4);
     PlatformMessage m;
@@ -216,7 +226,8 @@ TEST_F(headless, AltF4AsksTheWindowToClose) {
 }
 
 // 11025 samples last one second; the log keeps the virtual time of each action.
-TEST_F(headless, VoicesSoundForTheirBlockLength) {
+TEST_F(headless, VoicesSoundForTheirBlockLength)
+{
     static const uint8_t samples[11025] = {};
     int v = platform->openVoice();
     ASSERT_GE(v, 0);
@@ -247,7 +258,8 @@ TEST_F(headless, VoicesSoundForTheirBlockLength) {
     EXPECT_EQ(headlessVoiceEvent(4), nullptr);
 }
 
-TEST_F(headless, ResetGivesAFreshProcess) {
+TEST_F(headless, ResetGivesAFreshProcess)
+{
     platform->sleepMs(500);
     platform->showCursor(false);
     platform->confineCursor(1, 2, 3, 4);
@@ -281,7 +293,8 @@ void countClock(uint32_t now)
     lastClock = now;
 }
 
-TEST_F(headless, ClockHookSeesEveryMove) {
+TEST_F(headless, ClockHookSeesEveryMove)
+{
     clockCalls = 0;
     headlessSetClockHook(countClock);
     platform->sleepMs(40);
@@ -299,7 +312,8 @@ struct LineCase {
     int code;
 };
 
-TEST(simScript, EventsTranslateToMessages) {
+TEST(simScript, EventsTranslateToMessages)
+{
     const LineCase cases[] = {
         {"0 key down esc", PMSG_KEY_DOWN, 1},
         {"1 key down enter", PMSG_KEY_DOWN, 28},
@@ -346,14 +360,18 @@ TEST(simScript, EventsTranslateToMessages) {
     }
 }
 
-TEST(simScript, RepeatFlagAndMousePosition) {
+TEST(simScript, RepeatFlagAndMousePosition)
+{
     ScriptReader reader;
     scriptReaderReset(&reader);
     HeadlessEvent e;
     char error[256];
-    const struct { const char *line; int repeat; } keys[] = {
-        {"0 key down a", 0}, {"40 key down a", 1}, {"80 key down a", 1},
-        {"90 key up a", 0}, {"100 key down a", 0}, {"110 key down 30", 1},
+    const struct {
+        const char *line;
+        int repeat;
+    } keys[] = {
+        {"0 key down a", 0}, {"40 key down a", 1},  {"80 key down a", 1},
+        {"90 key up a", 0},  {"100 key down a", 0}, {"110 key down 30", 1},
     };
     for (const auto &k : keys) {
         SCOPED_TRACE(k.line);
@@ -375,11 +393,12 @@ TEST(simScript, RepeatFlagAndMousePosition) {
     EXPECT_EQ(parseScriptLine(&reader, "", &e, error, sizeof error), SCRIPT_BLANK);
 }
 
-TEST(simScript, BadLinesAreErrors) {
+TEST(simScript, BadLinesAreErrors)
+{
     const char *const bad[] = {
-        "key down a",              // no time
+        "key down a",  // no time
         "-5 key down a",
-        "10",                      // no event
+        "10",  // no event
         "10 jump",
         "10 key press a",
         "10 key down",
@@ -411,11 +430,11 @@ TEST(simScript, BadLinesAreErrors) {
     HeadlessEvent e;
     char error[256];
     ASSERT_EQ(parseScriptLine(&reader, "100 close", &e, error, sizeof error), SCRIPT_EVENT);
-    EXPECT_EQ(parseScriptLine(&reader, "99 close", &e, error, sizeof error), SCRIPT_ERROR)
-        << "time order";
+    EXPECT_EQ(parseScriptLine(&reader, "99 close", &e, error, sizeof error), SCRIPT_ERROR) << "time order";
 }
 
-TEST(simScript, FileErrorNamesTheLine) {
+TEST(simScript, FileErrorNamesTheLine)
+{
     headlessReset();
     char path[] = "/tmp/orbels-script-XXXXXX";
     int fd = mkstemp(path);
@@ -432,4 +451,4 @@ TEST(simScript, FileErrorNamesTheLine) {
     EXPECT_NE(std::strstr(error, "/nonexistent/script"), nullptr) << error;
 }
 
-} // namespace
+}  // namespace

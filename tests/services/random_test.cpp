@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(random, FirstValuesForSeveralSeeds) {
+TEST(random, FirstValuesForSeveralSeeds)
+{
     struct Case {
         unsigned int seed;
         int values[5];
@@ -25,7 +26,8 @@ TEST(random, FirstValuesForSeveralSeeds) {
     }
 }
 
-TEST(random, StaysWithinFifteenBitsAndReseedingRepeats) {
+TEST(random, StaysWithinFifteenBitsAndReseedingRepeats)
+{
     seedRandom(0xFFFFFFFFu);
     int first[100];
     for (int &v : first) {
@@ -38,4 +40,4 @@ TEST(random, StaysWithinFifteenBitsAndReseedingRepeats) {
         EXPECT_EQ(gameRandom(), v);
 }
 
-} // namespace
+}  // namespace

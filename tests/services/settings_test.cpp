@@ -16,7 +16,8 @@ const std::string DEFAULT_FILE("\x06\x05\x01\x06\x07\x03\x01\x01\x02\x01\x00\x01
 // Every field away from its default, all inside their ranges.
 const std::string CUSTOM_FILE("\x07\x0a\x00\x04\x09\x02\x05\x00\x04\x00\x2a\x00\xc8\x01", 14);
 
-class settingsFile : public ShellTest {
+class settingsFile : public ShellTest
+{
 protected:
     void expectDefaults()
     {
@@ -34,7 +35,8 @@ protected:
     }
 };
 
-TEST_F(settingsFile, NoFileKeepsTheDefaultsAndCreatesOneAtExit) {
+TEST_F(settingsFile, NoFileKeepsTheDefaultsAndCreatesOneAtExit)
+{
     loadSettings();
     expectDefaults();
     EXPECT_EQ(maxLevel, 99);
@@ -43,7 +45,8 @@ TEST_F(settingsFile, NoFileKeepsTheDefaultsAndCreatesOneAtExit) {
 }
 
 // Short and too old files are ignored entirely: not one field is taken.
-TEST_F(settingsFile, ShortOrOldFilesAreIgnoredWhole) {
+TEST_F(settingsFile, ShortOrOldFilesAreIgnoredWhole)
+{
     const std::string rejected[] = {
         CUSTOM_FILE.substr(0, 13),
         std::string(""),
@@ -61,7 +64,8 @@ TEST_F(settingsFile, ShortOrOldFilesAreIgnoredWhole) {
     }
 }
 
-TEST_F(settingsFile, VersionSixAndAboveAreRead) {
+TEST_F(settingsFile, VersionSixAndAboveAreRead)
+{
     const unsigned char versions[] = {6, 7, 200, 255};
     for (unsigned char version : versions) {
         SCOPED_TRACE(int(version));
@@ -73,7 +77,8 @@ TEST_F(settingsFile, VersionSixAndAboveAreRead) {
     }
 }
 
-TEST_F(settingsFile, EveryFieldComesFromItsByte) {
+TEST_F(settingsFile, EveryFieldComesFromItsByte)
+{
     writeFile("Orbels.cfg", CUSTOM_FILE);
     loadSettings();
     const int expectedControls[5] = {10, 0, 4, 9, 2};
@@ -91,7 +96,8 @@ TEST_F(settingsFile, EveryFieldComesFromItsByte) {
 
 // Reading and exiting gives the same 14 bytes back, byte 0 becoming 6; a
 // longer file is cut to 14.
-TEST_F(settingsFile, RoundTripRewritesVersionAndLength) {
+TEST_F(settingsFile, RoundTripRewritesVersionAndLength)
+{
     const std::string inputs[] = {CUSTOM_FILE, CUSTOM_FILE + "trailing bytes"};
     for (const std::string &input : inputs) {
         SCOPED_TRACE(testing::Message() << "length " << input.size());
@@ -107,7 +113,8 @@ TEST_F(settingsFile, RoundTripRewritesVersionAndLength) {
 }
 
 // The level chosen in the menu is offered again after a restart.
-TEST_F(settingsFile, StartLevelSurvivesARestart) {
+TEST_F(settingsFile, StartLevelSurvivesARestart)
+{
     startLevel = 42;
     saveSettings();
     setDefaultSettings();
@@ -118,7 +125,8 @@ TEST_F(settingsFile, StartLevelSurvivesARestart) {
 
 // A hand-edited byte outside its range gives that field its default and
 // leaves every other field as read.
-TEST_F(settingsFile, OutOfRangeFieldTakesItsDefault) {
+TEST_F(settingsFile, OutOfRangeFieldTakesItsDefault)
+{
     struct Case {
         int offset;
         unsigned char value;
@@ -127,20 +135,13 @@ TEST_F(settingsFile, OutOfRangeFieldTakesItsDefault) {
         int expected;
     };
     const Case cases[] = {
-        {1, 11, "controls[0]", &controls[0], 5},
-        {2, 255, "controls[1]", &controls[1], 1},
-        {3, 11, "controls[2]", &controls[2], 6},
-        {4, 200, "controls[3]", &controls[3], 7},
-        {5, 11, "controls[4]", &controls[4], 3},
-        {6, 0, "playerCount", &playerCount, 1},
-        {6, 6, "playerCount", &playerCount, 1},
-        {6, 9, "playerCount", &playerCount, 1},
-        {7, 2, "gameMode", &gameMode, 1},
-        {8, 5, "difficulty", &difficulty, 2},
-        {9, 2, "soundOn", &soundOn, 1},
-        {10, 100, "startLevel", &startLevel, 0},
-        {10, 255, "startLevel", &startLevel, 0},
-        {11, 2, "cursorVisible", &cursorVisible, 1},
+        {1, 11, "controls[0]", &controls[0], 5}, {2, 255, "controls[1]", &controls[1], 1},
+        {3, 11, "controls[2]", &controls[2], 6}, {4, 200, "controls[3]", &controls[3], 7},
+        {5, 11, "controls[4]", &controls[4], 3}, {6, 0, "playerCount", &playerCount, 1},
+        {6, 6, "playerCount", &playerCount, 1},  {6, 9, "playerCount", &playerCount, 1},
+        {7, 2, "gameMode", &gameMode, 1},        {8, 5, "difficulty", &difficulty, 2},
+        {9, 2, "soundOn", &soundOn, 1},          {10, 100, "startLevel", &startLevel, 0},
+        {10, 255, "startLevel", &startLevel, 0}, {11, 2, "cursorVisible", &cursorVisible, 1},
         {13, 3, "background", &background, 2},
     };
     for (const Case &c : cases) {
@@ -161,7 +162,8 @@ TEST_F(settingsFile, OutOfRangeFieldTakesItsDefault) {
     }
 }
 
-TEST_F(settingsFile, RangeEndsAreAccepted) {
+TEST_F(settingsFile, RangeEndsAreAccepted)
+{
     std::string file = CUSTOM_FILE;
     file[1] = 10;
     file[6] = 1;
@@ -176,7 +178,8 @@ TEST_F(settingsFile, RangeEndsAreAccepted) {
     EXPECT_EQ(background, 0);
 }
 
-TEST_F(settingsFile, SpareByteIsCarriedThrough) {
+TEST_F(settingsFile, SpareByteIsCarriedThrough)
+{
     const unsigned char values[] = {0, 1, 77, 255};
     for (unsigned char value : values) {
         SCOPED_TRACE(int(value));
@@ -205,7 +208,8 @@ std::string listing(const std::string &folder)
     return names;
 }
 
-TEST_F(settingsFile, AFailedWriteLeavesTheOldFileIntact) {
+TEST_F(settingsFile, AFailedWriteLeavesTheOldFileIntact)
+{
     // A file size limit of a few bytes fails the write the way a full disk does.
     writeFile("Orbels.cfg", CUSTOM_FILE);
     setDefaultSettings();
@@ -224,24 +228,21 @@ TEST_F(settingsFile, AFailedWriteLeavesTheOldFileIntact) {
 
 // Whatever lies under the names an older version used for its temporary, or
 // beside the file, is never written through and never stops the save.
-TEST_F(settingsFile, PlantedTemporariesNeitherStopTheSaveNorAreWrittenThrough) {
+TEST_F(settingsFile, PlantedTemporariesNeitherStopTheSaveNorAreWrittenThrough)
+{
     struct Case {
         const char *what;
         void (*plant)(const std::string &name, const std::string &victim);
     };
     const Case cases[] = {
-        {"a link to another file", [](const std::string &name, const std::string &victim) {
+        {"a link to another file",
+         [](const std::string &name, const std::string &victim) {
              ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0);
          }},
-        {"a link to nowhere", [](const std::string &name, const std::string &) {
-             ASSERT_EQ(symlink("/nonexistent/orbels", name.c_str()), 0);
-         }},
-        {"a folder", [](const std::string &name, const std::string &) {
-             ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
-         }},
-        {"a FIFO", [](const std::string &name, const std::string &) {
-             ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
-         }},
+        {"a link to nowhere", [](const std::string &name,
+                                 const std::string &) { ASSERT_EQ(symlink("/nonexistent/orbels", name.c_str()), 0); }},
+        {"a folder", [](const std::string &name, const std::string &) { ASSERT_EQ(mkdir(name.c_str(), 0755), 0); }},
+        {"a FIFO", [](const std::string &name, const std::string &) { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }},
     };
     const std::string victim = path("victim");
     const std::string VICTIM_TEXT = "not the game's\n";
@@ -262,7 +263,8 @@ TEST_F(settingsFile, PlantedTemporariesNeitherStopTheSaveNorAreWrittenThrough) {
     }
 }
 
-TEST_F(settingsFile, ALinkedFileIsSavedToItsTarget) {
+TEST_F(settingsFile, ALinkedFileIsSavedToItsTarget)
+{
     ASSERT_EQ(mkdir(path("shared").c_str(), 0755), 0);
     writeFile("shared/Orbels.cfg", CUSTOM_FILE);
     ASSERT_EQ(symlink("shared/Orbels.cfg", path("Orbels.cfg").c_str()), 0);
@@ -282,7 +284,8 @@ TEST_F(settingsFile, ALinkedFileIsSavedToItsTarget) {
     EXPECT_EQ(listing(directory), "Orbels.cfg\nshared\n");
 }
 
-TEST_F(settingsFile, SpecialFilesInItsPlaceCountAsNoFile) {
+TEST_F(settingsFile, SpecialFilesInItsPlaceCountAsNoFile)
+{
     struct Case {
         const char *what;
         void (*make)(const std::string &name);
@@ -311,7 +314,8 @@ TEST_F(settingsFile, SpecialFilesInItsPlaceCountAsNoFile) {
     }
 }
 
-TEST_F(settingsFile, ParserRejectsShortInput) {
+TEST_F(settingsFile, ParserRejectsShortInput)
+{
     unsigned char bytes[14];
     for (size_t length = 0; length < 14; length++) {
         setDefaultSettings();
@@ -322,4 +326,4 @@ TEST_F(settingsFile, ParserRejectsShortInput) {
     EXPECT_FALSE(parseSettings(nullptr, 14));
 }
 
-} // namespace
+}  // namespace

@@ -18,12 +18,16 @@ extern std::jmp_buf shellExitJump;
 extern int shellExitCode;
 void shellExitHook(int code);
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public ::testing::Test
+{
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string path(const char *name) const { return directory + "/" + name; }
+    std::string path(const char *name) const
+    {
+        return directory + "/" + name;
+    }
     // The file's bytes, or an empty string when it does not exist.
     std::string readFile(const char *name) const;
     void writeFile(const char *name, const std::string &bytes) const;
@@ -33,10 +37,10 @@ protected:
 };
 
 // Runs the statement, which must end the process; shellExitCode then holds the code.
-#define EXPECT_ENDS_PROCESS(statement)                                  \
-    do {                                                                \
-        if (setjmp(shellExitJump) == 0) {                               \
-            statement;                                                  \
-            ADD_FAILURE() << #statement " returned instead of ending";  \
-        }                                                               \
+#define EXPECT_ENDS_PROCESS(statement)                                                                                 \
+    do {                                                                                                               \
+        if (setjmp(shellExitJump) == 0) {                                                                              \
+            statement;                                                                                                 \
+            ADD_FAILURE() << #statement " returned instead of ending";                                                 \
+        }                                                                                                              \
     } while (0)

@@ -17,25 +17,26 @@ namespace {
 
 struct SimRun {
     int exitCode;
-    std::string output;   // stdout and stderr together
+    std::string output;  // stdout and stderr together
 };
 
-class sim : public ScratchTest {
+class sim : public ScratchTest
+{
 protected:
     // Runs orbels-sim with the arguments inside `where` (a folder of the scratch directory).
     SimRun runSim(const std::string &arguments, const std::string &where = "")
     {
         std::string folder = directory + (where.empty() ? "" : "/" + where);
         SimRun run;
-        run.exitCode = runShell("mkdir -p '" + folder + "' && cd '" + folder + "' && '" +
-                                ORBELS_SIM_PATH + "' --dir . " + arguments + " > '" + directory +
-                                "/output.txt' 2>&1");
+        run.exitCode = runShell("mkdir -p '" + folder + "' && cd '" + folder + "' && '" + ORBELS_SIM_PATH +
+                                "' --dir . " + arguments + " > '" + directory + "/output.txt' 2>&1");
         run.output = read("output.txt");
         return run;
     }
 };
 
-TEST_F(sim, HundredFramesInAnEmptyDirectory) {
+TEST_F(sim, HundredFramesInAnEmptyDirectory)
+{
     SimRun run = runSim("--frames 100 --dump 100:state.json", "empty");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::string settings = read("empty/Orbels.cfg");
@@ -45,11 +46,12 @@ TEST_F(sim, HundredFramesInAnEmptyDirectory) {
     EXPECT_NE(dump.find("\"frame\": 100,"), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"appMode\": 1,"), std::string::npos);
     const char *const keys[] = {
-        "virtualTime", "level", "maxLevel", "paused", "helpMode", "iconified", "settings",
-        "playerCount", "spareByte", "objectCount", "objects", "counters", "lunaticCount",
-        "difficultyParams", "shipMass", "spawnHoldOff", "endCountdown", "endAction",
-        "spitEnabled", "spitOdds", "specialsActive", "particlesAlive", "playerControls",
-        "menuSelected", "menuItemCount", "entries", "lastVoice", "busy",
+        "virtualTime",    "level",          "maxLevel",       "paused",           "helpMode",
+        "iconified",      "settings",       "playerCount",    "spareByte",        "objectCount",
+        "objects",        "counters",       "lunaticCount",   "difficultyParams", "shipMass",
+        "spawnHoldOff",   "endCountdown",   "endAction",      "spitEnabled",      "spitOdds",
+        "specialsActive", "particlesAlive", "playerControls", "menuSelected",     "menuItemCount",
+        "entries",        "lastVoice",      "busy",
     };
     for (const char *key : keys)
         EXPECT_NE(dump.find(std::string("\"") + key + "\":"), std::string::npos) << key;
@@ -57,7 +59,8 @@ TEST_F(sim, HundredFramesInAnEmptyDirectory) {
 
 // The settings are found and written in --dir, and the dump path keeps
 // meaning the directory it was given in.
-TEST_F(sim, DirOptionMovesTheSettingsNotTheOutputs) {
+TEST_F(sim, DirOptionMovesTheSettingsNotTheOutputs)
+{
     ASSERT_EQ(runShell("mkdir -p '" + directory + "/game'"), 0);
     write("game/Orbels.cfg", std::string("\x06\x05\x01\x06\x07\x03\x03\x01\x02\x01\x2a\x01\x63\x02", 14));
     SimRun run = runSim("--frames 5 --dir ../game --dump 5:here.json", "caller");
@@ -68,7 +71,8 @@ TEST_F(sim, DirOptionMovesTheSettingsNotTheOutputs) {
     EXPECT_EQ((unsigned char)read("game/Orbels.cfg")[12], 0x63);
 }
 
-TEST_F(sim, SameRunTwiceGivesIdenticalDumpsAndPictures) {
+TEST_F(sim, SameRunTwiceGivesIdenticalDumpsAndPictures)
+{
     write("input.txt", "# a little input\n500 key down space\n540 key up space\n800 mouse 100 200\n");
     const char *args = "--seed 7 --input ../input.txt --frames 60 --dump 30:a.json --dump 60:b.json "
                        "--shot 60:c.png --shot-at 1000:d.png";
@@ -90,7 +94,8 @@ TEST_F(sim, SameRunTwiceGivesIdenticalDumpsAndPictures) {
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x02\0", 8)) << "640 by 512";
 }
 
-TEST_F(sim, BadScriptLineStopsBeforeStartUp) {
+TEST_F(sim, BadScriptLineStopsBeforeStartUp)
+{
     write("bad.txt", "100 key down space\n200 key down spacebar\n");
     SimRun run = runSim("--input ../bad.txt", "run");
     EXPECT_EQ(run.exitCode, 2);
@@ -99,9 +104,10 @@ TEST_F(sim, BadScriptLineStopsBeforeStartUp) {
     EXPECT_TRUE(read("run/Orbels.cfg").empty()) << "the program never started";
 }
 
-TEST_F(sim, BadOptionsExitWithTwo) {
-    const char *const bad[] = {"--frames", "--frames ten", "--shot 5", "--shot 0:a.png",
-                               "--dump x:a.json", "--seed 1.5", "--nonsense", "--dir /nonexistent/dir"};
+TEST_F(sim, BadOptionsExitWithTwo)
+{
+    const char *const bad[] = {"--frames",        "--frames ten", "--shot 5",   "--shot 0:a.png",
+                               "--dump x:a.json", "--seed 1.5",   "--nonsense", "--dir /nonexistent/dir"};
     for (const char *args : bad) {
         SCOPED_TRACE(args);
         SimRun run = runSim(args, "run");
@@ -118,7 +124,8 @@ TEST_F(sim, BadOptionsExitWithTwo) {
 }
 
 // --until closes the window at that virtual time, before --frames would.
-TEST_F(sim, UntilStopsTheRun) {
+TEST_F(sim, UntilStopsTheRun)
+{
     SimRun run = runSim("--until 2000 --frames 1000 --dump 40:early.json --dump 900:late.json", "run");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(read("run/early.json").empty());
@@ -130,12 +137,13 @@ TEST_F(sim, UntilStopsTheRun) {
 // How each way of ending reaches the exit: a scripted close, Esc in the
 // menu, and a pause with nothing more in the script (the blocked wait gets
 // its close at once instead of waiting for the ten-minute limit).
-TEST_F(sim, EveryRunEnds) {
+TEST_F(sim, EveryRunEnds)
+{
     struct Case {
         const char *script;
         int fewestPasses;
         int mostPasses;
-        unsigned latestEnd;   // virtual ms
+        unsigned latestEnd;  // virtual ms
     };
     const Case cases[] = {
         {"", 30, 30, 1300},
@@ -163,7 +171,8 @@ TEST_F(sim, EveryRunEnds) {
     }
 }
 
-TEST_F(sim, BenchReportsTheFrameRate) {
+TEST_F(sim, BenchReportsTheFrameRate)
+{
     SimRun run = runSim("--frames 50 --bench", "run");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("frames per second"), std::string::npos) << run.output;
@@ -172,40 +181,41 @@ TEST_F(sim, BenchReportsTheFrameRate) {
 // A pad plugged in while the controls page shows, steering player 3 in a game
 // and pulled out in the middle of a push: the recording replays to the same
 // picture at every pass, and the page said the pad was missing, then named it.
-TEST_F(sim, APadPluggedInAndPulledOutReplaysExactly) {
-    write("hot.txt",
-        "# 3 PLAYERS, the controls page, a pad plugged in while it shows\n"
-        "1000 key down down\n"
-        "1050 key up down\n"
-        "1400 key down right\n"
-        "1450 key up right\n"
-        "1550 key down right\n"
-        "1600 key up right\n"
-        "1950 key down down\n"
-        "2000 key up down\n"
-        "2100 key down down\n"
-        "2150 key up down\n"
-        "2500 key down enter\n"
-        "2550 key up enter\n"
-        "3000 joy 0 connect Test Pad 2000\n"
-        "# back to the main page and into a game (death match, no story)\n"
-        "3500 key down up\n"
-        "3550 key up up\n"
-        "3650 key down up\n"
-        "3700 key up up\n"
-        "3800 key down up\n"
-        "3850 key up up\n"
-        "4200 key down enter\n"
-        "4250 key up enter\n"
-        "4600 key down enter\n"
-        "4650 key up enter\n"
-        "# player 3 pushes right with the pad, then the pad is pulled out mid-push\n"
-        "7000 joy 0 65535 32768 1\n"
-        "8000 joy 0 0 0 0\n"
-        "9000 joy 0 disconnect\n"
-        "12000 close\n");
+TEST_F(sim, APadPluggedInAndPulledOutReplaysExactly)
+{
+    write("hot.txt", "# 3 PLAYERS, the controls page, a pad plugged in while it shows\n"
+                     "1000 key down down\n"
+                     "1050 key up down\n"
+                     "1400 key down right\n"
+                     "1450 key up right\n"
+                     "1550 key down right\n"
+                     "1600 key up right\n"
+                     "1950 key down down\n"
+                     "2000 key up down\n"
+                     "2100 key down down\n"
+                     "2150 key up down\n"
+                     "2500 key down enter\n"
+                     "2550 key up enter\n"
+                     "3000 joy 0 connect Test Pad 2000\n"
+                     "# back to the main page and into a game (death match, no story)\n"
+                     "3500 key down up\n"
+                     "3550 key up up\n"
+                     "3650 key down up\n"
+                     "3700 key up up\n"
+                     "3800 key down up\n"
+                     "3850 key up up\n"
+                     "4200 key down enter\n"
+                     "4250 key up enter\n"
+                     "4600 key down enter\n"
+                     "4650 key up enter\n"
+                     "# player 3 pushes right with the pad, then the pad is pulled out mid-push\n"
+                     "7000 joy 0 65535 32768 1\n"
+                     "8000 joy 0 0 0 0\n"
+                     "9000 joy 0 disconnect\n"
+                     "12000 close\n");
     SimRun recorded = runSim("--seed 3 --input ../hot.txt --frames 400 --record ../hot.orr --hashes ../a.txt "
-                             "--dump 70:menu.json --dump 82:plugged.json", "record");
+                             "--dump 70:menu.json --dump 82:plugged.json",
+                             "record");
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
     SimRun replayed = runSim("--replay ../hot.orr --hashes ../b.txt", "replay");
     ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
@@ -218,4 +228,4 @@ TEST_F(sim, APadPluggedInAndPulledOutReplaysExactly) {
         << read("record/plugged.json");
 }
 
-} // namespace
+}  // namespace

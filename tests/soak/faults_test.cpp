@@ -12,7 +12,8 @@
 
 namespace {
 
-class faults : public ScratchTest {
+class faults : public ScratchTest
+{
 protected:
     // Runs the script in a fresh folder `name`; returns the exit code.
     int run(const std::string &name, const std::string &script, const std::string &options)
@@ -49,7 +50,8 @@ std::string downs(int n, int t)
 // The window losing the keyboard lets go of every held key and the button,
 // so that none stays stuck; the menu must not take that for the player
 // releasing Enter or the button, which runs the highlighted entry.
-TEST_F(faults, LosingTheFocusRunsNoMenuEntry) {
+TEST_F(faults, LosingTheFocusRunsNoMenuEntry)
+{
     // Enter held on QUIT while the window loses the focus: the program goes on.
     std::string quit = downs(8, 500) + "2000 key down enter\n2200 focus lost\n4000 focus gained\n";
     EXPECT_EQ(run("quit", quit, "--frames 200 --dump 200:end.json"), 0);
@@ -65,7 +67,8 @@ TEST_F(faults, LosingTheFocusRunsNoMenuEntry) {
     EXPECT_EQ(end["appMode"].integer(), 1) << "a game started without Enter or the button let go";
 
     // A real release after the focus came back runs the entry as ever.
-    std::string again = start + "3100 button up\n3300 button down\n3400 button up\n4200 key down space\n4300 key up space\n";
+    std::string again =
+        start + "3100 button up\n3300 button down\n3400 button up\n4200 key down space\n4300 key up space\n";
     EXPECT_EQ(run("again", again, "--frames 200 --dump 200:end.json"), 0);
     end = dump("again", "end.json");
     ASSERT_EQ(end.kind, JsonValue::OBJECT);
@@ -78,7 +81,8 @@ TEST_F(faults, LosingTheFocusRunsNoMenuEntry) {
 // banner, a ship slot never made live), as it did while the object table was
 // still a stub. A click that starts the game, and the button then held
 // through the briefing, must give a sector 1 with its ship in play.
-TEST_F(faults, AClickStartsSectorOneWithItsShip) {
+TEST_F(faults, AClickStartsSectorOneWithItsShip)
+{
     std::string script = "500 mouse 320 210\n1000 button down\n1100 button up\n"
                          "1500 button down\n4000 button up\n";
     EXPECT_EQ(run("click", script, "--frames 200 --dump 40:early.json --dump 200:end.json"), 0);

@@ -8,7 +8,14 @@
 #include <vector>
 
 struct JsonValue {
-    enum Kind { NUL, BOOL, NUMBER, STRING, ARRAY, OBJECT };
+    enum Kind {
+        NUL,
+        BOOL,
+        NUMBER,
+        STRING,
+        ARRAY,
+        OBJECT
+    };
     Kind kind = NUL;
     bool boolean = false;
     double number = 0;
@@ -16,16 +23,25 @@ struct JsonValue {
     std::vector<JsonValue> items;
     std::map<std::string, JsonValue> fields;
 
-    bool has(const std::string &key) const { return kind == OBJECT && fields.count(key) != 0; }
+    bool has(const std::string &key) const
+    {
+        return kind == OBJECT && fields.count(key) != 0;
+    }
     const JsonValue &operator[](const std::string &key) const
     {
         static const JsonValue missing;
         auto it = fields.find(key);
         return it == fields.end() ? missing : it->second;
     }
-    bool isNumber() const { return kind == NUMBER; }
+    bool isNumber() const
+    {
+        return kind == NUMBER;
+    }
     // Integers in the dumps are plain; a number that is not one compares unequal to any int.
-    long integer() const { return kind == NUMBER ? long(number) : -999999; }
+    long integer() const
+    {
+        return kind == NUMBER ? long(number) : -999999;
+    }
 };
 
 // Where the reader is in the text, and what went wrong first.
@@ -62,7 +78,7 @@ inline bool jsonLiteral(JsonCursor &c, const char *word)
 inline void jsonString(JsonCursor &c, std::string *out)
 {
     const std::string &s = *c.s;
-    c.at++;   // the opening quote
+    c.at++;  // the opening quote
     while (c.at < s.size() && s[c.at] != '"') {
         if (s[c.at] == '\\') {
             c.at++;

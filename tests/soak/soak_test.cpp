@@ -40,8 +40,14 @@ struct ScriptWriter {
     int mode = 1;
 };
 
-int pick(ScriptWriter &w, int n) { return int(w.rng() % unsigned(n)); }
-int between(ScriptWriter &w, int lo, int hi) { return lo + pick(w, hi - lo + 1); }
+int pick(ScriptWriter &w, int n)
+{
+    return int(w.rng() % unsigned(n));
+}
+int between(ScriptWriter &w, int lo, int hi)
+{
+    return lo + pick(w, hi - lo + 1);
+}
 
 void at(ScriptWriter &w, unsigned time, const std::string &text)
 {
@@ -132,7 +138,7 @@ void chooseControls(ScriptWriter &w)
             activate(w);
     }
     highlight(w, 0, w.players + 1);
-    activate(w);   // back to the main page
+    activate(w);  // back to the main page
 }
 
 void chooseMode(ScriptWriter &w, int mode)
@@ -155,10 +161,21 @@ void chooseDifficulty(ScriptWriter &w)
 void toggleSoundSomehow(ScriptWriter &w)
 {
     switch (pick(w, 4)) {
-    case 0: highlight(w, 6, 9); tap(w, "left"); break;
-    case 1: highlight(w, 6, 9); tap(w, "right"); break;
-    case 2: highlight(w, 6, 9); activate(w); break;
-    default: ctrlChord(w, "s"); break;
+    case 0:
+        highlight(w, 6, 9);
+        tap(w, "left");
+        break;
+    case 1:
+        highlight(w, 6, 9);
+        tap(w, "right");
+        break;
+    case 2:
+        highlight(w, 6, 9);
+        activate(w);
+        break;
+    default:
+        ctrlChord(w, "s");
+        break;
     }
 }
 
@@ -174,9 +191,17 @@ void cycleBackgrounds(ScriptWriter &w)
 void menuAside(ScriptWriter &w)
 {
     switch (pick(w, 7)) {
-    case 0: tap(w, "p"); w.t += unsigned(between(w, 50, 1500)); tap(w, "p"); break;
-    case 1: tap(w, "h"); break;
-    case 2: ctrlChord(w, "x"); break;
+    case 0:
+        tap(w, "p");
+        w.t += unsigned(between(w, 50, 1500));
+        tap(w, "p");
+        break;
+    case 1:
+        tap(w, "h");
+        break;
+    case 2:
+        ctrlChord(w, "x");
+        break;
     case 3:
         at(w, w.t, "focus lost");
         at(w, w.t + unsigned(between(w, 40, 2000)), "focus gained");
@@ -192,7 +217,9 @@ void menuAside(ScriptWriter &w)
         at(w, w.t, pick(w, 2) ? "tray dblclick" : "tray menu uniconify");
         w.t += 100;
         break;
-    default: w.t += unsigned(between(w, 100, 2000)); break;
+    default:
+        w.t += unsigned(between(w, 100, 2000));
+        break;
     }
 }
 
@@ -202,8 +229,8 @@ void menuAside(ScriptWriter &w)
 // menu entries.
 void play(ScriptWriter &w, unsigned end, bool mayReachMenu = false)
 {
-    static const char *const keys[] = {"w", "a", "s", "d", "i", "j", "k", "l", "up", "down",
-                                       "left", "right", "space", "lshift", "rshift", "kpenter"};
+    static const char *const keys[] = {"w",  "a",    "s",    "d",     "i",     "j",      "k",      "l",
+                                       "up", "down", "left", "right", "space", "lshift", "rshift", "kpenter"};
     const int keyCount = mayReachMenu ? 15 : 16;
     bool joystickMoved[4] = {};
     while (w.t + 300 < end) {
@@ -213,14 +240,19 @@ void play(ScriptWriter &w, unsigned end, bool mayReachMenu = false)
         if (mayReachMenu && what == 7)
             what = 5;
         switch (what) {
-        case 0: case 1: case 2: case 3: case 4: {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4: {
             unsigned hold = holdFor(20, 2500);
             std::string key = keys[pick(w, keyCount)];
             at(w, w.t, "key down " + key);
             at(w, w.t + hold, "key up " + key);
             break;
         }
-        case 5: case 6:
+        case 5:
+        case 6:
             at(w, w.t, "mouse " + std::to_string(pick(w, 640)) + " " + std::to_string(pick(w, 512)));
             break;
         case 7: {
@@ -231,12 +263,15 @@ void play(ScriptWriter &w, unsigned end, bool mayReachMenu = false)
         }
         case 8: {
             int j = pick(w, 4);
-            at(w, w.t, "joy " + std::to_string(j) + " " + std::to_string(pick(w, 65536)) + " " +
-                           std::to_string(pick(w, 65536)) + " " + std::to_string(pick(w, 4)));
+            at(w, w.t,
+               "joy " + std::to_string(j) + " " + std::to_string(pick(w, 65536)) + " " +
+                   std::to_string(pick(w, 65536)) + " " + std::to_string(pick(w, 4)));
             joystickMoved[j] = true;
             break;
         }
-        case 9: at(w, w.t, "wheel " + std::to_string(pick(w, 2) ? between(w, 1, 3) : -between(w, 1, 3))); break;
+        case 9:
+            at(w, w.t, "wheel " + std::to_string(pick(w, 2) ? between(w, 1, 3) : -between(w, 1, 3)));
+            break;
         case 10: {
             unsigned pause = holdFor(60, 2500);
             at(w, w.t, "key down p");
@@ -245,7 +280,10 @@ void play(ScriptWriter &w, unsigned end, bool mayReachMenu = false)
             at(w, w.t + pause + 30, "key up pause");
             break;
         }
-        case 11: at(w, w.t, "key down h"); at(w, w.t + 50, "key up h"); break;
+        case 11:
+            at(w, w.t, "key down h");
+            at(w, w.t + 50, "key up h");
+            break;
         case 12: {
             unsigned away = holdFor(60, 2000);
             // Losing the focus pauses a game; P lets it go on.
@@ -277,7 +315,8 @@ void play(ScriptWriter &w, unsigned end, bool mayReachMenu = false)
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
         w.t += unsigned(between(w, 20, 400));
     }
@@ -303,7 +342,7 @@ void playGame(ScriptWriter &w, unsigned length = 0)
         return;
     }
     tap(w, pick(w, 3) ? "space" : "enter");
-    w.t += 1100;   // the banner
+    w.t += 1100;  // the banner
     if (length == 0)
         length = unsigned(w.mode == 1 ? between(w, 1000, 9000) : between(w, 1000, 30000));
     play(w, w.t + length);
@@ -322,7 +361,9 @@ std::string makeScript(unsigned seed, unsigned until)
     playGame(w, 8000);
     while (w.t < until / 5) {
         switch (pick(w, 13)) {
-        case 0: setPlayers(w, between(w, 1, 5)); break;
+        case 0:
+            setPlayers(w, between(w, 1, 5));
+            break;
         case 1: {
             static const int levels[] = {0, 1, 5, 30, 60, 89, 98, 99, 99};
             setLevel(w, pick(w, 3) ? levels[pick(w, 9)] : pick(w, 100));
@@ -331,13 +372,28 @@ std::string makeScript(unsigned seed, unsigned until)
                 playGame(w);
             break;
         }
-        case 2: case 3: chooseControls(w); break;
-        case 4: chooseMode(w, pick(w, 2)); break;
-        case 5: chooseDifficulty(w); break;
-        case 6: toggleSoundSomehow(w); break;
-        case 7: cycleBackgrounds(w); break;
-        case 8: menuAside(w); break;
-        default: playGame(w); break;
+        case 2:
+        case 3:
+            chooseControls(w);
+            break;
+        case 4:
+            chooseMode(w, pick(w, 2));
+            break;
+        case 5:
+            chooseDifficulty(w);
+            break;
+        case 6:
+            toggleSoundSomehow(w);
+            break;
+        case 7:
+            cycleBackgrounds(w);
+            break;
+        case 8:
+            menuAside(w);
+            break;
+        default:
+            playGame(w);
+            break;
         }
     }
     // Last, a cooperative game on an early level played to its end: sectors
@@ -369,7 +425,8 @@ struct SoakRun {
 
 const int DUMP_EVERY = 100;
 
-class soak : public ScratchTest {
+class soak : public ScratchTest
+{
 protected:
     // Runs one soak in its own folder; returns the exit code. `how` adds
     // options; with "--replay" the script and limits come from the recording.
@@ -399,7 +456,10 @@ struct Coverage {
     bool bossSeen = false;
 };
 
-bool finiteNumber(const JsonValue &v) { return v.isNumber() && std::isfinite(v.number); }
+bool finiteNumber(const JsonValue &v)
+{
+    return v.isNumber() && std::isfinite(v.number);
+}
 
 bool inRange(const JsonValue &v, long lo, long hi)
 {
@@ -431,7 +491,8 @@ void checkDump(const JsonValue &d, const std::string &where, Coverage *seen)
     const JsonValue &menu = d["menu"];
     long items = menu["menuItemCount"].integer();
     EXPECT_TRUE(inRange(menu["menuItemCount"], 1, 9)) << where << ": menuItemCount " << items;
-    EXPECT_TRUE(inRange(menu["menuSelected"], 0, items - 1)) << where << ": menuSelected " << menu["menuSelected"].number;
+    EXPECT_TRUE(inRange(menu["menuSelected"], 0, items - 1))
+        << where << ": menuSelected " << menu["menuSelected"].number;
     EXPECT_EQ(long(menu["entries"].items.size()), items) << where;
     EXPECT_TRUE(inRange(d["particlesAlive"], 0, 4000)) << where;
     EXPECT_TRUE(inRange(d["sound"]["lastVoice"], 0, 23)) << where;
@@ -497,8 +558,7 @@ void checkRun(const std::string &folder, const SoakRun &r, Coverage *seen)
     for (int pass = DUMP_EVERY; pass <= r.frames; pass += DUMP_EVERY) {
         std::string where = folder + "/d" + std::to_string(pass) + ".json";
         std::string text = readFile(where);
-        ASSERT_FALSE(text.empty()) << where << " is missing: the run ended early\n"
-                                   << readFile(folder + "/output.txt");
+        ASSERT_FALSE(text.empty()) << where << " is missing: the run ended early\n" << readFile(folder + "/output.txt");
         JsonValue dump;
         std::string error;
         ASSERT_TRUE(parseJson(text, &dump, &error)) << where << ": " << error;
@@ -517,7 +577,8 @@ const SoakRun RUNS[] = {
     {4242u, 99, 8000},
 };
 
-TEST_F(soak, RandomMenusAndGamesKeepEveryInvariant) {
+TEST_F(soak, RandomMenusAndGamesKeepEveryInvariant)
+{
     Coverage seen;
     int index = 0;
     for (const SoakRun &r : RUNS) {
@@ -550,7 +611,8 @@ TEST_F(soak, RandomMenusAndGamesKeepEveryInvariant) {
 
 // The same script and seed twice, and the recording of the first replayed:
 // three runs, the same state at every dump.
-TEST_F(soak, SameScriptAndSeedGiveTheSameDumps) {
+TEST_F(soak, SameScriptAndSeedGiveTheSameDumps)
+{
     const SoakRun r = {555u, 1234, 4000};
     ASSERT_EQ(runSoak(r, "first", "--record ../first.rec"), 0);
     ASSERT_EQ(runSoak(r, "second"), 0);

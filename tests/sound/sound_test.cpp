@@ -24,8 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const fileNames[SOUND_COUNT] = {
-    "start.wav", "end.wav", "collide.wav", "destroy1.wav",
-    "destroy2.wav", "creator1.wav", "creator2.wav",
+    "start.wav", "end.wav", "collide.wav", "destroy1.wav", "destroy2.wav", "creator1.wav", "creator2.wav",
 };
 
 // Distinct sizes, so a played block tells which file it came from.
@@ -44,7 +43,8 @@ void writeFile(const fs::path &path, int size, unsigned char fill)
 // A fresh process's sound state in an empty temporary tree: work/ is the
 // current directory, bin/ stands for the executable's folder and share/ for
 // the installed data folder, so an installed game never leaks into a test.
-class SoundFixture : public ::testing::Test {
+class SoundFixture : public ::testing::Test
+{
 protected:
     fs::path root, work, bin, share;
     fs::path previous;
@@ -55,9 +55,8 @@ protected:
         platform = &headlessPlatform;
         headlessReset();
         previous = fs::current_path();
-        root = fs::temp_directory_path() /
-               ("orbels-sound-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("orbels-sound-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         work = root / "work";
         bin = root / "bin";
@@ -103,9 +102,15 @@ protected:
 };
 
 // Grouped by what they test, all named so that ctest -R sound finds them.
-class soundVoices : public SoundFixture {};
-class soundSwitch : public SoundFixture {};
-class soundFiles : public SoundFixture {};
+class soundVoices : public SoundFixture
+{
+};
+class soundSwitch : public SoundFixture
+{
+};
+class soundFiles : public SoundFixture
+{
+};
 
 TEST_F(soundFiles, LoadsEveryFileWholeAndOpensEveryVoice)
 {
@@ -182,7 +187,8 @@ TEST_F(soundSwitch, SwitchingOffStopsEveryBusyVoice)
     };
     const Switch switches[] = {
         {"menu", [] { toggleSound(); }},
-        {"ctrl+s", [] {
+        {"ctrl+s",
+         [] {
              ctrlHeld = true;
              keyState[31 / 8] |= 1 << (31 % 8);
              checkSoundHotkey();
@@ -224,15 +230,14 @@ TEST_F(soundSwitch, CtrlSFlipsOncePerPress)
         int soundOnAfter;
     };
     const Frame frames[] = {
-        {true, false, 1},  // S alone is a steering key
-        {false, true, 1},  // Ctrl alone
-        {true, true, 0},   // the press flips
-        {true, true, 0},   // held: nothing more
-        {true, true, 0},
-        {true, false, 0},  // Ctrl let go with S still down re-arms
-        {true, true, 1},   // and Ctrl again flips back
-        {false, true, 1},  // S let go
-        {true, true, 0},   // next press
+        {true, false, 1},                    // S alone is a steering key
+        {false, true, 1},                    // Ctrl alone
+        {true, true, 0},                     // the press flips
+        {true, true, 0},                     // held: nothing more
+        {true, true, 0},  {true, false, 0},  // Ctrl let go with S still down re-arms
+        {true, true, 1},                     // and Ctrl again flips back
+        {false, true, 1},                    // S let go
+        {true, true, 0},                     // next press
     };
     for (size_t i = 0; i < sizeof frames / sizeof frames[0]; i++) {
         if (frames[i].s)
@@ -246,7 +251,8 @@ TEST_F(soundSwitch, CtrlSFlipsOncePerPress)
 }
 
 // The same keys as the player presses them: messages through the frame's input step.
-class soundHotkey : public SoundFixture {
+class soundHotkey : public SoundFixture
+{
 protected:
     static const int CTRL = 29, S = 31, P = 25;
 

@@ -34,7 +34,8 @@ inline void writeFile(const std::string &path, const std::string &text)
 
 // A fresh folder under /tmp for each test, removed afterwards unless the test
 // failed, so a failure leaves its outputs to look at.
-class ScratchTest : public ::testing::Test {
+class ScratchTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -53,8 +54,14 @@ protected:
             EXPECT_EQ(runShell("rm -rf '" + directory + "'"), 0);
     }
 
-    std::string read(const std::string &name) const { return readFile(directory + "/" + name); }
-    void write(const std::string &name, const std::string &text) const { writeFile(directory + "/" + name, text); }
+    std::string read(const std::string &name) const
+    {
+        return readFile(directory + "/" + name);
+    }
+    void write(const std::string &name, const std::string &text) const
+    {
+        writeFile(directory + "/" + name, text);
+    }
 
     std::string directory;
 };

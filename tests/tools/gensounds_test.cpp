@@ -18,7 +18,7 @@ namespace {
 const int RATE = 11025;
 
 struct SoundCase {
-    const char* file;
+    const char *file;
     double minSeconds;
     double maxSeconds;  // exclusive
 };
@@ -26,59 +26,76 @@ struct SoundCase {
 // collide repeats every 160 ms and creator2 doubles as the menu click, so
 // their upper bounds are hard limits; the others only need to be plausible.
 const SoundCase soundCases[] = {
-    {"start.wav", 0.8, 1.3},    {"end.wav", 0.8, 3.0},       {"collide.wav", 0.02, 0.1},
-    {"destroy1.wav", 0.05, 0.8}, {"destroy2.wav", 0.5, 3.0},  {"creator1.wav", 1.0, 2.0},
-    {"creator2.wav", 0.02, 0.15},
+    {"start.wav", 0.8, 1.3},    {"end.wav", 0.8, 3.0},      {"collide.wav", 0.02, 0.1},   {"destroy1.wav", 0.05, 0.8},
+    {"destroy2.wav", 0.5, 3.0}, {"creator1.wav", 1.0, 2.0}, {"creator2.wav", 0.02, 0.15},
 };
 
-std::vector<uint8_t> readFile(const std::string& path) {
+std::vector<uint8_t> readFile(const std::string &path)
+{
     std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
     uint8_t chunk[4096];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     fclose(f);
     return bytes;
 }
 
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+uint32_t le32(const std::vector<uint8_t> &b, size_t at)
+{
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((uint32_t)b[at + 3] << 24);
 }
 
-uint32_t le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+uint32_t le16(const std::vector<uint8_t> &b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8);
+}
 
 // Exit code of the generator run with the given argument string (already quoted).
-int runGenerator(const std::string& arguments) {
+int runGenerator(const std::string &arguments)
+{
     std::string command = std::string("'") + GENSOUNDS_PATH + "' " + arguments + " 2>/dev/null";
     int status = std::system(command.c_str());
-    if (status == -1 || !WIFEXITED(status)) return -1;
+    if (status == -1 || !WIFEXITED(status))
+        return -1;
     return WEXITSTATUS(status);
 }
 
-std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
+std::string shellQuoted(const std::string &path)
+{
+    return "'" + path + "'";
+}
 
 // Sign changes around 128 per second over [from, to) seconds, ignoring the
 // few steps around silence so quantisation noise does not count.
-double crossingsPerSecond(const std::vector<uint8_t>& wav, double from, double to) {
+double crossingsPerSecond(const std::vector<uint8_t> &wav, double from, double to)
+{
     size_t first = 44 + (size_t)(from * RATE), last = 44 + (size_t)(to * RATE);
-    if (last > wav.size()) last = wav.size();
+    if (last > wav.size())
+        last = wav.size();
     int sign = 0, count = 0;
     for (size_t i = first; i < last; i++) {
         int v = wav[i] - 128;
-        if (v > -3 && v < 3) continue;
+        if (v > -3 && v < 3)
+            continue;
         int s = v > 0 ? 1 : -1;
-        if (sign != 0 && s != sign) count++;
+        if (sign != 0 && s != sign)
+            count++;
         sign = s;
     }
     return count / (double)(last - first) * RATE;
 }
 
-class gensounds : public ::testing::Test {
+class gensounds : public ::testing::Test
+{
 protected:
     std::string root;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "gensounds-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
@@ -86,17 +103,20 @@ protected:
         root = buffer.data();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         std::error_code ignored;
-        if (!root.empty()) std::filesystem::remove_all(root, ignored);
+        if (!root.empty())
+            std::filesystem::remove_all(root, ignored);
     }
 };
 
-TEST_F(gensounds, EveryFileIsCanonicalAndClean) {
+TEST_F(gensounds, EveryFileIsCanonicalAndClean)
+{
     // The folder does not exist yet: the generator has to create it.
     std::string out = root + "/sounds";
     ASSERT_EQ(runGenerator(shellQuoted(out)), 0);
-    for (const SoundCase& c : soundCases) {
+    for (const SoundCase &c : soundCases) {
         SCOPED_TRACE(c.file);
         std::vector<uint8_t> wav = readFile(out + "/" + c.file);
         ASSERT_GT(wav.size(), 44u + 2u);
@@ -123,8 +143,10 @@ TEST_F(gensounds, EveryFileIsCanonicalAndClean) {
         EXPECT_EQ(wav.back(), 128);
         int lowest = 255, highest = 0;
         for (size_t i = 44; i < wav.size(); i++) {
-            if (wav[i] < lowest) lowest = wav[i];
-            if (wav[i] > highest) highest = wav[i];
+            if (wav[i] < lowest)
+                lowest = wav[i];
+            if (wav[i] > highest)
+                highest = wav[i];
         }
         EXPECT_GE(lowest, 2);
         EXPECT_LE(highest, 253);
@@ -135,28 +157,31 @@ TEST_F(gensounds, EveryFileIsCanonicalAndClean) {
 // Coarse pitch checks through the zero-crossing rate, enough to catch a file
 // written under another sound's name or an oscillator that stopped moving.
 struct DirectionCase {
-    const char* file;
+    const char *file;
     double earlyFrom, earlyTo, lateFrom, lateTo;
     bool rising;
 };
 
 const DirectionCase directionCases[] = {
-    {"start.wav", 0.0, 0.1, 0.5, 0.6, true},        // the fanfare steps up
-    {"end.wav", 0.0, 0.25, 1.3, 1.55, false},       // the last level sinks
-    {"destroy2.wav", 0.0, 0.2, 0.9, 1.2, false},    // the rumble falls
-    {"creator1.wav", 0.1, 0.4, 1.0, 1.3, true},     // the shimmer climbs
+    {"start.wav", 0.0, 0.1, 0.5, 0.6, true},      // the fanfare steps up
+    {"end.wav", 0.0, 0.25, 1.3, 1.55, false},     // the last level sinks
+    {"destroy2.wav", 0.0, 0.2, 0.9, 1.2, false},  // the rumble falls
+    {"creator1.wav", 0.1, 0.4, 1.0, 1.3, true},   // the shimmer climbs
 };
 
-TEST_F(gensounds, PitchMovesTheWayEachRoleNeeds) {
+TEST_F(gensounds, PitchMovesTheWayEachRoleNeeds)
+{
     ASSERT_EQ(runGenerator(shellQuoted(root)), 0);
-    for (const DirectionCase& c : directionCases) {
+    for (const DirectionCase &c : directionCases) {
         SCOPED_TRACE(c.file);
         std::vector<uint8_t> wav = readFile(root + "/" + c.file);
         ASSERT_GT(wav.size(), 44 + (size_t)(c.lateTo * RATE));
         double early = crossingsPerSecond(wav, c.earlyFrom, c.earlyTo);
         double late = crossingsPerSecond(wav, c.lateFrom, c.lateTo);
-        if (c.rising) EXPECT_GT(late, early * 1.5);
-        else EXPECT_LT(late * 1.5, early);
+        if (c.rising)
+            EXPECT_GT(late, early * 1.5);
+        else
+            EXPECT_LT(late * 1.5, early);
     }
     // The knock is low: its dominant tone stays under about 300 Hz.
     std::vector<uint8_t> knock = readFile(root + "/collide.wav");
@@ -164,10 +189,11 @@ TEST_F(gensounds, PitchMovesTheWayEachRoleNeeds) {
     EXPECT_LT(crossingsPerSecond(knock, 0.0, 1.0), 600.0);
 }
 
-TEST_F(gensounds, TwoRunsGiveIdenticalBytes) {
+TEST_F(gensounds, TwoRunsGiveIdenticalBytes)
+{
     ASSERT_EQ(runGenerator(shellQuoted(root + "/a")), 0);
     ASSERT_EQ(runGenerator(shellQuoted(root + "/b")), 0);
-    for (const SoundCase& c : soundCases) {
+    for (const SoundCase &c : soundCases) {
         SCOPED_TRACE(c.file);
         std::vector<uint8_t> a = readFile(root + "/a/" + c.file);
         std::vector<uint8_t> b = readFile(root + "/b/" + c.file);
@@ -176,10 +202,11 @@ TEST_F(gensounds, TwoRunsGiveIdenticalBytes) {
     }
 }
 
-TEST_F(gensounds, OverwritesAnExistingFolder) {
+TEST_F(gensounds, OverwritesAnExistingFolder)
+{
     ASSERT_EQ(runGenerator(shellQuoted(root)), 0);
     std::vector<uint8_t> first = readFile(root + "/start.wav");
-    FILE* f = fopen((root + "/start.wav").c_str(), "wb");
+    FILE *f = fopen((root + "/start.wav").c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fputs("stale", f);
     fclose(f);
@@ -187,9 +214,10 @@ TEST_F(gensounds, OverwritesAnExistingFolder) {
     EXPECT_TRUE(readFile(root + "/start.wav") == first);
 }
 
-TEST_F(gensounds, UnwritableFolderOrNoArgumentFails) {
+TEST_F(gensounds, UnwritableFolderOrNoArgumentFails)
+{
     std::string blocker = root + "/plain-file";
-    FILE* f = fopen(blocker.c_str(), "wb");
+    FILE *f = fopen(blocker.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fclose(f);
     EXPECT_EQ(runGenerator(shellQuoted(blocker + "/sounds")), 1);

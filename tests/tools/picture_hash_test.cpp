@@ -71,4 +71,4 @@ TEST(pictureHash, ChangesThatMatterChangeItAndTheSpareByteDoesNot)
     EXPECT_EQ(pictureHash(spare.data(), PICTURE), plain);
 }
 
-} // namespace
+}  // namespace

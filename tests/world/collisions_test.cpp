@@ -8,7 +8,8 @@
 
 namespace {
 
-class Collisions : public World {
+class Collisions : public World
+{
 protected:
     void SetUp() override
     {
@@ -21,8 +22,10 @@ protected:
 
 TEST_F(Collisions, TouchingIsNoContact)
 {
-    const struct { float gap; bool contact; } cases[] = {
-        {28.0f, false}, {27.99f, true}, {28.01f, false}, {0.0f, true}};
+    const struct {
+        float gap;
+        bool contact;
+    } cases[] = {{28.0f, false}, {27.99f, true}, {28.01f, false}, {0.0f, true}};
     for (auto c : cases) {
         SCOPED_TRACE(c.gap);
         resetWorld();
@@ -63,12 +66,15 @@ TEST_F(Collisions, ContactDecisionMatchesTheSquareRoot)
 // Radii too large for the squared shortcut take the plain test.
 TEST_F(Collisions, HugeRadiiStillTouchWithoutContact)
 {
-    const struct { float gap; bool contact; } cases[] = {{6000.0f, false}, {5999.5f, true}};
+    const struct {
+        float gap;
+        bool contact;
+    } cases[] = {{6000.0f, false}, {5999.5f, true}};
     for (auto c : cases) {
         resetWorld();
         place(3, OBJ_INSPECTOR, 100, 100).radius = 3000;
         place(4, OBJ_INSPECTOR, 100 + c.gap, 100).radius = 3000;
-        place(5, OBJ_INSPECTOR, 100, 300);   // and ordinary neighbours still meet
+        place(5, OBJ_INSPECTOR, 100, 300);  // and ordinary neighbours still meet
         place(6, OBJ_INSPECTOR, 110, 300);
         collideObjects();
         EXPECT_EQ(objects[4].vx != 0.0f, c.contact) << c.gap;
@@ -78,9 +84,9 @@ TEST_F(Collisions, HugeRadiiStillTouchWithoutContact)
 
 struct HoleCase {
     const char *name;
-    int lower, higher;            // types of slots 3 and 4
-    bool lowerGone, higherGone;   // no longer active as that type
-    bool pushed;                  // the pair was pushed apart instead
+    int lower, higher;           // types of slots 3 and 4
+    bool lowerGone, higherGone;  // no longer active as that type
+    bool pushed;                 // the pair was pushed apart instead
 };
 
 const HoleCase holeCases[] = {
@@ -132,8 +138,8 @@ TEST_F(Collisions, ShipInABlackHoleLosesALife)
 
 struct LetterCase {
     char letter;
-    float accel, mass;   // after, from 1.5 and 5.0
-    int score;           // in game mode
+    float accel, mass;  // after, from 1.5 and 5.0
+    int score;          // in game mode
     int toolkit;
 };
 
@@ -158,7 +164,7 @@ TEST_F(Collisions, LetterEffects)
             SCOPED_TRACE(testing::Message() << c.letter << " mode " << mode);
             resetWorld();
             appMode = mode;
-            gameMode = 0;   // deathmatch: no contact point to muddle the score
+            gameMode = 0;  // deathmatch: no contact point to muddle the score
             GameObject &s = place(0, OBJ_SHIP, 200, 200);
             s.accel = 1.5f;
             s.mass = 5.0f;
@@ -173,7 +179,7 @@ TEST_F(Collisions, LetterEffects)
             EXPECT_EQ(s.thiefToolkit, c.toolkit);
             EXPECT_EQ(g.letter, ' ');
             EXPECT_EQ(g.type, OBJ_BALL);
-            EXPECT_EQ(g.mass, 3.0f);   // a picked-up letter keeps its mass and radius
+            EXPECT_EQ(g.mass, 3.0f);  // a picked-up letter keeps its mass and radius
             EXPECT_EQ(drawsSince(l.state), c.letter == 'G' ? 2 : 0);
         }
     }
@@ -192,8 +198,9 @@ TEST_F(Collisions, ALetterCarriedByAnotherTypeIsTakenToo)
 
 TEST_F(Collisions, ContactPointOnlyInACooperativeGame)
 {
-    const struct { int mode, game, points; } cases[] = {
-        {MODE_GAME, 1, 1}, {MODE_GAME, 0, 0}, {MODE_MENU, 1, 0}};
+    const struct {
+        int mode, game, points;
+    } cases[] = {{MODE_GAME, 1, 1}, {MODE_GAME, 0, 0}, {MODE_MENU, 1, 0}};
     for (auto c : cases) {
         resetWorld();
         appMode = c.mode;
@@ -212,16 +219,14 @@ TEST_F(Collisions, Thefts)
         const char *name;
         int partner;
         int shipKit, partnerKit;
-        float shipMass, shipAccel, partnerMass, partnerAccel;   // afterwards
+        float shipMass, shipAccel, partnerMass, partnerAccel;  // afterwards
         int shipKitAfter, partnerKitAfter;
     } cases[] = {
         // ship: mass 5, accel 1.5; partner ship: mass 6, accel 1.7; BBALL mass 8; ball 3.
         {"toolkit against a ball keeps the toolkit", OBJ_BALL, 1, 0, 5, 1.5f, 3, 1.2f, 1, 0},
         {"toolkit against a BBALL", OBJ_BBALL, 1, 0, 5 + 8 - 3, 1.5f, 3, 1.2f, 0, 0},
-        {"toolkit against a ship", OBJ_SHIP, 1, 0, 5 + 6 - 4, 1.5f + 1.7f - 1.2f, 4,
-         (float)(1.2f - 0.13), 0, 0},
-        {"the higher ship steals", OBJ_SHIP, 0, 1, 4, (float)(1.2f - 0.13), 6 + 5 - 4,
-         1.7f + 1.5f - 1.2f, 0, 0},
+        {"toolkit against a ship", OBJ_SHIP, 1, 0, 5 + 6 - 4, 1.5f + 1.7f - 1.2f, 4, (float)(1.2f - 0.13), 0, 0},
+        {"the higher ship steals", OBJ_SHIP, 0, 1, 4, (float)(1.2f - 0.13), 6 + 5 - 4, 1.7f + 1.5f - 1.2f, 0, 0},
         {"two toolkits swap masses", OBJ_SHIP, 1, 1, 6, 1.5f, 5, 1.7f, 0, 0},
         {"no toolkit, no theft", OBJ_SHIP, 0, 0, 5, 1.5f, 6, 1.7f, 0, 0},
     };
@@ -287,9 +292,9 @@ TEST_F(Collisions, RandomBindingOdds)
     spitEnabled = 1;
     spitOdds = 2;
     place(0, OBJ_SHIP, 200, 200);
-    GameObject &p = place(2, OBJ_LETTER, 210, 200);   // becomes a ball, then may be bound
+    GameObject &p = place(2, OBJ_LETTER, 210, 200);  // becomes a ball, then may be bound
     p.letter = 'M';
-    forceNextRandom(7);   // 7 % 2 is not 0
+    forceNextRandom(7);  // 7 % 2 is not 0
     collideObjects();
     EXPECT_EQ(p.target, -1);
     p.x = 210;
@@ -346,7 +351,12 @@ TEST_F(Collisions, MasslessPartnersStayFinite)
 
 TEST_F(Collisions, ShieldedShipsAndInspectors)
 {
-    const struct { const char *name; int partner; int shield; bool shipStill; } cases[] = {
+    const struct {
+        const char *name;
+        int partner;
+        int shield;
+        bool shipStill;
+    } cases[] = {
         {"shielded ship against a ball", OBJ_BALL, 50, true},
         {"shielded ship against an inspector", OBJ_INSPECTOR, 50, true},
         {"open ship against a ball", OBJ_BALL, 0, false},
@@ -410,7 +420,7 @@ TEST_F(Collisions, SoundHoldsFourFrames)
     place(4, OBJ_INSPECTOR, 110, 100);
     const int expectedHold[] = {3, 2, 1, 0, 3, 2, 1, 0, 3};
     for (int frame = 0; frame < 9; frame++) {
-        objects[3].x = 100;   // keep them pressed together
+        objects[3].x = 100;  // keep them pressed together
         objects[4].x = 110;
         collideObjects();
         EXPECT_EQ(collisionSoundHold, expectedHold[frame]) << frame;

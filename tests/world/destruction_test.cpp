@@ -8,19 +8,23 @@
 
 namespace {
 
-class Destruction : public World {};
+class Destruction : public World
+{
+};
 
 TEST_F(Destruction, PushBackAndBounce)
 {
     // A black hole (radius 12) only bounces, so the push back shows on its own.
-    const struct { float x, y, vx, vy, ex, ey, evx, evy; } cases[] = {
-        {5, 200, -3, 1, 13, 200, 3, 1},        // past the left wall
-        {12, 200, -3, 1, 12, 200, -3, 1},      // exactly touching: not moved
-        {630, 200, 3, 1, 627, 200, -3, 1},     // past the right wall
-        {300, 3, 1, -2, 300, 13, 1, 2},        // top
-        {300, 455, 1, 2, 300, 447, 1, -2},     // bottom
-        {-40, 470, -1, 9, 13, 447, 1, -9},     // a corner, both axes
-        {300, 200, 1, 1, 300, 200, 1, 1},      // inside
+    const struct {
+        float x, y, vx, vy, ex, ey, evx, evy;
+    } cases[] = {
+        {5, 200, -3, 1, 13, 200, 3, 1},     // past the left wall
+        {12, 200, -3, 1, 12, 200, -3, 1},   // exactly touching: not moved
+        {630, 200, 3, 1, 627, 200, -3, 1},  // past the right wall
+        {300, 3, 1, -2, 300, 13, 1, 2},     // top
+        {300, 455, 1, 2, 300, 447, 1, -2},  // bottom
+        {-40, 470, -1, 9, 13, 447, 1, -9},  // a corner, both axes
+        {300, 200, 1, 1, 300, 200, 1, 1},   // inside
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -42,19 +46,22 @@ TEST_F(Destruction, PushBackAndBounce)
 TEST_F(Destruction, CreatureBecomesALetterOrExplodes)
 {
     // Cooperative: the first draw % 4 picks none (0), A (1) or M (2).
-    const struct { int type; int draw; int becomes; char letter; int particles; } cases[] = {
-        {OBJ_BALL, 1, OBJ_LETTER, 'A', 0},
-        {OBJ_BALL, 2, OBJ_LETTER, 'M', 0},
-        {OBJ_BALL, 4, OBJ_NONE, ' ', 202},
-        {OBJ_BBALL, 5, OBJ_LETTER, 'A', 0},
-        {OBJ_INSPECTOR, 8, OBJ_NONE, ' ', 616},
-        {OBJ_MAGNETHOLE, 6, OBJ_LETTER, 'M', 0},
+    const struct {
+        int type;
+        int draw;
+        int becomes;
+        char letter;
+        int particles;
+    } cases[] = {
+        {OBJ_BALL, 1, OBJ_LETTER, 'A', 0},      {OBJ_BALL, 2, OBJ_LETTER, 'M', 0},
+        {OBJ_BALL, 4, OBJ_NONE, ' ', 202},      {OBJ_BBALL, 5, OBJ_LETTER, 'A', 0},
+        {OBJ_INSPECTOR, 8, OBJ_NONE, ' ', 616}, {OBJ_MAGNETHOLE, 6, OBJ_LETTER, 'M', 0},
         {OBJ_LUNATIC, 0, OBJ_NONE, ' ', 79},
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " draw " << c.draw);
         resetWorld();
-        GameObject &o = place(3, c.type, 4, 200);   // across the left wall
+        GameObject &o = place(3, c.type, 4, 200);  // across the left wall
         o.vx = -2;
         forceNextRandom(c.draw);
         destroyObject(3);
@@ -63,12 +70,12 @@ TEST_F(Destruction, CreatureBecomesALetterOrExplodes)
             EXPECT_EQ(o.live, 1);
             EXPECT_EQ(o.letter, c.letter);
             EXPECT_EQ(o.mass, difficultyParams.letterMass);
-            EXPECT_EQ(o.radius, objectRadius(c.type));   // keeps its size
+            EXPECT_EQ(o.radius, objectRadius(c.type));  // keeps its size
         } else {
             EXPECT_EQ(o.live, 0);
             EXPECT_EQ(o.type, c.type);
         }
-        EXPECT_EQ(o.x, o.radius + 1.0f);   // put back and moving away
+        EXPECT_EQ(o.x, o.radius + 1.0f);  // put back and moving away
         EXPECT_EQ(o.vx, 2.0f);
         EXPECT_EQ(particleWriteIndex, c.particles);
     }
@@ -76,9 +83,11 @@ TEST_F(Destruction, CreatureBecomesALetterOrExplodes)
 
 TEST_F(Destruction, LettersExplodeAndThievesMayComeBack)
 {
-    const struct { char letter; int game, lvl; bool back; } cases[] = {
-        {'A', 1, 70, false}, {'T', 1, 50, false}, {'T', 1, 51, true},
-        {'T', 0, 0, true}, {'G', 0, 0, false}};
+    const struct {
+        char letter;
+        int game, lvl;
+        bool back;
+    } cases[] = {{'A', 1, 70, false}, {'T', 1, 50, false}, {'T', 1, 51, true}, {'T', 0, 0, true}, {'G', 0, 0, false}};
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << c.letter << " mode " << c.game << " level " << c.lvl);
         resetWorld();
@@ -115,7 +124,13 @@ TEST_F(Destruction, ApplepolisherExplodesBlackHoleAndCreatorStay)
 
 TEST_F(Destruction, Ships)
 {
-    const struct { const char *name; int mode; int lives; bool respawns; int livesAfter; } cases[] = {
+    const struct {
+        const char *name;
+        int mode;
+        int lives;
+        bool respawns;
+        int livesAfter;
+    } cases[] = {
         {"game, lives left", MODE_GAME, 3, true, 2},
         {"game, last life", MODE_GAME, 1, false, 0},
         {"menu loses nothing", MODE_MENU, 1, true, 1},
@@ -139,16 +154,16 @@ TEST_F(Destruction, Ships)
             EXPECT_EQ(s.type, OBJ_CREATOR);
             EXPECT_EQ(s.pendingType, OBJ_SHIP);
             EXPECT_EQ(s.live, 0);
-            EXPECT_EQ(s.mass, difficultyParams.shipMass);   // bonuses are lost
+            EXPECT_EQ(s.mass, difficultyParams.shipMass);  // bonuses are lost
             EXPECT_EQ(s.thiefToolkit, 0);
-            EXPECT_EQ(particleWriteIndex, 616 + 615);   // explosion, then implosion
+            EXPECT_EQ(particleWriteIndex, 616 + 615);  // explosion, then implosion
         } else {
             EXPECT_EQ(s.type, OBJ_SHIP);
             EXPECT_EQ(s.live, 0);
-            EXPECT_EQ(s.x, 639.0f - 14);   // out of the game where it died
+            EXPECT_EQ(s.x, 639.0f - 14);  // out of the game where it died
             EXPECT_EQ(particleWriteIndex, 616);
         }
-        EXPECT_EQ(particles[0].colour / 16 * 16, 96);   // player 1's colours
+        EXPECT_EQ(particles[0].colour / 16 * 16, 96);  // player 1's colours
     }
 }
 
@@ -165,7 +180,7 @@ TEST_F(Destruction, ALostShipIsNotDestroyedAgainInTheSamePass)
     EXPECT_EQ(s.live, 0);
     EXPECT_EQ(s.lives, 0);
     EXPECT_EQ(s.type, OBJ_SHIP);
-    EXPECT_EQ(particleWriteIndex, 616);   // one explosion
+    EXPECT_EQ(particleWriteIndex, 616);  // one explosion
     for (int k = 0; k < 60; k++)
         advanceObjects();
     EXPECT_EQ(s.live, 0);
@@ -196,16 +211,13 @@ std::set<int> goodiesSeen(int game, int lvl, int holdOff, int runs = 40000)
 
 TEST_F(Destruction, GoodiesByLevelBand)
 {
-    const struct { int lvl, holdOff; std::set<int> allowed; } cases[] = {
-        {0, 100, {0, 1, 2}},
-        {40, -1, {0, 1, 2}},
-        {41, 100, {0, 1, 2, 3}},
-        {50, -1, {0, 1, 2, 3}},
-        {51, 100, {0, 1, 2, 3}},
-        {51, -1, {0, 1, 2, 3, 4}},
-        {60, -1, {0, 1, 2, 3, 4}},
-        {61, 100, {0, 1, 2, 3, 5}},
-        {61, -1, {0, 1, 2, 3, 4, 5}},
+    const struct {
+        int lvl, holdOff;
+        std::set<int> allowed;
+    } cases[] = {
+        {0, 100, {0, 1, 2}},          {40, -1, {0, 1, 2}},        {41, 100, {0, 1, 2, 3}},
+        {50, -1, {0, 1, 2, 3}},       {51, 100, {0, 1, 2, 3}},    {51, -1, {0, 1, 2, 3, 4}},
+        {60, -1, {0, 1, 2, 3, 4}},    {61, 100, {0, 1, 2, 3, 5}}, {61, -1, {0, 1, 2, 3, 4, 5}},
         {99, -5, {0, 1, 2, 3, 4, 5}},
     };
     for (auto c : cases) {
@@ -248,32 +260,22 @@ TEST_F(Destruction, GoodieDrawsOnlyWhenReached)
     } cases[] = {
         {"A at once", 1, 99, -1, [](const int v[4]) { return v[0] % 4 == 1; }, GOODIE_A, 1},
         {"none below 41", 1, 30, -1, [](const int v[4]) { return v[0] % 4 == 3; }, 0, 1},
-        {"T at 45", 1, 45, -1,
-         [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 < 45; }, GOODIE_T, 2},
-        {"no T at 45", 1, 45, -1,
-         [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 >= 45; }, 0, 2},
-        {"G waits for the hold-off", 1, 55, 10,
-         [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 >= 55; }, 0, 2},
-        {"G at 55", 1, 55, -1,
-         [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 >= 55 && v[2] % 700 < 45; },
+        {"T at 45", 1, 45, -1, [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 < 45; }, GOODIE_T, 2},
+        {"no T at 45", 1, 45, -1, [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 >= 45; }, 0, 2},
+        {"G waits for the hold-off", 1, 55, 10, [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 >= 55; }, 0, 2},
+        {"G at 55", 1, 55, -1, [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 >= 55 && v[2] % 700 < 45; },
          GOODIE_G, 3},
-        {"S at 65", 1, 65, 10,
-         [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 >= 65 && v[2] % 600 < 45; },
+        {"S at 65", 1, 65, 10, [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 >= 65 && v[2] % 600 < 45; },
          GOODIE_S, 3},
         {"G after S at 65", 1, 65, -1,
-         [](const int v[4]) {
-             return v[0] % 4 == 3 && v[1] % 400 >= 65 && v[2] % 600 >= 45 && v[3] % 700 < 55;
-         },
+         [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 >= 65 && v[2] % 600 >= 45 && v[3] % 700 < 55; },
          GOODIE_G, 4},
         {"nothing at 65", 1, 65, -1,
-         [](const int v[4]) {
-             return v[0] % 4 == 3 && v[1] % 400 >= 65 && v[2] % 600 >= 45 && v[3] % 700 >= 55;
-         },
-         0, 4},
+         [](const int v[4]) { return v[0] % 4 == 3 && v[1] % 400 >= 65 && v[2] % 600 >= 45 && v[3] % 700 >= 55; }, 0,
+         4},
         {"deathmatch: nothing", 0, 0, 0, [](const int v[4]) { return v[0] % 100 >= 80; }, 0, 1},
         {"deathmatch: S", 0, 0, 0,
-         [](const int v[4]) { return v[0] % 100 < 80 && v[1] % 100 >= 60 && v[1] % 100 < 70; },
-         GOODIE_S, 2},
+         [](const int v[4]) { return v[0] % 100 < 80 && v[1] % 100 >= 60 && v[1] % 100 < 70; }, GOODIE_S, 2},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,8 +292,10 @@ TEST_F(Destruction, GoodieDrawsOnlyWhenReached)
 
 TEST_F(Destruction, ThiefBecomesGoodie)
 {
-    const struct { int game, lvl; bool result; } cases[] = {
-        {1, 0, false}, {1, 50, false}, {1, 51, true}, {1, 99, true}, {0, 0, true}, {0, 99, true}};
+    const struct {
+        int game, lvl;
+        bool result;
+    } cases[] = {{1, 0, false}, {1, 50, false}, {1, 51, true}, {1, 99, true}, {0, 0, true}, {0, 99, true}};
     for (auto c : cases) {
         gameMode = c.game;
         level = c.lvl;
@@ -335,7 +339,7 @@ TEST_F(Destruction, SurvivorPoints)
             }
         }
         objects[0].live = 2;
-        objects[0].x = -3;   // at the wall
+        objects[0].x = -3;  // at the wall
         destroyObject(0);
         for (int s = 0; s < c.players; s++)
             EXPECT_EQ(objects[s].score, 1000 + c.gain[s]) << s;

@@ -6,18 +6,21 @@
 
 namespace {
 
-class Forces : public World {
+class Forces : public World
+{
 protected:
     void SetUp() override
     {
         resetWorld();
-        difficultyParams.slowdown = 1.0f;   // so each force shows on its own
+        difficultyParams.slowdown = 1.0f;  // so each force shows on its own
     }
 };
 
 TEST_F(Forces, ScaleVector)
 {
-    const struct { float x, y, length, ex, ey; } cases[] = {
+    const struct {
+        float x, y, length, ex, ey;
+    } cases[] = {
         {3, 4, 10, 6, 8},
         {3, 4, -5, -3, -4},
         {0, 0, 5, 0, 0},
@@ -39,12 +42,18 @@ TEST_F(Forces, ScaleVector)
 // Inspectors: neither homing nor ships, so only the binding moves them.
 TEST_F(Forces, BindingSpring)
 {
-    const struct { float distance; int mode; int s; } cases[] = {
-        {64, 1, 0}, {65, 1, 0}, {70, 1, 0}, {71.9f, 1, 0}, {72, 1, 1}, {200, 1, 17},
-        {60, 1, -1}, {61, 1, -1}, {62, 1, 0}, {40, 1, -9}, {1, 1, -23}, {0.5f, 1, -24},
-        {127, 0, 0}, {100, 0, 0}, {20, 0, 0},   // deathmatch: nothing below 128
-        {128, 0, 8}, {200, 0, 17},
-    };
+    const struct {
+        float distance;
+        int mode;
+        int s;
+    } cases
+        [] =
+            {
+                {64, 1, 0},   {65, 1, 0},     {70, 1, 0},  {71.9f, 1, 0}, {72, 1, 1},
+                {200, 1, 17}, {60, 1, -1},    {61, 1, -1}, {62, 1, 0},    {40, 1, -9},
+                {1, 1, -23},  {0.5f, 1, -24}, {127, 0, 0}, {100, 0, 0},   {20, 0, 0},  // deathmatch: nothing below 128
+                {128, 0, 8},  {200, 0, 17},
+            };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "distance " << c.distance << " mode " << c.mode);
         resetWorld();
@@ -62,7 +71,7 @@ TEST_F(Forces, BindingSpring)
         EXPECT_FLOAT_EQ(o.vx, -c.s * ba / 2.0f);
         EXPECT_FLOAT_EQ(t.vx, std::fabs((float)c.s) * ba / 4.0f);
         EXPECT_EQ(o.vy, 0.0f);
-        EXPECT_EQ(o.target, 3);   // the binding stays
+        EXPECT_EQ(o.target, 3);  // the binding stays
     }
 }
 
@@ -79,12 +88,13 @@ TEST_F(Forces, BindingAtDistanceZeroHasNoDirection)
 
 TEST_F(Forces, BindingsThatEnd)
 {
-    const struct { const char *name; int target; bool targetLive; } cases[] = {
-        {"own slot", 5, true},
-        {"dead target", 3, false},
-        {"beyond the table", 200, true},
-        {"past the array", 300, true},
-        {"negative", -7, true},
+    const struct {
+        const char *name;
+        int target;
+        bool targetLive;
+    } cases[] = {
+        {"own slot", 5, true},         {"dead target", 3, false}, {"beyond the table", 200, true},
+        {"past the array", 300, true}, {"negative", -7, true},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,10 +124,18 @@ TEST_F(Forces, BindingWithAMasslessObjectStaysFinite)
 // (deathmatch) times ballAccel over D, capped at 0.8 ballAccel.
 TEST_F(Forces, MagneticPull)
 {
-    const struct { int mode; float distance; float pull; } cases[] = {
-        {1, 400, 200 * 1.2f / 400}, {1, 300, 200 * 1.2f / 300}, {1, 100, 0.96f},
-        {0, 100, 50 * 1.2f / 100}, {0, 100.9f, 50 * 1.2f / 100}, {0, 62, 0.96f},
-        {1, 0, 0.0f},   // on the hole: capped strength, but no direction
+    const struct {
+        int mode;
+        float distance;
+        float pull;
+    } cases[] = {
+        {1, 400, 200 * 1.2f / 400},
+        {1, 300, 200 * 1.2f / 300},
+        {1, 100, 0.96f},
+        {0, 100, 50 * 1.2f / 100},
+        {0, 100.9f, 50 * 1.2f / 100},
+        {0, 62, 0.96f},
+        {1, 0, 0.0f},  // on the hole: capped strength, but no direction
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " distance " << c.distance);
@@ -140,7 +158,7 @@ TEST_F(Forces, ShieldCountsDownAndBlocksThePull)
     applyForces();
     EXPECT_EQ(s.timer, 1);
     EXPECT_EQ(s.vy, 0.0f);
-    applyForces();   // the shield ends this frame and the pull starts at once
+    applyForces();  // the shield ends this frame and the pull starts at once
     EXPECT_EQ(s.timer, 0);
     EXPECT_GT(s.vy, 0.0f);
 }
@@ -158,14 +176,14 @@ TEST_F(Forces, OnlyActiveUnshieldedMagneticHolesPull)
 
 TEST_F(Forces, MagneticHolesPullOnlyShips)
 {
-    place(0, OBJ_SHIP, 100, 100).timer = 9;   // shielded: the ball ignores it
+    place(0, OBJ_SHIP, 100, 100).timer = 9;  // shielded: the ball ignores it
     GameObject &ball = place(1, OBJ_BALL, 320, 330);
     GameObject &inspector = place(2, OBJ_INSPECTOR, 300, 300);
     place(3, OBJ_MAGNETHOLE, 320, 300);
     forceNextRandom(5);
     applyForces();
     EXPECT_EQ(ball.vx, 0.0f);
-    EXPECT_FLOAT_EQ(ball.vy, -1.2f);   // straight for the centre, not the hole
+    EXPECT_FLOAT_EQ(ball.vy, -1.2f);  // straight for the centre, not the hole
     EXPECT_EQ(inspector.vx, 0.0f);
 }
 
@@ -180,8 +198,16 @@ void homingDirection(const GameObject &o, float &ux, float &uy)
 TEST_F(Forces, NearestShip)
 {
     // A ball at (0, 100); each row places the ships and says where it goes.
-    struct ShipAt { float x, y; int live, timer; };
-    const struct { const char *name; int ships; ShipAt at[3]; float goX, goY; } cases[] = {
+    struct ShipAt {
+        float x, y;
+        int live, timer;
+    };
+    const struct {
+        const char *name;
+        int ships;
+        ShipAt at[3];
+        float goX, goY;
+    } cases[] = {
         {"nearest wins", 2, {{300, 100, 1, 0}, {100, 100, 1, 0}}, 100, 100},
         {"tie keeps the lower slot", 2, {{0, 200, 1, 0}, {0, 0, 1, 0}}, 0, 200},
         {"exactly 640 away is never chosen", 1, {{640, 100, 1, 0}}, 320, 230},
@@ -214,9 +240,11 @@ TEST_F(Forces, HomingStrengthByType)
 {
     difficultyParams.ballAccel = 1.5f;
     difficultyParams.bballAccel = 2.5f;
-    const struct { int type; float strength; } cases[] = {
-        {OBJ_BALL, 1.5f}, {OBJ_LETTER, 1.5f}, {OBJ_BBALL, 2.5f}, {OBJ_LUNATIC, 1.5f},
-        {OBJ_INSPECTOR, 0}, {OBJ_BLACKHOLE, 0}, {OBJ_MAGNETHOLE, 0}, {OBJ_APPLEPOLISHER, 0}};
+    const struct {
+        int type;
+        float strength;
+    } cases[] = {{OBJ_BALL, 1.5f},   {OBJ_LETTER, 1.5f}, {OBJ_BBALL, 2.5f},   {OBJ_LUNATIC, 1.5f},
+                 {OBJ_INSPECTOR, 0}, {OBJ_BLACKHOLE, 0}, {OBJ_MAGNETHOLE, 0}, {OBJ_APPLEPOLISHER, 0}};
     int slot = 1;
     for (auto c : cases)
         place(slot++, c.type, 100, 100);
@@ -245,10 +273,10 @@ TEST_F(Forces, LunaticDrawsOncePerFrame)
 TEST_F(Forces, LunaticJoltNeverPointsLeftOrUp)
 {
     place(0, OBJ_SHIP, 100, 100);
-    GameObject &l = place(1, OBJ_LUNATIC, 300, 300);   // the ship is up and to the left
+    GameObject &l = place(1, OBJ_LUNATIC, 300, 300);  // the ship is up and to the left
     forceNextRandom(0);
     Lcg p = predictor();
-    p.next();   // the lunatic's own draw, the 0
+    p.next();  // the lunatic's own draw, the 0
     int jx = p.next(), jy = p.next() + 1;
     applyForces();
     float len = std::sqrt((float)jx * jx + (float)jy * jy);
@@ -271,10 +299,10 @@ TEST_F(Forces, SlowdownForEveryActiveType)
     place(0, OBJ_CREATOR, 500, 400).live = 0;
     objects[0].vx = 4;
     applyForces();
-    EXPECT_EQ(objects[0].vx, 4.0f);   // inactive: untouched
+    EXPECT_EQ(objects[0].vx, 4.0f);  // inactive: untouched
     for (int t = OBJ_SHIP; t <= OBJ_LUNATIC; t++) {
         if (t == OBJ_BALL || t == OBJ_LETTER || t == OBJ_BBALL || t == OBJ_LUNATIC)
-            continue;   // homing adds to them
+            continue;  // homing adds to them
         EXPECT_EQ(objects[t].vx, 2.0f) << t;
         EXPECT_EQ(objects[t].vy, -1.0f) << t;
     }
@@ -287,14 +315,14 @@ TEST_F(Forces, CreatorMaterialisesOnItsFiftiethStep)
     s.live = 0;
     spawnObject(OBJ_LUNATIC);
     GameObject &c = objects[1];
-    c.vx = 3;   // a creator does not move, nor in the frame it materialises
+    c.vx = 3;  // a creator does not move, nor in the frame it materialises
     float x = c.x;
     for (int step = 1; step < CREATOR_FRAMES; step++) {
         advanceObjects();
         ASSERT_EQ(c.type, OBJ_CREATOR) << step;
         ASSERT_EQ(c.timer, CREATOR_FRAMES - step);
     }
-    difficultyParams.lunaticMass = 5.5f;   // the mass is taken when it materialises
+    difficultyParams.lunaticMass = 5.5f;  // the mass is taken when it materialises
     advanceObjects();
     EXPECT_EQ(c.type, OBJ_LUNATIC);
     EXPECT_EQ(c.live, 1);
@@ -338,11 +366,12 @@ TEST_F(Forces, CreatorsAreNeverTestedAtTheWalls)
 TEST_F(Forces, WallsTouchingCounts)
 {
     const float r = 8;
-    const struct { float x, y; bool handled; } cases[] = {
-        {r, 200, true}, {r + 0.01f, 200, false},
-        {640 - r, 200, true}, {640 - r - 0.01f, 200, false},
-        {300, r, true}, {300, r + 0.01f, false},
-        {300, 460 - r, true}, {300, 460 - r - 0.01f, false},
+    const struct {
+        float x, y;
+        bool handled;
+    } cases[] = {
+        {r, 200, true},   {r + 0.01f, 200, false}, {640 - r, 200, true}, {640 - r - 0.01f, 200, false},
+        {300, r, true},   {300, r + 0.01f, false}, {300, 460 - r, true}, {300, 460 - r - 0.01f, false},
         {-50, 200, true}, {300, 900, true},
     };
     for (auto c : cases) {

@@ -5,7 +5,9 @@
 
 namespace {
 
-class Leftovers : public World {};
+class Leftovers : public World
+{
+};
 
 // A two-player game leaves ship 2 out of lives with a thief toolkit; in the
 // next game, with one player, a spawn reuses its slot.
@@ -22,7 +24,8 @@ void ballFromOldShipSlot()
         advanceObjects();
 }
 
-TEST_F(Leftovers, AToolkitLeftInTheSlotStealsNothing) {
+TEST_F(Leftovers, AToolkitLeftInTheSlotStealsNothing)
+{
     ballFromOldShipSlot();
     ASSERT_EQ(objects[1].type, OBJ_BALL);
     ASSERT_EQ(objects[1].live, 1);
@@ -43,7 +46,8 @@ TEST_F(Leftovers, AToolkitLeftInTheSlotStealsNothing) {
     EXPECT_EQ(ball.mass, difficultyParams.ballMass);
 }
 
-TEST_F(Leftovers, AToolkitLeftInTheSlotSwapsNoMasses) {
+TEST_F(Leftovers, AToolkitLeftInTheSlotSwapsNoMasses)
+{
     ballFromOldShipSlot();
     GameObject &ship = objects[0];
     ship.thiefToolkit = 1;
@@ -62,7 +66,8 @@ TEST_F(Leftovers, AToolkitLeftInTheSlotSwapsNoMasses) {
 // A five-player game left with Esc while player 5 was thrusting; a
 // one-player game's first sector fills only slots 0 to 3, so slot 4 still
 // holds that ship, and player 5's record is never read again.
-TEST_F(Leftovers, AShipPastTheTableIsNotSteered) {
+TEST_F(Leftovers, AShipPastTheTableIsNotSteered)
+{
     place(0, OBJ_SHIP, 100.0f, 100.0f);
     place(1, OBJ_BALL, 200.0f, 100.0f);
     place(2, OBJ_BALL, 300.0f, 100.0f);

@@ -4,16 +4,30 @@
 
 namespace {
 
-class Objects : public World {};
+class Objects : public World
+{
+};
 
 TEST_F(Objects, TypeProperties)
 {
     difficultyParams = DifficultyParams{1, 1, 1, 1, 1, 3.5f, 9, 8.5f, 34.5f, 2.5f, 3.25f, 4.5f};
-    const struct { int type, radius; float mass; } cases[] = {
-        {OBJ_NONE, 0, 0.0f}, {OBJ_SHIP, 14, 4.5f}, {OBJ_BALL, 8, 3.5f}, {OBJ_LETTER, 8, 3.5f},
-        {OBJ_CREATOR, 0, 0.0f}, {OBJ_BLACKHOLE, 12, 8.5f}, {OBJ_BBALL, 16, 8.5f},
-        {OBJ_APPLEPOLISHER, 32, 34.5f}, {OBJ_INSPECTOR, 14, 2.5f}, {OBJ_MAGNETHOLE, 12, 8.5f},
-        {OBJ_LUNATIC, 5, 3.25f}, {-1, 0, 0.0f}, {11, 0, 0.0f}, {1000, 0, 0.0f}};
+    const struct {
+        int type, radius;
+        float mass;
+    } cases[] = {{OBJ_NONE, 0, 0.0f},
+                 {OBJ_SHIP, 14, 4.5f},
+                 {OBJ_BALL, 8, 3.5f},
+                 {OBJ_LETTER, 8, 3.5f},
+                 {OBJ_CREATOR, 0, 0.0f},
+                 {OBJ_BLACKHOLE, 12, 8.5f},
+                 {OBJ_BBALL, 16, 8.5f},
+                 {OBJ_APPLEPOLISHER, 32, 34.5f},
+                 {OBJ_INSPECTOR, 14, 2.5f},
+                 {OBJ_MAGNETHOLE, 12, 8.5f},
+                 {OBJ_LUNATIC, 5, 3.25f},
+                 {-1, 0, 0.0f},
+                 {11, 0, 0.0f},
+                 {1000, 0, 0.0f}};
     for (auto c : cases) {
         EXPECT_EQ(objectRadius(c.type), c.radius) << c.type;
         EXPECT_EQ(objectMass(c.type), c.mass) << c.type;
@@ -30,7 +44,12 @@ void firstCandidate(int &x, int &y)
 
 TEST_F(Objects, FreePositionTouchingIsFineOverlapIsNot)
 {
-    const struct { const char *name; float offset; int live; bool firstTaken; } cases[] = {
+    const struct {
+        const char *name;
+        float offset;
+        int live;
+        bool firstTaken;
+    } cases[] = {
         {"exactly touching", 24.0f, 1, true},
         {"overlapping by a little", 23.9f, 1, false},
         {"dead object still blocks", 23.9f, 0, false},
@@ -103,9 +122,9 @@ TEST_F(Objects, SpawnFillsACreator)
     EXPECT_EQ(c.letter, ' ');
     EXPECT_EQ(c.vx, 0.0f);
     EXPECT_EQ(c.angle, 0.0f);
-    EXPECT_EQ(c.score, 77);        // untouched
-    EXPECT_EQ(c.thiefToolkit, 1);  // untouched
-    EXPECT_EQ(particleWriteIndex, 804);   // the implosion of a radius-16 object
+    EXPECT_EQ(c.score, 77);              // untouched
+    EXPECT_EQ(c.thiefToolkit, 1);        // untouched
+    EXPECT_EQ(particleWriteIndex, 804);  // the implosion of a radius-16 object
 }
 
 TEST_F(Objects, SpawnSlotChoice)
@@ -126,14 +145,14 @@ TEST_F(Objects, SpawnSlotChoice)
     };
     build();
     spawnObject(OBJ_BALL);
-    EXPECT_EQ(objects[4].type, OBJ_CREATOR);   // the lowest free slot above the ships
-    EXPECT_EQ(objects[0].type, OBJ_SHIP);      // a ship slot is never reused
+    EXPECT_EQ(objects[4].type, OBJ_CREATOR);  // the lowest free slot above the ships
+    EXPECT_EQ(objects[0].type, OBJ_SHIP);     // a ship slot is never reused
     EXPECT_EQ(objects[3].pendingType, OBJ_BALL);
     EXPECT_EQ(objectCount, 6);
     spawnObject(OBJ_LUNATIC);
     EXPECT_EQ(objects[5].pendingType, OBJ_LUNATIC);
     spawnObject(OBJ_INSPECTOR);
-    EXPECT_EQ(objectCount, 7);                 // appended
+    EXPECT_EQ(objectCount, 7);  // appended
     EXPECT_EQ(objects[6].pendingType, OBJ_INSPECTOR);
 }
 
@@ -168,7 +187,7 @@ TEST_F(Objects, SpawnWithNoRoomChangesNothing)
 TEST_F(Objects, CensusCountsCreatorsAsWhatTheyBecome)
 {
     place(0, OBJ_SHIP, 100, 100);
-    place(1, OBJ_SHIP, 100, 100).live = 0;      // out of the game
+    place(1, OBJ_SHIP, 100, 100).live = 0;  // out of the game
     place(2, OBJ_BALL, 100, 100);
     place(3, OBJ_LETTER, 100, 100);
     place(4, OBJ_BLACKHOLE, 100, 100);
@@ -180,7 +199,7 @@ TEST_F(Objects, CensusCountsCreatorsAsWhatTheyBecome)
     GameObject &c = place(10, OBJ_CREATOR, 100, 100);
     c.live = 0;
     c.pendingType = OBJ_LUNATIC;
-    GameObject &r = place(11, OBJ_CREATOR, 100, 100);   // a ship respawning
+    GameObject &r = place(11, OBJ_CREATOR, 100, 100);  // a ship respawning
     r.live = 0;
     r.pendingType = OBJ_SHIP;
     place(12, OBJ_BALL, 100, 100).live = 0;
@@ -188,7 +207,7 @@ TEST_F(Objects, CensusCountsCreatorsAsWhatTheyBecome)
     odd.live = 0;
     odd.pendingType = 99;
     place(20, OBJ_BALL, 100, 100);
-    objectCount = 20;   // slot 20 lies beyond the table's end
+    objectCount = 20;  // slot 20 lies beyond the table's end
     shipCount = 55;
     countObjects();
     EXPECT_EQ(shipCount, 2);

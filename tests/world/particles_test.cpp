@@ -27,7 +27,7 @@ struct EdgeCase {
     const char *name;
     int x, y, vx, vy;
     bool drawn;
-    int column, row;   // where it lands when drawn
+    int column, row;  // where it lands when drawn
 };
 
 // Pixel 640 or row 460 is outside, pixel 0 and 639/459 are inside.
@@ -41,7 +41,9 @@ const EdgeCase edgeCases[] = {
     {"past top dies", 10 * 256, 0, 0, -1, false, 0, 0},
 };
 
-class Particles : public World {};
+class Particles : public World
+{
+};
 
 TEST_F(Particles, EdgesKillWithoutDrawing)
 {
@@ -70,7 +72,7 @@ TEST_F(Particles, LifeIsTheNumberOfDrawnFrames)
         updateParticles();
         EXPECT_EQ(changedPixels() > 0 || palette[50] == SENTINEL, frame < 3) << "frame " << frame;
     }
-    EXPECT_EQ(particles[0].x, 103 * 256);   // it stopped moving when it died
+    EXPECT_EQ(particles[0].x, 103 * 256);  // it stopped moving when it died
     EXPECT_EQ(countLiveParticles(), 0);
 }
 
@@ -102,8 +104,9 @@ TEST_F(Particles, ClearKeepsTheWritePosition)
 
 TEST_F(Particles, ImplosionSizeAndLanding)
 {
-    const struct { int radius, count; } cases[] = {
-        {0, 0}, {5, 78}, {8, 201}, {12, 452}, {14, 615}, {16, 804}, {32, 3216}};
+    const struct {
+        int radius, count;
+    } cases[] = {{0, 0}, {5, 78}, {8, 201}, {12, 452}, {14, 615}, {16, 804}, {32, 3216}};
     for (auto c : cases) {
         SCOPED_TRACE(c.radius);
         resetWorld();
@@ -145,10 +148,12 @@ TEST_F(Particles, ImplosionDraws)
 
 TEST_F(Particles, ExplosionSizeByType)
 {
-    const struct { int type; int count; } cases[] = {
-        {OBJ_LUNATIC, 79}, {OBJ_BALL, 202}, {OBJ_LETTER, 202}, {OBJ_BLACKHOLE, 453},
-        {OBJ_MAGNETHOLE, 453}, {OBJ_SHIP, 616}, {OBJ_INSPECTOR, 616}, {OBJ_BBALL, 805},
-        {OBJ_APPLEPOLISHER, 3217}, {OBJ_CREATOR, 1}};
+    const struct {
+        int type;
+        int count;
+    } cases[] = {{OBJ_LUNATIC, 79},         {OBJ_BALL, 202}, {OBJ_LETTER, 202},    {OBJ_BLACKHOLE, 453},
+                 {OBJ_MAGNETHOLE, 453},     {OBJ_SHIP, 616}, {OBJ_INSPECTOR, 616}, {OBJ_BBALL, 805},
+                 {OBJ_APPLEPOLISHER, 3217}, {OBJ_CREATOR, 1}};
     for (auto c : cases) {
         SCOPED_TRACE(c.type);
         resetWorld();
@@ -194,16 +199,33 @@ TEST_F(Particles, ApplepolisherImplosionAndAnotherEffectWrap)
 
 TEST_F(Particles, ColourBases)
 {
-    const struct { int type, slot; char letter; int base; } cases[] = {
-        {OBJ_SHIP, 0, ' ', 96}, {OBJ_SHIP, 1, ' ', 160}, {OBJ_SHIP, 2, ' ', 64},
-        {OBJ_SHIP, 3, ' ', 32}, {OBJ_SHIP, 4, ' ', 128},
-        {OBJ_SHIP, 5, ' ', 0},   // no player's colours beyond the five ship slots
-        {OBJ_SHIP, -1, ' ', 0},
-        {OBJ_BALL, 9, ' ', 64}, {OBJ_BLACKHOLE, 9, ' ', 64}, {OBJ_APPLEPOLISHER, 9, ' ', 64},
-        {OBJ_LETTER, 9, 'A', 128}, {OBJ_LETTER, 9, 'G', 96}, {OBJ_LETTER, 9, 'S', 96},
-        {OBJ_LETTER, 9, 'T', 192}, {OBJ_LETTER, 9, 'M', 160}, {OBJ_LETTER, 9, 'x', 160},
-        {OBJ_BBALL, 9, ' ', 128}, {OBJ_MAGNETHOLE, 9, ' ', 128}, {OBJ_INSPECTOR, 9, ' ', 160},
-        {OBJ_LUNATIC, 9, ' ', 96}, {OBJ_CREATOR, 9, ' ', 0}, {OBJ_NONE, 9, ' ', 0}, {42, 9, ' ', 0}};
+    const struct {
+        int type, slot;
+        char letter;
+        int base;
+    } cases[] = {{OBJ_SHIP, 0, ' ', 96},
+                 {OBJ_SHIP, 1, ' ', 160},
+                 {OBJ_SHIP, 2, ' ', 64},
+                 {OBJ_SHIP, 3, ' ', 32},
+                 {OBJ_SHIP, 4, ' ', 128},
+                 {OBJ_SHIP, 5, ' ', 0},  // no player's colours beyond the five ship slots
+                 {OBJ_SHIP, -1, ' ', 0},
+                 {OBJ_BALL, 9, ' ', 64},
+                 {OBJ_BLACKHOLE, 9, ' ', 64},
+                 {OBJ_APPLEPOLISHER, 9, ' ', 64},
+                 {OBJ_LETTER, 9, 'A', 128},
+                 {OBJ_LETTER, 9, 'G', 96},
+                 {OBJ_LETTER, 9, 'S', 96},
+                 {OBJ_LETTER, 9, 'T', 192},
+                 {OBJ_LETTER, 9, 'M', 160},
+                 {OBJ_LETTER, 9, 'x', 160},
+                 {OBJ_BBALL, 9, ' ', 128},
+                 {OBJ_MAGNETHOLE, 9, ' ', 128},
+                 {OBJ_INSPECTOR, 9, ' ', 160},
+                 {OBJ_LUNATIC, 9, ' ', 96},
+                 {OBJ_CREATOR, 9, ' ', 0},
+                 {OBJ_NONE, 9, ' ', 0},
+                 {42, 9, ' ', 0}};
     for (auto c : cases)
         EXPECT_EQ(particleColour(c.type, c.slot, c.letter), c.base)
             << "type " << c.type << " slot " << c.slot << " letter " << c.letter;

@@ -9,7 +9,8 @@ namespace {
 
 const double PI = 3.14159265358979323846;
 
-class Ships : public World {
+class Ships : public World
+{
 protected:
     void SetUp() override
     {
@@ -24,7 +25,11 @@ protected:
 
 TEST_F(Ships, RelativeBits)
 {
-    const struct { int command; float angle; bool thrusts; } cases[] = {
+    const struct {
+        int command;
+        float angle;
+        bool thrusts;
+    } cases[] = {
         {0, 1.0f, false},
         {CMD_TURN_LEFT, 1.0f + TURN_STEP, false},
         {CMD_TURN_RIGHT, 1.0f - TURN_STEP, false},
@@ -63,14 +68,18 @@ TEST_F(Ships, BothTurnBitsLeaveTheHeadingExactly)
 TEST_F(Ships, AbsoluteDirections)
 {
     // Each code points the ship the way its name says (x right, y down).
-    const struct { int code; float angle; float dirX, dirY; } cases[] = {
+    const struct {
+        int code;
+        float angle;
+        float dirX, dirY;
+    } cases[] = {
         {DIR_UP_LEFT, -2.3561945f, -1, -1}, {DIR_UP_RIGHT, 2.3561945f, 1, -1},
         {DIR_DOWN_RIGHT, 0.7853982f, 1, 1}, {DIR_DOWN_LEFT, -0.7853982f, -1, 1},
-        {DIR_LEFT, -1.5707964f, -1, 0}, {DIR_RIGHT, 1.5707964f, 1, 0},
-        {DIR_UP, 3.1415927f, 0, -1}, {DIR_DOWN, 0.0f, 0, 1},
+        {DIR_LEFT, -1.5707964f, -1, 0},     {DIR_RIGHT, 1.5707964f, 1, 0},
+        {DIR_UP, 3.1415927f, 0, -1},        {DIR_DOWN, 0.0f, 0, 1},
     };
-    for (int scheme : {CONTROL_ABSOLUTE_LEFT, CONTROL_ABSOLUTE_MIDDLE, CONTROL_ABSOLUTE_RIGHT,
-                       CONTROL_JOYSTICK1, CONTROL_JOYSTICK4}) {
+    for (int scheme : {CONTROL_ABSOLUTE_LEFT, CONTROL_ABSOLUTE_MIDDLE, CONTROL_ABSOLUTE_RIGHT, CONTROL_JOYSTICK1,
+                       CONTROL_JOYSTICK4}) {
         for (auto c : cases) {
             SCOPED_TRACE(testing::Message() << "scheme " << scheme << " code " << c.code);
             SetUp();
@@ -88,7 +97,10 @@ TEST_F(Ships, AbsoluteDirections)
 
 TEST_F(Ships, NoDirectionNoUnknownSchemeNoMenu)
 {
-    const struct { const char *name; int mode, scheme, command; } cases[] = {
+    const struct {
+        const char *name;
+        int mode, scheme, command;
+    } cases[] = {
         {"absolute, nothing held", MODE_GAME, CONTROL_ABSOLUTE_LEFT, DIR_NONE},
         {"joystick, nothing held", MODE_GAME, CONTROL_JOYSTICK2, DIR_NONE},
         {"code beyond the table", MODE_GAME, CONTROL_ABSOLUTE_RIGHT, 9},
@@ -115,7 +127,11 @@ TEST_F(Ships, NoDirectionNoUnknownSchemeNoMenu)
 TEST_F(Ships, MouseHeading)
 {
     // The ship at (300, 200); the cursor relative to it.
-    const struct { const char *name; int mx, my; double angle; } cases[] = {
+    const struct {
+        const char *name;
+        int mx, my;
+        double angle;
+    } cases[] = {
         {"on the ship faces left", 300, 200, 3 * PI / 2},
         {"directly above faces up", 300, 100, 3 * PI / 2 - std::atan(100 / 0.001)},
         {"directly below faces down", 300, 300, std::atan(100 / 0.001) + 3 * PI / 2},
@@ -142,7 +158,7 @@ TEST_F(Ships, MouseHeading)
             EXPECT_NEAR(hx, tx / tl, 1e-4);
             EXPECT_NEAR(hy, ty / tl, 1e-4);
         }
-        EXPECT_EQ(ship->vx, 0.0f);   // no button, no thrust
+        EXPECT_EQ(ship->vx, 0.0f);  // no button, no thrust
         EXPECT_EQ(ship->timer, 80);
     }
 }
@@ -158,7 +174,7 @@ TEST_F(Ships, MouseButtonThrusts)
 
 TEST_F(Ships, AllFiveSlotsOnlyLiveShips)
 {
-    playerCount = 1;   // steering looks at all five slots regardless
+    playerCount = 1;  // steering looks at all five slots regardless
     for (int s = 0; s < 5; s++) {
         GameObject &o = place(s, OBJ_SHIP, 100.0f + 80 * s, 200);
         controls[s] = CONTROL_ABSOLUTE_LEFT;
@@ -167,7 +183,7 @@ TEST_F(Ships, AllFiveSlotsOnlyLiveShips)
     }
     objects[2].live = 0;
     objects[3].type = OBJ_CREATOR;
-    place(5, OBJ_SHIP, 400, 400);   // beyond the ship slots
+    place(5, OBJ_SHIP, 400, 400);  // beyond the ship slots
     steerShips();
     const bool steered[6] = {true, true, false, false, true, false};
     for (int s = 0; s < 6; s++)
@@ -204,7 +220,7 @@ TEST_F(Ships, ExhaustDraws)
         EXPECT_EQ(p.x, 300 * 256);
         EXPECT_EQ(p.y, 200 * 256);
     }
-    EXPECT_EQ(randomState, l.state);   // exactly twenty draws
+    EXPECT_EQ(randomState, l.state);  // exactly twenty draws
 }
 
 TEST_F(Ships, ExhaustUsesThePlayersColours)
@@ -269,13 +285,13 @@ TEST_F(Ships, RespawnWithoutRoomLeavesTheShipInPlay)
     place(1, OBJ_BLACKHOLE, 320, 230).radius = 1000;
     ship->live = 2;
     ship->x = 15;
-    destroyObject(0);   // in a game: one life less, then no spot is found
+    destroyObject(0);  // in a game: one life less, then no spot is found
     EXPECT_EQ(ship->type, OBJ_SHIP);
     EXPECT_EQ(ship->live, 1);
     EXPECT_EQ(ship->x, 15.0f);
     EXPECT_EQ(ship->vx, 0.0f);
     EXPECT_EQ(ship->angle, 0.0f);
-    EXPECT_EQ(particleWriteIndex, 616);   // the explosion only
+    EXPECT_EQ(particleWriteIndex, 616);  // the explosion only
 }
 
 TEST_F(Ships, OutOfRangeSlotsAreIgnored)

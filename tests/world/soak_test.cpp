@@ -13,8 +13,14 @@ namespace {
 // stay the world's.
 Lcg input{20261222};
 
-int pick(int n) { return input.next() % n; }
-float pickFloat(float lo, float hi) { return lo + (hi - lo) * (input.next() / 32767.0f); }
+int pick(int n)
+{
+    return input.next() % n;
+}
+float pickFloat(float lo, float hi)
+{
+    return lo + (hi - lo) * (input.next() / 32767.0f);
+}
 
 const DifficultyParams rows[5] = {
     {1.0f, 1.3f, 1.3f, 0.9f, 20, 3, 3, 8, 40, 2.0f, 3.14f, 3.25f},
@@ -38,7 +44,7 @@ void buildTable(int mode, int game)
     spitOdds = pick(8) == 0 ? 0 : 1 + pick(40);
     spawnHoldOff = pick(300) - 100;
     for (int c = 0; c < 5; c++)
-        controls[c] = pick(13) - 1;   // every scheme, and a few that are none
+        controls[c] = pick(13) - 1;  // every scheme, and a few that are none
     int n = playerCount + 20 + pick(120);
     objectCount = 0;
     for (int s = 0; s < n; s++) {
@@ -96,14 +102,12 @@ void stepWorld()
         const GameObject &o = objects[s];
         if (o.live == 0)
             continue;
-        if (!std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(o.vx) ||
-            !std::isfinite(o.vy))
-            return ::testing::AssertionFailure() << "frame " << frame << ": slot " << s
-                                                 << " type " << o.type << " not finite";
+        if (!std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(o.vx) || !std::isfinite(o.vy))
+            return ::testing::AssertionFailure()
+                   << "frame " << frame << ": slot " << s << " type " << o.type << " not finite";
         if (o.x < 0 || o.x > 640 || o.y < 0 || o.y > 460)
-            return ::testing::AssertionFailure() << "frame " << frame << ": slot " << s
-                                                 << " type " << o.type << " at " << o.x << ","
-                                                 << o.y;
+            return ::testing::AssertionFailure()
+                   << "frame " << frame << ": slot " << s << " type " << o.type << " at " << o.x << "," << o.y;
     }
     return ::testing::AssertionSuccess();
 }
@@ -112,8 +116,9 @@ TEST(WorldSoak, HundredThousandFramesStaySound)
 {
     resetWorld();
     seedRandom(4711);
-    const struct { int mode, game; } phases[] = {
-        {MODE_GAME, 1}, {MODE_GAME, 0}, {MODE_MENU, 1}, {MODE_MENU, 0}};
+    const struct {
+        int mode, game;
+    } phases[] = {{MODE_GAME, 1}, {MODE_GAME, 0}, {MODE_MENU, 1}, {MODE_MENU, 0}};
     const int framesPerPhase = 25000;
     long contacts = 0, liveSeen = 0;
     int frame = 0;
@@ -126,7 +131,7 @@ TEST(WorldSoak, HundredThousandFramesStaySound)
             if (pick(20) == 0)
                 spawnObject(pick(13) - 1);
             if (pick(500) == 0)
-                objects[pick(MAX_OBJECTS)].target = pick(MAX_OBJECTS);   // stale bindings
+                objects[pick(MAX_OBJECTS)].target = pick(MAX_OBJECTS);  // stale bindings
             fillControls();
             stepWorld();
             contacts += collisionSoundHold == 3;

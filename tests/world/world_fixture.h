@@ -33,7 +33,10 @@ struct Lcg {
     }
 };
 
-inline Lcg predictor() { return Lcg{randomState}; }
+inline Lcg predictor()
+{
+    return Lcg{randomState};
+}
 
 // How many draws took the generator from `before` to its present state
 // (-1 if more than `limit`).
@@ -59,8 +62,7 @@ inline void forceNextRandom(int value)
     randomState = (wanted - 2531011u) * inv;
 }
 
-const DifficultyParams defaultParams = {1.2f, 1.2f, 1.2f, 0.8f, 20.0f, 3.0f,
-                                        3.0f, 8.0f, 34.0f, 2.0f, 3.14f, 4.0f};
+const DifficultyParams defaultParams = {1.2f, 1.2f, 1.2f, 0.8f, 20.0f, 3.0f, 3.0f, 8.0f, 34.0f, 2.0f, 3.14f, 4.0f};
 
 inline void resetWorld()
 {
@@ -106,7 +108,11 @@ inline GameObject &place(int slot, int type, float x, float y)
     return o;
 }
 
-class World : public ::testing::Test {
+class World : public ::testing::Test
+{
 protected:
-    void SetUp() override { resetWorld(); }
+    void SetUp() override
+    {
+        resetWorld();
+    }
 };

@@ -22,15 +22,12 @@ struct KeyName {
 
 // PC set-1 scan codes; extended keys carry 256 on top.
 const KeyName KEY_NAMES[] = {
-    {"esc", 1}, {"enter", 28}, {"kpenter", 284}, {"space", 57},
-    {"up", 328}, {"down", 336}, {"left", 331}, {"right", 333},
-    {"lctrl", 29}, {"rctrl", 285}, {"lshift", 42}, {"rshift", 54},
-    {"f12", 88}, {"pause", 69},
-    {"q", 16}, {"w", 17}, {"e", 18}, {"r", 19}, {"t", 20}, {"y", 21}, {"u", 22},
-    {"i", 23}, {"o", 24}, {"p", 25},
-    {"a", 30}, {"s", 31}, {"d", 32}, {"f", 33}, {"g", 34}, {"h", 35}, {"j", 36},
-    {"k", 37}, {"l", 38},
-    {"z", 44}, {"x", 45}, {"c", 46}, {"v", 47}, {"b", 48}, {"n", 49}, {"m", 50},
+    {"esc", 1},     {"enter", 28}, {"kpenter", 284}, {"space", 57},  {"up", 328},    {"down", 336}, {"left", 331},
+    {"right", 333}, {"lctrl", 29}, {"rctrl", 285},   {"lshift", 42}, {"rshift", 54}, {"f12", 88},   {"pause", 69},
+    {"q", 16},      {"w", 17},     {"e", 18},        {"r", 19},      {"t", 20},      {"y", 21},     {"u", 22},
+    {"i", 23},      {"o", 24},     {"p", 25},        {"a", 30},      {"s", 31},      {"d", 32},     {"f", 33},
+    {"g", 34},      {"h", 35},     {"j", 36},        {"k", 37},      {"l", 38},      {"z", 44},     {"x", 45},
+    {"c", 46},      {"v", 47},     {"b", 48},        {"n", 49},      {"m", 50},
 };
 
 const int MAX_WORDS = 8;
@@ -90,7 +87,7 @@ void setMessage(HeadlessEvent *event, int type, int code)
     event->message = PlatformMessage{type, code, 0, 0, 0};
 }
 
-} // namespace
+}  // namespace
 
 void scriptReaderReset(ScriptReader *reader)
 {
@@ -148,14 +145,13 @@ void escapeScriptBytes(const char *bytes, size_t length, char *out, size_t capac
     out[n] = '\0';
 }
 
-int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event,
-                    char *error, size_t errorSize)
+int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event, char *error, size_t errorSize)
 {
     return parseScriptLine(reader, line, std::strlen(line), event, error, errorSize);
 }
 
-int parseScriptLine(ScriptReader *reader, const char *line, size_t length, HeadlessEvent *event,
-                    char *error, size_t errorSize)
+int parseScriptLine(ScriptReader *reader, const char *line, size_t length, HeadlessEvent *event, char *error,
+                    size_t errorSize)
 {
     char text[SCRIPT_MAX_LINE + 1];
     if (length > (size_t)SCRIPT_MAX_LINE) {
@@ -175,8 +171,7 @@ int parseScriptLine(ScriptReader *reader, const char *line, size_t length, Headl
 
     const char *words[MAX_WORDS + 1] = {};
     int count = 0;
-    for (char *word = std::strtok(text, " \t\r\n"); word != nullptr;
-         word = std::strtok(nullptr, " \t\r\n")) {
+    for (char *word = std::strtok(text, " \t\r\n"); word != nullptr; word = std::strtok(nullptr, " \t\r\n")) {
         if (count == MAX_WORDS) {
             fail(error, errorSize, "%s", "too many words on the line");
             return SCRIPT_ERROR;
@@ -188,13 +183,17 @@ int parseScriptLine(ScriptReader *reader, const char *line, size_t length, Headl
 
     unsigned long time;
     if (!parseNumber(words[0], 0xFFFFFFFFul, &time)) {
-        fail(error, errorSize, "'%s' is not a time: a line starts with the virtual milliseconds "
-             "from start-up, e.g. \"1000 key down space\"", words[0]);
+        fail(error, errorSize,
+             "'%s' is not a time: a line starts with the virtual milliseconds "
+             "from start-up, e.g. \"1000 key down space\"",
+             words[0]);
         return SCRIPT_ERROR;
     }
     if (time < reader->lastTime) {
-        std::snprintf(error, errorSize, "time %lu is earlier than the event before it (%lu): "
-                      "events must come in time order", time, (unsigned long)reader->lastTime);
+        std::snprintf(error, errorSize,
+                      "time %lu is earlier than the event before it (%lu): "
+                      "events must come in time order",
+                      time, (unsigned long)reader->lastTime);
         return SCRIPT_ERROR;
     }
     if (count < 2) {
@@ -217,8 +216,10 @@ int parseScriptLine(ScriptReader *reader, const char *line, size_t length, Headl
         }
         int code = scriptKeyCode(a2);
         if (code < 0) {
-            fail(error, errorSize, "unknown key '%s': give a scan code 0-511 or a name "
-                 "(esc enter kpenter space up down left right lctrl rctrl lshift rshift f12 pause a-z)", a2);
+            fail(error, errorSize,
+                 "unknown key '%s': give a scan code 0-511 or a name "
+                 "(esc enter kpenter space up down left right lctrl rctrl lshift rshift f12 pause a-z)",
+                 a2);
             return SCRIPT_ERROR;
         }
         setMessage(event, down ? PMSG_KEY_DOWN : PMSG_KEY_UP, code);
@@ -247,7 +248,8 @@ int parseScriptLine(ScriptReader *reader, const char *line, size_t length, Headl
     } else if (std::strcmp(what, "wheel") == 0) {
         long steps;
         if (arguments != 1 || !parseSigned(a1, -273, 273, &steps) || steps == 0) {
-            fail(error, errorSize, "%s", "expected \"wheel STEPS\", STEPS a non-zero number of notches "
+            fail(error, errorSize, "%s",
+                 "expected \"wheel STEPS\", STEPS a non-zero number of notches "
                  "(positive away from the user)");
             return SCRIPT_ERROR;
         }
@@ -257,7 +259,8 @@ int parseScriptLine(ScriptReader *reader, const char *line, size_t length, Headl
         unsigned long index;
         bool connect = std::strcmp(a2, "connect") == 0;
         if (!parseNumber(a1, 15, &index) || (!connect && arguments != 2)) {
-            fail(error, errorSize, "%s", "expected \"joy INDEX connect [NAME]\" or \"joy INDEX disconnect\", "
+            fail(error, errorSize, "%s",
+                 "expected \"joy INDEX connect [NAME]\" or \"joy INDEX disconnect\", "
                  "INDEX 0-15");
             return SCRIPT_ERROR;
         }
@@ -275,7 +278,8 @@ int parseScriptLine(ScriptReader *reader, const char *line, size_t length, Headl
         unsigned long index, x, y, buttons;
         if (arguments != 4 || !parseNumber(a1, 15, &index) || !parseNumber(a2, 65535, &x) ||
             !parseNumber(a3, 65535, &y) || !parseNumber(a4, 0xFFFFFFFFul, &buttons)) {
-            fail(error, errorSize, "%s", "expected \"joy INDEX X Y BUTTONS\": INDEX 0-15, X and Y 0-65535 "
+            fail(error, errorSize, "%s",
+                 "expected \"joy INDEX X Y BUTTONS\": INDEX 0-15, X and Y 0-65535 "
                  "(centre 32768), BUTTONS a bit mask; or \"joy INDEX connect [NAME]\", \"joy INDEX disconnect\"");
             return SCRIPT_ERROR;
         }
@@ -305,7 +309,8 @@ int parseScriptLine(ScriptReader *reader, const char *line, size_t length, Headl
         } else if (arguments == 2 && std::strcmp(a1, "menu") == 0 && std::strcmp(a2, "exit") == 0) {
             setMessage(event, PMSG_MENU_ITEM, COMMAND_EXIT);
         } else {
-            fail(error, errorSize, "%s", "expected \"tray dblclick\", \"tray rclick\", "
+            fail(error, errorSize, "%s",
+                 "expected \"tray dblclick\", \"tray rclick\", "
                  "\"tray menu uniconify\" or \"tray menu exit\"");
             return SCRIPT_ERROR;
         }
@@ -331,8 +336,7 @@ bool loadScriptFile(const char *path, int *joystickCount, char *error, size_t er
     FileProblem problem;
     int fd = openRegularFile(path, -1, nullptr, &problem);
     if (fd < 0) {
-        std::snprintf(error, errorSize, "%s: cannot read the input script: it %s", shownPath,
-                      fileProblemText(problem));
+        std::snprintf(error, errorSize, "%s: cannot read the input script: it %s", shownPath, fileProblemText(problem));
         return false;
     }
     static ScriptReader reader;
@@ -383,8 +387,8 @@ bool loadScriptFile(const char *path, int *joystickCount, char *error, size_t er
                 std::snprintf(error, errorSize, "%s:%d: %s", shownPath, number, reason);
                 ok = false;
             } else if (result == SCRIPT_EVENT && !headlessAddEvent(&event)) {
-                std::snprintf(error, errorSize, "%s:%d: the script holds more than %d events",
-                              shownPath, number, HEADLESS_MAX_EVENTS);
+                std::snprintf(error, errorSize, "%s:%d: the script holds more than %d events", shownPath, number,
+                              HEADLESS_MAX_EVENTS);
                 ok = false;
             }
             lineLength = 0;

@@ -14,7 +14,7 @@ struct ScriptReader {
     unsigned char keysDown[64];
     int mouseX, mouseY;
     uint32_t lastTime;
-    int joystickCount;   // highest index of a pad there at start-up, plus one
+    int joystickCount;  // highest index of a pad there at start-up, plus one
     // Pads whose first line is a reading (there at start-up), and pads whose
     // first line plugs them in or pulls them out (not there at start-up).
     unsigned padsReadAtStart;
@@ -22,9 +22,9 @@ struct ScriptReader {
 };
 
 enum ScriptLineResult {
-    SCRIPT_EVENT,    // *event holds the line's event
-    SCRIPT_BLANK,    // empty or comment only
-    SCRIPT_ERROR     // error holds the reason
+    SCRIPT_EVENT,  // *event holds the line's event
+    SCRIPT_BLANK,  // empty or comment only
+    SCRIPT_ERROR   // error holds the reason
 };
 
 void scriptReaderReset(ScriptReader *reader);
@@ -39,10 +39,9 @@ const int SCRIPT_MAX_LINE = 511;
 
 // One line of `length` bytes (no newline): a NUL in it or more than
 // SCRIPT_MAX_LINE bytes is an error. The second form takes a C string.
-int parseScriptLine(ScriptReader *reader, const char *line, size_t length, HeadlessEvent *event,
-                    char *error, size_t errorSize);
-int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event,
-                    char *error, size_t errorSize);
+int parseScriptLine(ScriptReader *reader, const char *line, size_t length, HeadlessEvent *event, char *error,
+                    size_t errorSize);
+int parseScriptLine(ScriptReader *reader, const char *line, HeadlessEvent *event, char *error, size_t errorSize);
 
 // Bytes for a message: printable ASCII as it is, anything else (and '\\') as
 // \xNN; cut with "..." when `capacity` is too small.

@@ -124,7 +124,7 @@ uint64_t finish(const uint64_t *lane, const uint32_t *pixels, size_t done, size_
     return mix(h);
 }
 
-} // namespace
+}  // namespace
 
 uint64_t pictureHash(const uint32_t *pixels, size_t count)
 {

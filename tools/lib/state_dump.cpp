@@ -46,7 +46,10 @@ void writeFloat(std::FILE *out, float value)
         std::fprintf(out, "%.9g", (double)value);
 }
 
-const char *boolText(bool value) { return value ? "true" : "false"; }
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
 
 void writeIntArray(std::FILE *out, const int *values, int count)
 {
@@ -58,13 +61,15 @@ void writeIntArray(std::FILE *out, const int *values, int count)
 
 void writeObject(std::FILE *out, const GameObject &o)
 {
-    std::fprintf(out, "{\"type\": %d, \"thiefToolkit\": %d, \"pendingType\": %d, \"live\": %d, "
+    std::fprintf(out,
+                 "{\"type\": %d, \"thiefToolkit\": %d, \"pendingType\": %d, \"live\": %d, "
                  "\"timer\": %d, \"score\": %d, \"target\": %d, \"lives\": %d, \"radius\": %d, ",
-                 o.type, o.thiefToolkit, o.pendingType, o.live, o.timer, o.score, o.target,
-                 o.lives, o.radius);
-    const struct { const char *name; float value; } floats[] = {
-        {"x", o.x}, {"y", o.y}, {"vx", o.vx}, {"vy", o.vy}, {"angle", o.angle},
-        {"mass", o.mass}, {"accel", o.accel},
+                 o.type, o.thiefToolkit, o.pendingType, o.live, o.timer, o.score, o.target, o.lives, o.radius);
+    const struct {
+        const char *name;
+        float value;
+    } floats[] = {
+        {"x", o.x}, {"y", o.y}, {"vx", o.vx}, {"vy", o.vy}, {"angle", o.angle}, {"mass", o.mass}, {"accel", o.accel},
     };
     for (const auto &f : floats) {
         std::fprintf(out, "\"%s\": ", f.name);
@@ -76,12 +81,14 @@ void writeObject(std::FILE *out, const GameObject &o)
 
 void writeDifficulty(std::FILE *out, const DifficultyParams &d)
 {
-    const struct { const char *name; float value; } fields[] = {
-        {"shipAccel", d.shipAccel}, {"ballAccel", d.ballAccel}, {"bballAccel", d.bballAccel},
-        {"slowdown", d.slowdown}, {"bounce", d.bounce}, {"ballMass", d.ballMass},
-        {"letterMass", d.letterMass}, {"holeMass", d.holeMass},
-        {"applepolisherMass", d.applepolisherMass}, {"inspectorMass", d.inspectorMass},
-        {"lunaticMass", d.lunaticMass}, {"shipMass", d.shipMass},
+    const struct {
+        const char *name;
+        float value;
+    } fields[] = {
+        {"shipAccel", d.shipAccel},         {"ballAccel", d.ballAccel},     {"bballAccel", d.bballAccel},
+        {"slowdown", d.slowdown},           {"bounce", d.bounce},           {"ballMass", d.ballMass},
+        {"letterMass", d.letterMass},       {"holeMass", d.holeMass},       {"applepolisherMass", d.applepolisherMass},
+        {"inspectorMass", d.inspectorMass}, {"lunaticMass", d.lunaticMass}, {"shipMass", d.shipMass},
     };
     std::fputc('{', out);
     bool first = true;
@@ -93,18 +100,19 @@ void writeDifficulty(std::FILE *out, const DifficultyParams &d)
     std::fputc('}', out);
 }
 
-} // namespace
+}  // namespace
 
 void writeStateDumpTo(std::FILE *out, int frame, uint32_t virtualTime)
 {
     std::fprintf(out, "{\n  \"frame\": %d,\n  \"virtualTime\": %u,\n", frame, (unsigned)virtualTime);
     std::fprintf(out, "  \"appMode\": %d,\n  \"level\": %d,\n  \"maxLevel\": %d,\n", appMode, level, maxLevel);
-    std::fprintf(out, "  \"paused\": %s,\n  \"helpMode\": %d,\n  \"iconified\": %s,\n",
-                 boolText(paused), helpMode, boolText(iconified));
+    std::fprintf(out, "  \"paused\": %s,\n  \"helpMode\": %d,\n  \"iconified\": %s,\n", boolText(paused), helpMode,
+                 boolText(iconified));
 
     std::fprintf(out, "  \"settings\": {\"playerCount\": %d, \"controls\": ", playerCount);
     writeIntArray(out, controls, 5);
-    std::fprintf(out, ", \"gameMode\": %d, \"difficulty\": %d, \"soundOn\": %d, \"startLevel\": %d, "
+    std::fprintf(out,
+                 ", \"gameMode\": %d, \"difficulty\": %d, \"soundOn\": %d, \"startLevel\": %d, "
                  "\"cursorVisible\": %d, \"spareByte\": %d, \"background\": %d},\n",
                  gameMode, difficulty, soundOn, startLevel, cursorVisible, spareByte, background);
 
@@ -117,30 +125,31 @@ void writeStateDumpTo(std::FILE *out, int frame, uint32_t virtualTime)
     }
     std::fputs(listed ? "\n  ],\n" : "],\n", out);
 
-    std::fprintf(out, "  \"counters\": {\"shipCount\": %d, \"ballCount\": %d, \"blackHoleCount\": %d, "
+    std::fprintf(out,
+                 "  \"counters\": {\"shipCount\": %d, \"ballCount\": %d, \"blackHoleCount\": %d, "
                  "\"magnetHoleCount\": %d, \"bballCount\": %d, \"applepolisherCount\": %d, "
                  "\"inspectorCount\": %d, \"lunaticCount\": %d},\n",
-                 shipCount, ballCount, blackHoleCount, magnetHoleCount, bballCount,
-                 applepolisherCount, inspectorCount, lunaticCount);
+                 shipCount, ballCount, blackHoleCount, magnetHoleCount, bballCount, applepolisherCount, inspectorCount,
+                 lunaticCount);
     std::fputs("  \"difficultyParams\": ", out);
     writeDifficulty(out, difficultyParams);
     std::fputs(",\n", out);
 
-    std::fprintf(out, "  \"spawnHoldOff\": %d,\n  \"endCountdown\": %d,\n  \"endAction\": %d,\n",
-                 spawnHoldOff, endCountdown, endAction);
-    std::fprintf(out, "  \"spitEnabled\": %d,\n  \"spitOdds\": %d,\n  \"specialsActive\": %d,\n",
-                 spitEnabled, spitOdds, specialsActive);
+    std::fprintf(out, "  \"spawnHoldOff\": %d,\n  \"endCountdown\": %d,\n  \"endAction\": %d,\n", spawnHoldOff,
+                 endCountdown, endAction);
+    std::fprintf(out, "  \"spitEnabled\": %d,\n  \"spitOdds\": %d,\n  \"specialsActive\": %d,\n", spitEnabled, spitOdds,
+                 specialsActive);
     std::fprintf(out, "  \"particlesAlive\": %d,\n", countLiveParticles());
 
     std::fputs("  \"playerControls\": [", out);
     for (int i = 0; i < 5; i++)
-        std::fprintf(out, "%s{\"command\": %d, \"x\": %d, \"y\": %d}", i ? ", " : "",
-                     playerControls[i].command, playerControls[i].x, playerControls[i].y);
+        std::fprintf(out, "%s{\"command\": %d, \"x\": %d, \"y\": %d}", i ? ", " : "", playerControls[i].command,
+                     playerControls[i].x, playerControls[i].y);
     std::fputs("],\n", out);
 
     int items = menuItemCount < 0 ? 0 : (menuItemCount > MENU_CAPACITY ? MENU_CAPACITY : menuItemCount);
-    std::fprintf(out, "  \"menu\": {\"menuSelected\": %d, \"menuItemCount\": %d, \"entries\": [",
-                 menuSelected, menuItemCount);
+    std::fprintf(out, "  \"menu\": {\"menuSelected\": %d, \"menuItemCount\": %d, \"entries\": [", menuSelected,
+                 menuItemCount);
     for (int i = 0; i < items; i++) {
         if (i)
             std::fputs(", ", out);
