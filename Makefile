@@ -90,6 +90,7 @@ web-serve: web
 # Sanitizer build of the tests, then every fuzz target for a short while.
 check: deps
 	scripts/check-layers
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF -DORBELS_WEB_TEST=OFF $(QUIET) > /dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
