@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "services/framebuffer.h"
 
@@ -169,16 +172,62 @@ void drawShadowedInside(int x, int y, const unsigned char *text, int n, uint32_t
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HAVE_AVX2_TEXT 1
+
+// drawShadowedInside with a black shadow, a whole glyph row of 8 pixels at
+// a time, for machines with 256-bit vectors: the same masks, the same
+// result per pixel, half the work. Chosen at run time, see drawShadowed.
+__attribute__((target("avx2"))) void drawBlackShadowedInsideWide(int x, int y, const unsigned char *text, int n,
+                                                                 uint32_t colour)
+{
+    uint32_t *cell = frameBuffer.pixels + y * SCREEN_WIDTH + x;
+    const __m256i c = _mm256_set1_epi32((int)colour);
+    int left = BLANK_GLYPH;
+    for (int k = 0; k <= n; k++, cell += 8) {
+        const int g = k < n ? glyphOf(text[k]) : BLANK_GLYPH;
+        if (!glyphMasks.blank[g]) {
+            const uint32_t *f = glyphMasks.front[g];
+            const uint32_t *b = glyphMasks.box[g];
+            uint32_t *row = cell;
+            for (int r = 0; r < 9; r++, row += SCREEN_WIDTH, f += 8, b += 8) {
+                const __m256i d = _mm256_loadu_si256((const __m256i *)row);
+                const __m256i fm = _mm256_loadu_si256((const __m256i *)f);
+                const __m256i bm = _mm256_loadu_si256((const __m256i *)b);
+                _mm256_storeu_si256((__m256i *)row,
+                                    _mm256_or_si256(_mm256_andnot_si256(bm, d), _mm256_and_si256(fm, c)));
+            }
+        }
+        if (glyphMasks.lastColumn[left]) {
+            for (int r = 1; r < 9; r++)
+                if ((font8x8[left * 8 + r - 1] & 1) && glyphMasks.front[g][r * 8] == 0)
+                    cell[r * SCREEN_WIDTH] = 0;
+        }
+        left = g;
+    }
+}
+
+bool haveWideVectors()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 void drawShadowed(int x, int y, const char *text, uint32_t colour)
 {
     const int n = (int)std::strlen(text);
     const uint32_t shadow = palette[0];
     if (x >= 0 && y >= 0 && y + 9 <= SCREEN_HEIGHT && n <= SCREEN_WIDTH / 8 && x + 8 * n + 1 <= SCREEN_WIDTH) {
         markDrawn(x, y, 8 * n + 1, 9);
-        if (shadow == 0)
-            drawShadowedInside<true>(x, y, (const unsigned char *)text, n, colour, shadow);
-        else
+        if (shadow != 0)
             drawShadowedInside<false>(x, y, (const unsigned char *)text, n, colour, shadow);
+#if HAVE_AVX2_TEXT
+        else if (haveWideVectors())
+            drawBlackShadowedInsideWide(x, y, (const unsigned char *)text, n, colour);
+#endif
+        else
+            drawShadowedInside<true>(x, y, (const unsigned char *)text, n, colour, shadow);
         textColour = colour;
         return;
     }
