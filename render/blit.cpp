@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "services/framebuffer.h"
 #include "render/sprites.h"
 
@@ -120,6 +124,38 @@ void blitInside(const BlitSprite &b, int x, int y)
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HAVE_WIDE_BLIT 1
+
+// blitInside for a sprite whose side is a whole number of eights, on a
+// machine with 256-bit vectors: each row's opaque span widened to whole
+// eights of the sprite and blended. The pixels it widens over are
+// transparent (keep all ones, colour 0), so they keep the buffer, and an
+// opaque pixel's keep is 0: each pixel ends as blitInside leaves it.
+__attribute__((target("avx2"))) void blitInsideWide(const BlitSprite &b, int x, int y)
+{
+    const int n = b.n;
+    uint32_t *row = frameBuffer.pixels + y * SCREEN_WIDTH + x;
+    const uint32_t *colour = b.colour;
+    const uint32_t *keep = b.keep;
+    for (int j = 0; j < n; j++, row += SCREEN_WIDTH, colour += n, keep += n) {
+        const int end = b.end[j];
+        for (int i = b.first[j] & ~7; i < end; i += 8) {
+            const __m256i d = _mm256_loadu_si256((const __m256i *)(row + i));
+            const __m256i k = _mm256_loadu_si256((const __m256i *)(keep + i));
+            const __m256i c = _mm256_loadu_si256((const __m256i *)(colour + i));
+            _mm256_storeu_si256((__m256i *)(row + i), _mm256_or_si256(_mm256_and_si256(d, k), c));
+        }
+    }
+}
+
+bool haveWideVectors()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 // The clip is worked out once per sprite and once per row; inside a row the
 // transparent key is a mask, so the loop has no branch and vectorises.
 void blit(int table, int s, int x, int y)
@@ -128,6 +164,12 @@ void blit(int table, int s, int x, int y)
     const int n = b.n;
     markDrawn(x, y, n, y + n > FIELD_HEIGHT ? FIELD_HEIGHT - y : n);
     if (x >= 0 && y >= 0 && x <= SCREEN_WIDTH - n && y <= FIELD_HEIGHT - n) {
+#if HAVE_WIDE_BLIT
+        if ((n & 7) == 0 && haveWideVectors()) {
+            blitInsideWide(b, x, y);
+            return;
+        }
+#endif
         blitInside(b, x, y);
         return;
     }
