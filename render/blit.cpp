@@ -152,7 +152,7 @@ __attribute__((target("avx2"))) void blitInsideWide(const BlitSprite &b, int x, 
 bool haveWideVectors()
 {
     static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    return have && wideVectorsAllowed;
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 FrameBuffer frameBuffer{};
+bool wideVectorsAllowed = true;
 
 namespace {
 

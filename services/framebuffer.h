@@ -32,6 +32,11 @@ extern const int playerColourIndex[5];
 
 void presentFrame();
 
+// Whether the drawing routines may take their 256-bit ways on a machine that
+// has them; the narrower ways give the same pixels, and tests switch this
+// off to hold them to it.
+extern bool wideVectorsAllowed;
+
 // Every routine that draws into the buffer notes where: the sprites, text
 // and lines a rectangle each, kept as the 8-pixel columns it touches in each
 // row, the particles their single pixels. The frame composition puts the

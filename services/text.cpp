@@ -210,7 +210,7 @@ __attribute__((target("avx2"))) void drawBlackShadowedInsideWide(int x, int y, c
 bool haveWideVectors()
 {
     static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    return have && wideVectorsAllowed;
 }
 #endif
 

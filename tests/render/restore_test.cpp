@@ -3,7 +3,8 @@
 // long random scenes (creatures coming, moving and going, spit lines,
 // particles, help labels, the menu, the pause, the backgrounds and plain
 // colours changing, story screens and banners between frames) must give the
-// same picture in every frame.
+// same picture in every frame; and the same scenes drawn with and without
+// the 256-bit ways of the sprites and the text.
 #include "render_fixture.h"
 #include "app/frame_loop.h"
 #include "flow/menu.h"
@@ -163,6 +164,45 @@ TEST_F(restore, EveryFrameOfLongRandomScenesIsTheWholeRepaint)
         }
         // Most frames must really have taken the restoring way.
         EXPECT_GT(restoredFrames, 500);
+    }
+}
+
+// Where the machine has no 256-bit vectors both sides take the same way and
+// the test shows nothing, but does no harm.
+TEST_F(restore, WideAndNarrowDrawingGiveTheSamePictures)
+{
+    static Particle before[PARTICLE_CAPACITY];
+    static Snapshot wide;
+    seedRandom(6);
+    generateBackgrounds();
+    buildMainMenu();
+    for (uint32_t seed = 1; seed <= 3; seed++) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SetUp();
+        headlessKeepFrames(false);
+        SceneRandom rng{seed * 40503u + 17u};
+        clearParticles();
+        for (int frame = 0; frame < 300; frame++) {
+            changeScene(rng);
+            std::memcpy(before, particles, sizeof before);
+            const int writeIndex = particleWriteIndex;
+            forgetDrawnAreas();
+            renderFrame();
+            wide.take();
+            std::memcpy(particles, before, sizeof before);
+            particleWriteIndex = writeIndex;
+            forgetDrawnAreas();
+            wideVectorsAllowed = false;
+            renderFrame();
+            wideVectorsAllowed = true;
+            int x = -1, y = -1;
+            const int n = countDifferences(wide, &x, &y);
+            if (n != 0) {
+                ADD_FAILURE() << "frame " << frame << ": " << n << " pixels differ, the first at (" << x << ", " << y
+                              << "), background " << background << ", " << objectCount << " objects";
+                break;
+            }
+        }
     }
 }
 
