@@ -4,7 +4,6 @@
 #include "render/backgrounds.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "services/framebuffer.h"
@@ -36,9 +35,14 @@ void makeStars()
     }
 }
 
-// Without room for the tables: one row of cosines at a time.
-void makeWavesRowByRow(const int *cx, const int *cy, const int *w)
+void makeWaves()
 {
+    int cx[3], cy[3], w[3];
+    for (int k = 0; k < 3; k++) {
+        cx[k] = gameRandom() % 640;
+        cy[k] = gameRandom() % 460;
+        w[k] = gameRandom() % 30 + 25 + 10 * k;
+    }
     // A wave's value depends only on the distance |x - cx| along a row, so
     // each row works out one cosine per distance and reads it from both
     // sides of the centre; the sum is then formed in the same order as ever.
@@ -59,64 +63,6 @@ void makeWavesRowByRow(const int *cx, const int *cy, const int *w)
             wavesPicture[y * 640 + x] = (uint32_t)(v * 65536 + v);
         }
     }
-}
-
-// The largest squared distance a wave is ever taken at, corner to corner.
-const int MAX_SQUARED_DISTANCE = (SCREEN_WIDTH - 1) * (SCREEN_WIDTH - 1) + (FIELD_HEIGHT - 1) * (FIELD_HEIGHT - 1);
-
-// A wave's value depends only on the whole squared distance from its
-// centre, and about three in four pixels share theirs with another pixel
-// (symmetry about the centre, and sums of two squares that meet), so each
-// cosine is worked out once per distance and remembered; the values are the
-// very ones the formula gives pixel by pixel. The sum of the three is built
-// wave by wave in the same order as written out pixel by pixel, so every
-// partial sum rounds the same way. The tables live only while the picture
-// is made.
-struct WaveTables {
-    double sum[FIELD_HEIGHT * SCREEN_WIDTH];
-    double value[MAX_SQUARED_DISTANCE + 1];
-    uint64_t known[MAX_SQUARED_DISTANCE / 64 + 1];
-};
-
-void makeWaves()
-{
-    int cx[3], cy[3], w[3];
-    for (int k = 0; k < 3; k++) {
-        cx[k] = gameRandom() % 640;
-        cy[k] = gameRandom() % 460;
-        w[k] = gameRandom() % 30 + 25 + 10 * k;
-    }
-    WaveTables *t = (WaveTables *)std::malloc(sizeof(WaveTables));
-    if (t == nullptr) {
-        makeWavesRowByRow(cx, cy, w);
-        return;
-    }
-    for (int k = 0; k < 3; k++) {
-        std::memset(t->known, 0, sizeof t->known);
-        const double width = w[k];
-        double *sum = t->sum;
-        for (int y = 0; y < FIELD_HEIGHT; y++) {
-            const int dy = y - cy[k];
-            for (int x = 0; x < SCREEN_WIDTH; x++, sum++) {
-                const int dx = x - cx[k];
-                const int n = dx * dx + dy * dy;
-                uint64_t &word = t->known[n >> 6];
-                const uint64_t bit = 1ull << (n & 63);
-                if (!(word & bit)) {
-                    t->value[n] = std::cos(std::sqrt((double)n) / width);
-                    word |= bit;
-                }
-                const double c = 128.0 * t->value[n];
-                *sum = k == 0 ? c : *sum + c;
-            }
-        }
-    }
-    for (int i = 0; i < FIELD_HEIGHT * SCREEN_WIDTH; i++) {
-        const double s = t->sum[i] + 384.0;
-        const int v = ((int)s / 3) % 256;
-        wavesPicture[i] = (uint32_t)(v * 65536 + v);
-    }
-    std::free(t);
 }
 
 void fillPixels(uint32_t *__restrict p, int count, uint32_t colour)
