@@ -54,6 +54,11 @@ char replayPath[PATH_CAPACITY];
 char hashPath[PATH_CAPACITY];
 FILE *hashFile;
 bool limitsGiven = false;
+// --key-name: labels of another keyboard layout, as a desktop would report them.
+const int KEY_NAMES_GIVEN = 64;
+int keyNameCodes[KEY_NAMES_GIVEN];
+const char *keyNameLabels[KEY_NAMES_GIVEN];
+int keyNameCount;
 
 // Without --dir a replay plays in a folder of its own, as the game's replay
 // does: the recorded settings go there, never over the current directory's.
@@ -81,6 +86,8 @@ const char USAGE[] = "Usage: orbels-sim [OPTION]...\n"
                      "  --bench            print the frames per second the run achieved in real time\n"
                      "  --hashes FILE      write the hash of the picture on screen at the end of every\n"
                      "                     pass to FILE, one \"PASS HASH\" line each, and \"end HASH\" at exit\n"
+                     "  --key-name CODE=LABEL  the keyboard layout labels the key at scan code CODE\n"
+                     "                     LABEL, as a desktop in another layout says (repeatable)\n"
                      "  --record FILE      record the run: every answer the program gets from outside\n"
                      "  --replay FILE      play a recording (of orbels-sim or orbels --record) instead\n"
                      "                     of a script; it ends where the recorded game ended, and stops\n"
@@ -371,6 +378,20 @@ void parseOptions(int argc, char **argv)
             bench = true;
         } else if (std::strcmp(option, "--hashes") == 0) {
             absolutePath(optionValue(argc, argv, &i), hashPath, option);
+        } else if (std::strcmp(option, "--key-name") == 0) {
+            const char *value = optionValue(argc, argv, &i);
+            const char *equals = std::strchr(value, '=');
+            char code[8] = "";
+            size_t digits = equals ? size_t(equals - value) : 0;
+            if (digits > 0 && digits < sizeof code)
+                std::memcpy(code, value, digits);
+            if (equals == nullptr || digits == 0 || digits >= sizeof code || !parseUnsigned(code, 511, &number) ||
+                equals[1] == '\0')
+                usageError("--key-name wants CODE=LABEL with CODE 0-511, not '%s'", value);
+            if (keyNameCount == KEY_NAMES_GIVEN)
+                usageError("too many --key-name options (at most 64), the last '%s'", value);
+            keyNameCodes[keyNameCount] = int(number);
+            keyNameLabels[keyNameCount++] = equals + 1;
         } else if (std::strcmp(option, "--record") == 0) {
             absolutePath(optionValue(argc, argv, &i), recordPath, option);
         } else if (std::strcmp(option, "--replay") == 0) {
@@ -429,6 +450,8 @@ int main(int argc, char **argv)
     }
     headlessReset();
     headlessSetSeedTime(seedSeconds);
+    for (int n = 0; n < keyNameCount; n++)
+        headlessSetKeyName(keyNameCodes[n], keyNameLabels[n]);
     if (inputPath != nullptr) {
         static char error[1024];
         int joysticks = 0;

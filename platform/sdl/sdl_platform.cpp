@@ -299,6 +299,9 @@ void translate(const SDL_Event *event)
             post(added ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED, id);
         break;
     }
+    case SDL_SYSWMEVENT:
+        sessionSystemEvent(event);
+        break;
     case SDL_QUIT:
         // The window manager's close, or a terminal's interrupt: both leave
         // through the game's own exit, so the settings are saved.
@@ -355,6 +358,8 @@ bool openDisplay()
         std::fprintf(stderr, "orbels: SDL_Init: %s\n", SDL_GetError());
         return false;
     }
+    // The X events themselves, for the window's destruction from outside.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // Without a display SDL falls back to drawing nowhere; the player would
     // wait for a window that never comes.
     char why[256];
@@ -447,6 +452,8 @@ void destroyWindow()
     if (!window)
         return;
     desktopWindowClosing(window);
+    // SDL's destroy would wait for ever on a window destroyed from outside.
+    sessionPrepareDestroy();
     SDL_SetWindowMouseRect(window, nullptr);
     SDL_SetWindowMouseGrab(window, SDL_FALSE);
     if (texture)

@@ -47,14 +47,17 @@ unsigned long watchedWindow;
 Display *watchedDisplay;
 void (*lostHandler)();
 bool displayGone;
+volatile sig_atomic_t windowGone;
 
 int onXError(Display *, XErrorEvent *error)
 {
     // The window destroyed from outside: every later request on it fails the
     // same way, and the game closes as if asked to.
     if ((error->error_code == BadWindow || error->error_code == BadDrawable) && watchedWindow != 0 &&
-        error->resourceid == watchedWindow)
+        error->resourceid == watchedWindow) {
+        windowGone = 1;
         closeRequest = 1;
+    }
     return 0;
 }
 
@@ -129,6 +132,38 @@ void sessionWatchDisplay(void *sdlWindow, void (*displayLost)())
 #else
     (void)sdlWindow;
     (void)displayLost;
+#endif
+}
+
+void sessionSystemEvent(const SDL_Event *event)
+{
+#ifdef ORBELS_HAVE_X11
+    const SDL_SysWMmsg *message = event->syswm.msg;
+    if (event->type != SDL_SYSWMEVENT || message == nullptr || message->subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent &x = message->msg.x11.event;
+    if (x.type == DestroyNotify && watchedWindow != 0 && x.xdestroywindow.window == watchedWindow) {
+        windowGone = 1;
+        closeRequest = 1;
+    }
+#else
+    (void)event;
+#endif
+}
+
+void sessionPrepareDestroy()
+{
+#ifdef ORBELS_HAVE_X11
+    if (!windowGone || watchedDisplay == nullptr || displayGone)
+        return;
+    XEvent unmap;
+    std::memset(&unmap, 0, sizeof unmap);
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.send_event = True;
+    unmap.xunmap.display = watchedDisplay;
+    unmap.xunmap.event = watchedWindow;
+    unmap.xunmap.window = watchedWindow;
+    XPutBackEvent(watchedDisplay, &unmap);
 #endif
 }
 

@@ -4,6 +4,8 @@
 // sdl_platform calls these from openDisplay, its pump and its exit.
 #pragma once
 
+union SDL_Event;
+
 // Once, before SDL or the tray start (openDisplay and the audio start call it):
 // the signals caught and the buses looked at.
 void sessionPrepare();
@@ -21,6 +23,17 @@ bool sessionCloseRequested();
 // close request instead of ending the process, and a lost X connection runs
 // `displayLost` (which saves what must be saved) before the process ends.
 void sessionWatchDisplay(void *sdlWindow, void (*displayLost)());
+
+// Each of SDL's system events (openDisplay switches them on): the window's
+// DestroyNotify is its destruction from outside, a close request at once,
+// even while the game draws nothing on it.
+void sessionSystemEvent(const SDL_Event *event);
+// Just before SDL destroys the window. SDL hides a window it believes shown
+// and waits for the server's unmapping; of a window destroyed from outside
+// that was sent once, and SDL may have read it already without taking the
+// window for hidden, so the wait would never end: an unmapping of our own is
+// put in Xlib's queue for it. Nothing for a window still there.
+void sessionPrepareDestroy();
 
 // After the window is destroyed and before SDL quits (which puts Xlib's own
 // handler back): the errors still on their way about a window destroyed from

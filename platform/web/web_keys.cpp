@@ -186,6 +186,17 @@ int webKeyCodeFromName(const char *code)
     return 0;
 }
 
+const char *webKeyNameOfCode(int keyCode)
+{
+    if (keyCode <= 0)
+        return nullptr;
+    for (const KeyName &key : keyNames) {
+        if (key.code == keyCode)
+            return key.name;
+    }
+    return nullptr;
+}
+
 bool webKeyKeptFromPage(int keyCode, bool ctrl, bool alt, bool meta)
 {
     if (keyCode <= 0 || meta || keyCode == KEY_LMETA || keyCode == KEY_RMETA || keyCode == KEY_MENU)

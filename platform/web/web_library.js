@@ -1,6 +1,7 @@
 // The browser side of the web backend: waits that let the page run (Asyncify),
 // the canvas, the 24 voices on Web Audio, files kept in local storage and the
-// notices of the page. web_platform.cpp and web_audio.cpp call these.
+// notices of the page, the keyboard layout's labels. web_platform.cpp and
+// web_audio.cpp call these.
 mergeInto(LibraryManager.library, {
   $orbelsWeb__deps: ['$callUserCallback'],
   $orbelsWeb: {
@@ -13,6 +14,7 @@ mergeInto(LibraryManager.library, {
     audioBlocks: {},   // sample blocks already converted, by address and length
     sources: [],       // the source playing on each voice, or null
     wakeLock: null,
+    layout: null,      // the keyboard layout's map from KeyboardEvent.code to label, once the browser gave it
     yieldNow: function(resume) {
       if (!orbelsWeb.channel) {
         orbelsWeb.channel = new MessageChannel();
@@ -145,6 +147,35 @@ mergeInto(LibraryManager.library, {
 
   webExitPointerLock: function() {
     if (document.exitPointerLock && document.pointerLockElement) document.exitPointerLock();
+  },
+
+  // The keyboard layout's labels, where the browser tells them (Chromium's
+  // navigator.keyboard): asked for once at start and again when the player
+  // switches layouts. The answer comes later; until then there is no map.
+  webLayoutStart__deps: ['$orbelsWeb'],
+  webLayoutStart: function() {
+    var keyboard = typeof navigator !== 'undefined' ? navigator.keyboard : null;
+    if (!keyboard || typeof keyboard.getLayoutMap !== 'function') return;
+    function fetch() {
+      try {
+        keyboard.getLayoutMap().then(function(map) {
+          orbelsWeb.layout = map;
+        }, function() {});
+      } catch (e) {}
+    }
+    fetch();
+    if (typeof keyboard.addEventListener === 'function') keyboard.addEventListener('layoutchange', fetch);
+  },
+
+  // The layout's label of the key named code into out; 0 when the map has none.
+  webLayoutLabel__deps: ['$orbelsWeb'],
+  webLayoutLabel: function(code, out, capacity) {
+    var map = orbelsWeb.layout;
+    if (!map) return 0;
+    var label = map.get(UTF8ToString(code));
+    if (typeof label !== 'string' || label === '') return 0;
+    stringToUTF8(label, out, capacity);
+    return 1;
   },
 
   // Screen saver: a wake lock while the game asks for no screen saver.

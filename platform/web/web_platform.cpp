@@ -1,8 +1,9 @@
 // The web backend: the 640x512 picture on a canvas, the page's key, mouse,
 // wheel, focus and visibility events translated into the game's messages, the
 // clock, waits that hand the page back to the browser (Asyncify keeps the
-// game's own loop), the cursor with pointer lock, gamepads, and the voices of
-// web_library.js. The web program's main installs the table.
+// game's own loop), the cursor with pointer lock, gamepads and their names,
+// the keyboard layout's key labels, and the voices of web_library.js. The
+// web program's main installs the table.
 #include "platform/web/web_platform.h"
 
 #include <emscripten.h>
@@ -13,8 +14,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/key_names.h"
 #include "platform/message_queue.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_pads.h"
 #include "platform/web/web_seed.h"
 
 extern "C" {
@@ -39,6 +42,8 @@ void webAudioStart();
 void webAudioStop();
 void webAudioPlay(int voice, const uint8_t *samples, uint32_t length);
 void webAudioReset(int voice);
+void webLayoutStart();
+int webLayoutLabel(const char *code, char *out, int capacity);
 }
 
 namespace {
@@ -49,7 +54,7 @@ const int KEY_ENTER = 28;
 const int KEY_KEYPAD_ENTER = 284;
 const int KEY_CODES = 512;
 // The Gamepad API's slots; a slot without a pad reads as a stick at rest.
-const int GAMEPAD_SLOTS = 4;
+const int GAMEPAD_SLOTS = WEB_PAD_SLOTS;
 const int VOICE_SLOTS = 24;
 // A click this soon after the page got the keyboard is the click that gave it.
 const double ACTIVATING_CLICK_MS = 250;
@@ -305,6 +310,17 @@ EM_BOOL onPointerLock(int, const EmscriptenPointerlockChangeEvent *event, void *
     return false;
 }
 
+// A pad plugged in or pulled out takes or leaves its place at once. Browsers
+// show a pad only after one of its buttons was pressed, so that press is its
+// plugging in.
+EM_BOOL onGamepad(int eventType, const EmscriptenGamepadEvent *event, void *)
+{
+    int id;
+    if (webPadEventId(event->index, &id))
+        post(eventType == EMSCRIPTEN_EVENT_GAMEPADCONNECTED ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED, id);
+    return false;
+}
+
 void listen()
 {
     const char *page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
@@ -318,6 +334,11 @@ void listen()
     emscripten_set_focus_callback(page, nullptr, true, onFocus);
     emscripten_set_blur_callback(page, nullptr, true, onFocus);
     emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, onPointerLock);
+    emscripten_set_gamepadconnected_callback(nullptr, true, onGamepad);
+    emscripten_set_gamepaddisconnected_callback(nullptr, true, onGamepad);
+    // The layout's labels come later (the browser answers asynchronously);
+    // until then the keys have their US labels.
+    webLayoutStart();
     EmscriptenVisibilityChangeEvent visibility;
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
         pageVisible = !visibility.hidden;
@@ -567,6 +588,27 @@ bool readJoystick(int id, PlatformJoystick *reading)
     return true;
 }
 
+int joystickStatus(int id, char *buffer, int size)
+{
+    EmscriptenGamepadEvent pad;
+    bool connected = id >= 0 && id < GAMEPAD_SLOTS && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS &&
+                     emscripten_get_gamepad_status(id, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected;
+    return webPadStatus(id, connected, connected ? pad.id : nullptr, buffer, size);
+}
+
+// The layout's label for the keys that write something (letters, digits,
+// punctuation), the only ones the browser's layout map knows; the US label
+// for the rest, and for all of them in a browser without the map.
+bool keyName(int code, char *buffer, int size)
+{
+    if (buffer == nullptr || size < 1)
+        return false;
+    const char *name = webKeyNameOfCode(code);
+    if (name != nullptr && webLayoutLabel(name, buffer, size))
+        return true;
+    return usKeyName(code, buffer, size);
+}
+
 bool validVoice(int voice)
 {
     return voice >= 0 && voice < VOICE_SLOTS && voiceOpen[voice];
@@ -658,10 +700,8 @@ const PlatformApi webPlatform = {
     closeVoice,
     endFrame,
     exitProcess,
-    // No key labels or pad names yet: the game shows the US labels and plain
-    // "JOYSTICK n", as the scripted backend does.
-    nullptr,
-    nullptr,
+    keyName,
+    joystickStatus,
     waitForMessageTimeout,
     sleepUntil,
 };

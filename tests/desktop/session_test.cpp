@@ -1,8 +1,9 @@
 // The real SDL game under a private Xvfb when its session ends under it: each
-// signal, the window destroyed from outside and the X connection cut, each
-// after a Ctrl+S, must leave the changed setting in Orbels.cfg; no display is
-// an error at once; a session bus that accepts and never answers costs no more
-// than a second or two. Every run is bounded, so a hang fails fast.
+// signal, the window destroyed from outside (also under a window manager) and
+// the X connection cut, each after a Ctrl+S, must leave the changed setting
+// in Orbels.cfg; no display is an error at once; a session bus that accepts
+// and never answers costs no more than a second or two. Every run is bounded,
+// so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -171,6 +172,42 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
         ASSERT_EQ(saved.size(), 14u) << read(name + "/game.out");
         EXPECT_EQ(saved[9], 0) << "sound switched off with Ctrl+S, then saved";
     }
+}
+
+// Under a window manager SDL's destroy of a window that is already gone once
+// waited for ever for its unmapping; a few closes in a row, as the timing varies.
+TEST_F(session, AWindowDestroyedUnderAWindowManagerCloses)
+{
+    ASSERT_TRUE(haveTool("openbox")) << "openbox is needed (scripts/install-deps installs it)";
+    ASSERT_EQ(runShell("DISPLAY=" + display + " openbox > '" + directory + "/openbox.log' 2>&1 & echo $! > '" +
+                       directory + "/openbox.pid'"),
+              0);
+    pid_t openbox = (pid_t)std::atoi(read("openbox.pid").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    for (int n = 0; n < 3; n++) {
+        std::string name = "managed" + std::to_string(n);
+        SCOPED_TRACE(name);
+        ASSERT_EQ(runShell("mkdir -p '" + directory + "/" + name + "'"), 0);
+        write(name + "/Orbels.cfg", DEFAULTS);
+        startGame(name, "");
+        std::string window = waitForWindow(15);
+        ASSERT_FALSE(window.empty()) << read(name + "/game.out");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xdotool("windowactivate --sync " + window);
+        xdotool("keydown ctrl+s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        xdotool("keyup ctrl+s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xdotool("windowclose " + window);
+        int code = waitForExit(name, 10);
+        ASSERT_NE(code, -1) << "the game did not end: " << read(name + "/game.out");
+        EXPECT_EQ(code, 0) << read(name + "/game.out");
+        std::string saved = read(name + "/Orbels.cfg");
+        ASSERT_EQ(saved.size(), 14u) << read(name + "/game.out");
+        EXPECT_EQ(saved[9], 0) << "sound switched off with Ctrl+S, then saved";
+    }
+    if (openbox > 0)
+        kill(openbox, SIGTERM);
 }
 
 // The window preferences' place holding a FIFO: the window opens as if there

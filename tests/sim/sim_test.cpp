@@ -106,8 +106,10 @@ TEST_F(sim, BadScriptLineStopsBeforeStartUp)
 
 TEST_F(sim, BadOptionsExitWithTwo)
 {
-    const char *const bad[] = {"--frames",        "--frames ten", "--shot 5",   "--shot 0:a.png",
-                               "--dump x:a.json", "--seed 1.5",   "--nonsense", "--dir /nonexistent/dir"};
+    const char *const bad[] = {"--frames",        "--frames ten",  "--shot 5",         "--shot 0:a.png",
+                               "--dump x:a.json", "--seed 1.5",    "--nonsense",       "--dir /nonexistent/dir",
+                               "--key-name 17",   "--key-name =z", "--key-name 512=z", "--key-name 17=",
+                               "--key-name x=z"};
     for (const char *args : bad) {
         SCOPED_TRACE(args);
         SimRun run = runSim(args, "run");

@@ -2,7 +2,9 @@
 # The web page in headless Chromium against orbels-sim: the canvas read back
 # must be the headless runner's picture for the same seed (title screen, the
 # opening story), a key press must start a game whose ship moves, settings
-# must come from and go to local storage, and the page must log no error.
+# must come from and go to local storage, the CONTROLS page must name the
+# keys as the browser's keyboard layout labels them and the pads as absent,
+# and the page must log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
 import base64
@@ -24,6 +26,21 @@ WIDTH, HEIGHT, FIELD_HEIGHT = 640, 512, 460
 SEED = 4242
 # Settings of a returning player: two players, deathmatch, very easy, stars.
 STORED_SETTINGS = bytes([6, 5, 1, 6, 7, 3, 2, 0, 4, 1, 0, 1, 1, 1])
+# Five players on the left and middle keyboards and the first two pads.
+CONTROLS_SETTINGS = bytes([6, 0, 3, 6, 1, 7, 5, 1, 2, 1, 0, 1, 1, 2])
+# A French layout's labels where they differ from the US ones, by page key name
+# and by scan code: the browser's layout map stands in for the desktop's.
+FRENCH_KEYS = [('KeyQ', 16, 'a'), ('KeyW', 17, 'z'), ('KeyA', 30, 'q'), ('KeyZ', 44, 'w'),
+               ('Semicolon', 39, 'm')]
+LAYOUT_STUB = '''
+(function() {
+  const map = new Map(%s);
+  Object.defineProperty(navigator, 'keyboard', {configurable: true, value: {
+    getLayoutMap: function() { return Promise.resolve(map); },
+    addEventListener: function() {},
+  }});
+})();
+'''
 
 failures = []
 
@@ -290,6 +307,42 @@ def returning_visit(driver, url, sim):
         print('Ctrl+F12 iconified the game and a key brought it back', flush=True)
 
 
+def layout_visit(driver, url, sim):
+    """The CONTROLS page under a French layout map: the keys carry its labels
+    and the pads, which headless Chromium has none of, show as not connected,
+    as orbels-sim shows them given the same labels and no pads."""
+    pairs = [[name, label] for name, _, label in FRENCH_KEYS]
+    driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': LAYOUT_STUB % repr(pairs)})
+    driver.execute_script("window.localStorage.setItem('orbels:Orbels.cfg', arguments[0])",
+                          CONTROLS_SETTINGS.hex())
+    driver.get(url + '?seed=%d' % SEED)
+    wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, 'layout visit title frames')
+    # Down to CONTROLS, then Enter: each held so the menu sees it.
+    for key in (Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ARROW_DOWN, Keys.ENTER):
+        press(driver, key)
+        time.sleep(0.2)
+    script = '100 joy 0 disconnect\n100 joy 1 disconnect\n'
+    for n, key in enumerate(['down', 'down', 'down', 'enter']):
+        script += '%d key down %s\n%d key up %s\n' % (1000 + 300 * n, key, 1100 + 300 * n, key)
+    names = []
+    for _, code, label in FRENCH_KEYS:
+        names += ['--key-name', '%d=%s' % (code, label)]
+    (expected,) = sim.shots(script, [('--shot-at', 3000)], CONTROLS_SETTINGS, ['--until', '3500'] + names)
+    deadline = time.time() + 10
+    count, box = None, None
+    while time.time() < deadline:
+        _, pixels = read_canvas(driver)
+        count, box = differences(pixels, expected, range(FIELD_HEIGHT))
+        if count == 0:
+            break
+        time.sleep(0.1)
+    if count:
+        fail('the CONTROLS page under a French layout never equalled orbels-sim (last: %d pixels within %s)'
+             % (count, box))
+    else:
+        print('CONTROLS page with the layout\'s key labels and absent pads equals orbels-sim', flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
@@ -322,6 +375,8 @@ def main():
             sim = Sim(options.sim, scratch)
             first_visit(driver, url, sim)
             returning_visit(driver, url, sim)
+            # Last: the layout stub stays for every later page of the session.
+            layout_visit(driver, url, sim)
             for error in browser_errors(driver):
                 fail('the page logged an error: ' + error)
     except WebDriverException as error:

@@ -1,8 +1,11 @@
-// The page's key names and which keys it keeps from the browser, and the
-// seed of the page's address; natively, since neither needs a browser.
+// The page's key names and which keys it keeps from the browser, the names
+// and slots of its gamepads, and the seed of the page's address; natively,
+// since none of it needs a browser.
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_pads.h"
 #include "platform/web/web_seed.h"
 
 TEST(WebKeys, NamesTheGameReadsAndUnknownOnes)
@@ -40,6 +43,35 @@ TEST(WebKeys, NamesTheGameReadsAndUnknownOnes)
     for (const Case &c : cases)
         EXPECT_EQ(webKeyCodeFromName(c.name), c.code) << c.name;
     EXPECT_EQ(webKeyCodeFromName(nullptr), 0);
+}
+
+// The layout's label is asked for by the key's page name: every code the
+// page can send must lead back to a name that sends it.
+TEST(WebKeys, EveryCodeLeadsBackToAName)
+{
+    struct Case {
+        int code;
+        const char *name;
+    };
+    const Case cases[] = {
+        {17, "KeyW"},    {16, "KeyQ"},     {39, "Semicolon"}, {2, "Digit1"},
+        {72, "Numpad8"}, {328, "ArrowUp"}, {347, "MetaLeft"},  // the current name, not the older "OSLeft"
+        {0, nullptr},    {-1, nullptr},    {511, nullptr},
+    };
+    for (const Case &c : cases) {
+        const char *name = webKeyNameOfCode(c.code);
+        if (c.name == nullptr) {
+            EXPECT_EQ(name, nullptr) << c.code;
+        } else {
+            EXPECT_STREQ(name, c.name) << c.code;
+        }
+    }
+    for (int code = 1; code < 512; code++) {
+        const char *name = webKeyNameOfCode(code);
+        if (name != nullptr) {
+            EXPECT_EQ(webKeyCodeFromName(name), code) << name;
+        }
+    }
 }
 
 // Scrolling and the browser's Ctrl+S and Ctrl+X would take keys the game
@@ -103,4 +135,63 @@ TEST(WebSeed, ReadAsTheHeadlessRunnerReadsIt)
     }
     int64_t seconds = 99;
     EXPECT_FALSE(webParseSeed(nullptr, &seconds));
+}
+
+// The menu shows a pad's name as the desktop would, without the numbers the
+// browsers wrap it in.
+TEST(WebPads, NamesWithoutTheBrowsersNumbers)
+{
+    struct Case {
+        const char *id;
+        int size;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"Xbox 360 Controller (XInput STANDARD GAMEPAD)", 64, "Xbox 360 Controller"},
+        {"Stick (left) (Vendor: 0001 Product: 0002)", 64, "Stick (left)"},
+        {"Stick (left)", 64, "Stick (left)"},
+        {"USB Gamepad (STANDARD GAMEPAD Vendor: 0079 Product: 0011)", 64, "USB Gamepad"},
+        {"Logitech Dual Action (Vendor: 046d Product: c216)", 64, "Logitech Dual Action"},
+        {"046d-c216-Logitech Dual Action", 64, "Logitech Dual Action"},
+        {"045e-028e-Microsoft X-Box 360 pad", 64, "Microsoft X-Box 360 pad"},
+        {"45e-28e-Short numbers stay", 64, "45e-28e-Short numbers stay"},
+        {"Plain Stick", 64, "Plain Stick"},
+        {"(Vendor: 0079 Product: 0011)", 64, ""},
+        {"", 64, ""},
+        {"A long pad name", 7, "A long"},
+        {nullptr, 64, ""},
+    };
+    for (const Case &c : cases) {
+        char out[64] = "junk";
+        webPadName(c.id, out, c.size);
+        EXPECT_STREQ(out, c.name) << (c.id ? c.id : "(null)");
+    }
+}
+
+TEST(WebPads, StatusAndEventsOfTheSlotsTheGameReads)
+{
+    struct Case {
+        int slot;
+        bool connected;
+        const char *id;
+        int status;
+        const char *name;
+    };
+    const Case cases[] = {
+        {0, true, "Pad (Vendor: 0001 Product: 0002)", JOYSTICK_PRESENT, "Pad"},
+        {3, true, "", JOYSTICK_PRESENT, ""},
+        {1, false, nullptr, JOYSTICK_ABSENT, ""},
+        {4, true, "Fifth pad", JOYSTICK_ABSENT, ""},
+        {-1, true, "Pad", JOYSTICK_ABSENT, ""},
+    };
+    for (const Case &c : cases) {
+        char out[32] = "junk";
+        EXPECT_EQ(webPadStatus(c.slot, c.connected, c.id, out, sizeof out), c.status) << c.slot;
+        EXPECT_STREQ(out, c.name) << c.slot;
+        int id = -7;
+        bool read = c.slot >= 0 && c.slot < WEB_PAD_SLOTS;
+        EXPECT_EQ(webPadEventId(c.slot, &id), read) << c.slot;
+        EXPECT_EQ(id, read ? c.slot : -7) << c.slot;
+    }
+    EXPECT_EQ(webPadStatus(0, true, "Pad", nullptr, 0), JOYSTICK_PRESENT);
 }
