@@ -79,13 +79,15 @@ inline void glyph4(uint32_t *__restrict dst, const uint32_t *__restrict front, c
         dst[k] = (dst[k] & ~box[k]) | (colour & front[k]);
 }
 
-// The same with any shadow colour.
+#if !defined(__SSE2__)
+// The same with any shadow colour; with SSE2 a whole row is done at once instead.
 inline void shadowedGlyph4(uint32_t *__restrict dst, const uint32_t *__restrict front, const uint32_t *__restrict box,
                            uint32_t colour, uint32_t shadow)
 {
     for (int k = 0; k < 4; k++)
         dst[k] = (dst[k] & ~box[k]) | (colour & front[k]) | (shadow & box[k] & ~front[k]);
 }
+#endif
 
 // One glyph whose 8 by 8 cell lies inside the buffer.
 inline void drawGlyph(uint32_t *cell, int g, uint32_t colour)
