@@ -77,14 +77,14 @@ static void joystickText(int id, char *out, int size)
     name[sizeof name - 1] = '\0';
     char shown[PAD_NAME_SHOWN + 1];
     padNameText(name, shown, sizeof shown);
-    if (status == JOYSTICK_UNREPORTED)
-        std::snprintf(out, size, "%s", controlLabels[CONTROL_JOYSTICK1 + id]);
-    else if (!joystickConnected[id] || status != JOYSTICK_PRESENT)
-        std::snprintf(out, size, "%s (NOT CONNECTED)", controlLabels[CONTROL_JOYSTICK1 + id]);
-    else if (shown[0] != '\0')
-        std::snprintf(out, size, "%s (%s)", controlLabels[CONTROL_JOYSTICK1 + id], shown);
+    const char *label = controlLabels[CONTROL_JOYSTICK1 + id];
+    const bool reported = status != JOYSTICK_UNREPORTED;
+    if (reported && (!joystickConnected[id] || status != JOYSTICK_PRESENT))
+        std::snprintf(out, size, "%s (NOT CONNECTED)", label);
+    else if (reported && shown[0] != '\0')
+        std::snprintf(out, size, "%s (%s)", label, shown);
     else
-        std::snprintf(out, size, "%s", controlLabels[CONTROL_JOYSTICK1 + id]);
+        std::snprintf(out, size, "%s", label);
 }
 
 void controlSchemeText(int scheme, char *out, int size)

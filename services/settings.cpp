@@ -126,14 +126,11 @@ void saveSettings()
         findSettingsPlace();
     if (!settingsPlaceKnown)
         return;
-    if (!settingsPlaceInCurrent) {
-        char again[PATH_CAPACITY];
-        if (!settingsConfigPath(true, again, sizeof again))
-            return;
-    }
-    if (replaceFileSafely(settingsPlace, bytes, sizeof bytes) || !settingsPlaceInCurrent ||
-        settingsInCurrentDirectoryOnly)
+    if (settingsPlaceInCurrent &&
+        (replaceFileSafely(settingsPlace, bytes, sizeof bytes) || settingsInCurrentDirectoryOnly))
         return;
+    // Read from the configuration folder, or kept out of the current one: the
+    // folder is made on the first save that goes there.
     char config[PATH_CAPACITY];
     if (settingsConfigPath(true, config, sizeof config))
         replaceFileSafely(config, bytes, sizeof bytes);
