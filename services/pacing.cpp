@@ -3,6 +3,7 @@
 #include "services/pacing.h"
 
 #include "platform/platform.h"
+#include "services/controls.h"
 #include "services/window.h"
 
 uint32_t frameDeadline = 0;
@@ -27,7 +28,8 @@ void paceFrame(unsigned int us)
 // Activation is no input: a desktop tells the window at once, whatever the
 // program waits for, so it still pauses a game or lets clicks through again.
 // Nor is a request to close: thrown away, the window manager's close or the
-// end of the session would go unanswered.
+// end of the session would go unanswered. Nor a pad plugged in or pulled out:
+// thrown away, its place would stay as it was until it is plugged again.
 void flushMessages()
 {
     PlatformMessage message;
@@ -38,5 +40,7 @@ void flushMessages()
             mouseButton = false;
         else if (message.type == PMSG_FOCUS || message.type == PMSG_FOCUS_CLICK || message.type == PMSG_CLOSE)
             windowProc(&message);
+        else if (message.type == PMSG_JOYSTICK_ADDED || message.type == PMSG_JOYSTICK_REMOVED)
+            joystickPlugged(message.code, message.type == PMSG_JOYSTICK_ADDED);
     }
 }

@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "flow/story.h"
+#include "services/controls.h"
 #include "services/window.h"
 #include "services/game_state.h"
 #include "services/pacing.h"
@@ -50,6 +51,20 @@ TEST_F(flushButton, StoryScreenWaitsAfterTheButtonWasLetGo)
     showStory(1, lines);
     EXPECT_GE(headlessTime(), shown + 3000) << "the screen went before any new press";
     EXPECT_FALSE(mouseButton);
+}
+
+// A pad plugged in or pulled out while a screen is shown keeps its place.
+TEST_F(flushButton, FlushKeepsPadsPluggedInAndPulledOut)
+{
+    joysticksFound(1);
+    PlatformMessage added = {PMSG_JOYSTICK_ADDED, 2, 0, 0, 0};
+    PlatformMessage removed = {PMSG_JOYSTICK_REMOVED, 0, 0, 0, 0};
+    platform->postMessage(&added);
+    platform->postMessage(&removed);
+    flushMessages();
+    EXPECT_FALSE(joystickConnected[0]);
+    EXPECT_TRUE(joystickConnected[2]);
+    joysticksFound(0);
 }
 
 }  // namespace
