@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/paths.h"
 #include "platform/replay/replay.h"
@@ -410,17 +410,7 @@ void removeReplayFolder()
 {
     if (!replayFolder[0])
         return;
-    if (DIR *folder = opendir(replayFolder)) {
-        while (dirent *entry = readdir(folder)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            char path[PATH_CAPACITY + 256];
-            std::snprintf(path, sizeof path, "%s/%s", replayFolder, entry->d_name);
-            unlink(path);
-        }
-        closedir(folder);
-    }
-    rmdir(replayFolder);
+    removeFolderAndFiles(replayFolder);
     replayFolder[0] = '\0';
 }
 
