@@ -267,7 +267,12 @@ void onFrame()
 // The next moment the runner acts at, so that a wait stops there.
 void setAlarm()
 {
-    bool set = !closePosted && !replayPath[0];
+    // A replay's shots go by the recorded clock, which no alarm of the backend's stops at.
+    if (replayPath[0]) {
+        headlessSetAlarm(false, 0);
+        return;
+    }
+    bool set = !closePosted;
     unsigned long at = timeLimit;
     for (int i = 0; i < captureCount; i++) {
         const Capture &c = captures[i];
@@ -276,7 +281,7 @@ void setAlarm()
             at = c.at;
         }
     }
-    headlessSetAlarm(set && !replayPath[0], (uint32_t)at);
+    headlessSetAlarm(set, (uint32_t)at);
 }
 
 void onClock(uint32_t now)
