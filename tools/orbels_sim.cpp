@@ -14,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/paths.h"
 #include "platform/replay/replay.h"
+#include "services/framebuffer.h"
 #include "services/shutdown.h"
 #include "app/startup.h"
 #include "tools/lib/input_script.h"
@@ -192,8 +193,9 @@ unsigned long long screenHash()
 // its own; --bench sets the passes beside it.
 double fieldCopySeconds()
 {
-    static uint32_t from[640 * 460], to[640 * 460];
-    for (int i = 0; i < 640 * 460; i++)
+    const int pixels = SCREEN_WIDTH * FIELD_HEIGHT;
+    static uint32_t from[pixels], to[pixels];
+    for (int i = 0; i < pixels; i++)
         from[i] = (uint32_t)i * 2654435761u;
     const int batches = 21, copies = 20;
     double times[batches];
@@ -203,7 +205,7 @@ double fieldCopySeconds()
         for (int c = 0; c < copies; c++) {
             std::memcpy(to, from, sizeof to);
             // The copy must happen: the next reads what it wrote.
-            from[c] ^= to[(c * 7919) % (640 * 460)] & 1;
+            from[c] ^= to[(c * 7919) % pixels] & 1;
         }
         clock_gettime(CLOCK_MONOTONIC, &end);
         times[b] = ((double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9) / copies;
