@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/replay/replay.h"
 #include "platform/sdl/sdl_audio.h"
@@ -31,17 +31,7 @@ char replayFolder[] = "/tmp/orbels-replay-XXXXXX";
 
 void removeReplayFolder()
 {
-    if (DIR *folder = opendir(replayFolder)) {
-        while (dirent *entry = readdir(folder)) {
-            if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
-                continue;
-            char path[sizeof replayFolder + 256];
-            snprintf(path, sizeof path, "%s/%s", replayFolder, entry->d_name);
-            unlink(path);
-        }
-        closedir(folder);
-    }
-    rmdir(replayFolder);
+    removeFolderAndFiles(replayFolder);
 }
 
 // The display is gone and the process ends inside Xlib: the session's choices

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -253,4 +254,19 @@ bool replaceFileSafely(const char *path, const void *bytes, size_t length)
         return false;
     }
     return true;
+}
+
+void removeFolderAndFiles(const char *path)
+{
+    if (DIR *folder = opendir(path)) {
+        while (dirent *entry = readdir(folder)) {
+            if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+                continue;
+            char file[PATH_MAX + 256];
+            snprintf(file, sizeof file, "%s/%s", path, entry->d_name);
+            unlink(file);
+        }
+        closedir(folder);
+    }
+    rmdir(path);
 }

@@ -1,7 +1,8 @@
 // Opening the files the game and its tools read and write: never blocking on a
 // FIFO or a device, only ever using a regular file of a sane size, and saving
 // through a fresh temporary so no planted name or link is ever written through.
-// Used by the settings, the sounds, the window preferences, scripts and recordings.
+// Used by the settings, the sounds, the window preferences, scripts and recordings,
+// and by the programs that clear away the folder a replay ran in.
 #pragma once
 
 #include <cstddef>
@@ -36,3 +37,7 @@ bool replaceFileSafely(const char *path, const void *bytes, size_t length);
 // Whether replaceFileSafely could write there: the folder of the (resolved) file
 // is writable and the file, when it exists, is a writable regular file.
 bool fileReplaceable(const char *path);
+
+// Removes a folder the program made for itself and the files directly in it
+// (a replay's own folder); whatever cannot be removed is left.
+void removeFolderAndFiles(const char *path);

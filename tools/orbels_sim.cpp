@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/paths.h"
 #include "platform/replay/replay.h"
+#include "services/framebuffer.h"
 #include "services/shutdown.h"
 #include "app/startup.h"
 #include "tools/lib/input_script.h"
@@ -192,8 +193,9 @@ unsigned long long screenHash()
 // its own; --bench sets the passes beside it.
 double fieldCopySeconds()
 {
-    static uint32_t from[640 * 460], to[640 * 460];
-    for (int i = 0; i < 640 * 460; i++)
+    const int pixels = SCREEN_WIDTH * FIELD_HEIGHT;
+    static uint32_t from[pixels], to[pixels];
+    for (int i = 0; i < pixels; i++)
         from[i] = (uint32_t)i * 2654435761u;
     const int batches = 21, copies = 20;
     double times[batches];
@@ -203,7 +205,7 @@ double fieldCopySeconds()
         for (int c = 0; c < copies; c++) {
             std::memcpy(to, from, sizeof to);
             // The copy must happen: the next reads what it wrote.
-            from[c] ^= to[(c * 7919) % (640 * 460)] & 1;
+            from[c] ^= to[(c * 7919) % pixels] & 1;
         }
         clock_gettime(CLOCK_MONOTONIC, &end);
         times[b] = ((double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9) / copies;
@@ -267,7 +269,12 @@ void onFrame()
 // The next moment the runner acts at, so that a wait stops there.
 void setAlarm()
 {
-    bool set = !closePosted && !replayPath[0];
+    // A replay's shots go by the recorded clock, which no alarm of the backend's stops at.
+    if (replayPath[0]) {
+        headlessSetAlarm(false, 0);
+        return;
+    }
+    bool set = !closePosted;
     unsigned long at = timeLimit;
     for (int i = 0; i < captureCount; i++) {
         const Capture &c = captures[i];
@@ -276,7 +283,7 @@ void setAlarm()
             at = c.at;
         }
     }
-    headlessSetAlarm(set && !replayPath[0], (uint32_t)at);
+    headlessSetAlarm(set, (uint32_t)at);
 }
 
 void onClock(uint32_t now)
@@ -410,17 +417,7 @@ void removeReplayFolder()
 {
     if (!replayFolder[0])
         return;
-    if (DIR *folder = opendir(replayFolder)) {
-        while (dirent *entry = readdir(folder)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            char path[PATH_CAPACITY + 256];
-            std::snprintf(path, sizeof path, "%s/%s", replayFolder, entry->d_name);
-            unlink(path);
-        }
-        closedir(folder);
-    }
-    rmdir(replayFolder);
+    removeFolderAndFiles(replayFolder);
     replayFolder[0] = '\0';
 }
 
