@@ -34,13 +34,6 @@ void removeReplayFolder()
     removeFolderAndFiles(replayFolder);
 }
 
-// The display is gone and the process ends inside Xlib: the session's choices
-// are saved first, with no window left to destroy.
-void saveOnLostDisplay()
-{
-    saveSettings();
-}
-
 // The keys go by their place on the keyboard; the help names them the way
 // the player's layout labels them, as the menu does.
 void printControls()
@@ -109,7 +102,9 @@ int main(int argc, char **argv)
     } else if (argc == 3) {
         usage("unknown option");
     }
-    sdlSetDisplayLostHandler(saveOnLostDisplay);
+    // The display is gone and the process ends inside Xlib: the session's
+    // choices are saved first, with no window left to destroy.
+    sdlSetDisplayLostHandler(saveSettings);
     sdlAudioStart();
     startProgram();
     return 0;

@@ -595,13 +595,11 @@ void presentOnSurface(const uint32_t *pixels)
     int bandCount = 0;
     bool whole = pictureLost;
     // The picture is drawn pixel by pixel where it changed; the bands are
-    // then only what is sent to the display.
-    bool drawn = !whole;
-    if (drawn) {
-        if (drawChangedPixels(&layout, pixels, lastFrame, tileChanged, (uint32_t *)origin, surface->pitch) > 0)
-            bandCount = changedBands(&layout, tileChanged, bands, MAX_BANDS);
-    } else {
+    // then only what is sent to the display. A lost picture is drawn whole.
+    if (whole) {
         bandsToDraw(pixels, bands, &bandCount);
+    } else if (drawChangedPixels(&layout, pixels, lastFrame, tileChanged, (uint32_t *)origin, surface->pitch) > 0) {
+        bandCount = changedBands(&layout, tileChanged, bands, MAX_BANDS);
     }
     if (bandCount == 0) {
         if (SDL_MUSTLOCK(surface))
@@ -614,7 +612,7 @@ void presentOnSurface(const uint32_t *pixels)
     for (int k = 0; k < bandCount; k++) {
         const RowBand &band = bands[k];
         uint8_t *start = origin + (size_t)band.top * surface->pitch + (size_t)band.left * 4;
-        if (!drawn)
+        if (whole)
             scaleRows(&layout, pixels, band.top, band.bottom, band.left, band.right, (uint32_t *)start, surface->pitch);
         rects[k].x = box.offsetX + band.left;
         rects[k].y = box.offsetY + band.top;

@@ -280,7 +280,14 @@ void scaleRows(const ScalerLayout *layout, const uint32_t *source, int top, int 
     filteredFor = nullptr;
 }
 
-int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles)
+namespace {
+
+// The comparison both callers share: each tile of the frame that differs from
+// the last one shown is marked and handed to changed(row, now, before, x),
+// with the source row at now, the kept row at before and the tile's first
+// column x; changed brings before up to date. Gives the number of tiles that differ.
+template <typename Changed>
+inline int compareTiles(const uint32_t *frame, uint32_t *last, bool *tiles, Changed changed)
 {
     std::memset(tiles, 0, TILE_ROWS * TILE_COLUMNS * sizeof(bool));
     int count = 0;
@@ -297,7 +304,7 @@ int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles)
             int x = column * TILE_WIDTH;
             if (std::memcmp(now + x, before + x, tileBytes) == 0)
                 continue;
-            std::memcpy(before + x, now + x, tileBytes);
+            changed(row, now, before, x);
             if (!marks[column]) {
                 marks[column] = true;
                 count++;
@@ -306,8 +313,6 @@ int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles)
     }
     return count;
 }
-
-namespace {
 
 // The output pixels of a smoothed picture that show source pixel (x, row),
 // each computed as scaleRows does (across, then down), so the bits agree.
@@ -334,53 +339,41 @@ void drawSmoothedAround(const ScalerLayout *layout, const uint32_t *frame, int r
 
 }  // namespace
 
+int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles)
+{
+    return compareTiles(frame, last, tiles, [](int, const uint32_t *now, uint32_t *before, int x) {
+        std::memcpy(before + x, now + x, TILE_WIDTH * sizeof(uint32_t));
+    });
+}
+
 int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, bool *tiles, uint32_t *target,
                       int pitchBytes)
 {
-    std::memset(tiles, 0, TILE_ROWS * TILE_COLUMNS * sizeof(bool));
-    int count = 0;
     int scale = layout->scale;
-    const size_t rowBytes = PLATFORM_WIDTH * sizeof(uint32_t);
-    const size_t tileBytes = TILE_WIDTH * sizeof(uint32_t);
-    for (int row = 0; row < PLATFORM_HEIGHT; row++) {
-        const uint32_t *now = frame + row * PLATFORM_WIDTH;
-        uint32_t *before = last + row * PLATFORM_WIDTH;
-        if (std::memcmp(now, before, rowBytes) == 0)
-            continue;
-        bool *marks = tiles + (row / TILE_HEIGHT) * TILE_COLUMNS;
-        uint8_t *outRow = layout->smoothed ? nullptr : (uint8_t *)target + (size_t)row * scale * pitchBytes;
-        for (int column = 0; column < TILE_COLUMNS; column++) {
-            int x = column * TILE_WIDTH;
-            if (std::memcmp(now + x, before + x, tileBytes) == 0)
+    return compareTiles(frame, last, tiles, [&](int row, const uint32_t *now, uint32_t *before, int x) {
+        uint8_t *outRow = (uint8_t *)target + (size_t)row * scale * pitchBytes;
+        for (int end = x + TILE_WIDTH; x < end; x++) {
+            // Four equal pixels at a time past the unchanged stretches.
+            if ((x & 3) == 0 && sameFour(now + x, before + x)) {
+                x += 3;
                 continue;
-            for (int end = x + TILE_WIDTH; x < end; x++) {
-                // Four equal pixels at a time past the unchanged stretches.
-                if ((x & 3) == 0 && sameFour(now + x, before + x)) {
-                    x += 3;
-                    continue;
-                }
-                uint32_t pixel = now[x];
-                if (pixel == before[x])
-                    continue;
-                before[x] = pixel;
-                if (layout->smoothed) {
-                    drawSmoothedAround(layout, frame, row, x, (uint8_t *)target, pitchBytes);
-                    continue;
-                }
-                uint8_t *block = outRow + (size_t)x * scale * sizeof(uint32_t);
-                for (int dy = 0; dy < scale; dy++, block += pitchBytes) {
-                    uint32_t *out = (uint32_t *)block;
-                    for (int dx = 0; dx < scale; dx++)
-                        out[dx] = pixel;
-                }
             }
-            if (!marks[column]) {
-                marks[column] = true;
-                count++;
+            uint32_t pixel = now[x];
+            if (pixel == before[x])
+                continue;
+            before[x] = pixel;
+            if (layout->smoothed) {
+                drawSmoothedAround(layout, frame, row, x, (uint8_t *)target, pitchBytes);
+                continue;
+            }
+            uint8_t *block = outRow + (size_t)x * scale * sizeof(uint32_t);
+            for (int dy = 0; dy < scale; dy++, block += pitchBytes) {
+                uint32_t *out = (uint32_t *)block;
+                for (int dx = 0; dx < scale; dx++)
+                    out[dx] = pixel;
             }
         }
-    }
-    return count;
+    });
 }
 
 namespace {
