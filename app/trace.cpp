@@ -51,9 +51,9 @@ bool pollMessage(PlatformMessage *message)
 
 // The start-up measurement takes the wall clock once the first picture is on
 // the screen: the backend's present returns only then.
-void present(const uint32_t *pixels)
+void present(const uint32_t *pixels, const uint64_t *changedRows)
 {
-    inner->present(pixels);
+    inner->present(pixels, changedRows);
     if (!presented) {
         presented = true;
         timespec now;

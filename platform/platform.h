@@ -67,6 +67,8 @@ enum {
 
 const int PLATFORM_WIDTH = 640;
 const int PLATFORM_HEIGHT = 512;
+// A set of the picture's rows: bit y % 64 of word y / 64 stands for row y.
+const int PLATFORM_ROW_WORDS = PLATFORM_HEIGHT / 64;
 
 struct PlatformApi {
     // Window. openDisplay connects to the desktop; it and createWindow report failure.
@@ -86,7 +88,11 @@ struct PlatformApi {
     void (*postMessage)(const PlatformMessage *message);
 
     // Shows a 640x512 picture of 0x00RRGGBB pixels, rows top first, one to one.
-    void (*present)(const uint32_t *pixels);
+    // changedRows (PLATFORM_ROW_WORDS words) holds the rows that may differ
+    // from the picture given last time; every other row is the same as it
+    // was then, so a backend that keeps that picture need look at these
+    // only. Null: any row may differ.
+    void (*present)(const uint32_t *pixels, const uint64_t *changedRows);
 
     // Clock: milliseconds of a free-running 32-bit timer; sleep (0 yields); seconds for the seed.
     uint32_t (*timeMs)();

@@ -160,6 +160,7 @@ void convertLogoArt()
 
 void fillPlayfield()
 {
+    markAllRowsChanged();
     fillBackground(plainIndex());
     const uint32_t grey = palette[2];
     for (int y = 462; y < SCREEN_HEIGHT; y++)
@@ -306,13 +307,12 @@ void restorePlayfield()
     }
     restoredBackground = background;
     restoredPlain = plain;
-    drawnAreas.everywhere = false;
-    std::memset(drawnAreas.rows, 0, sizeof drawnAreas.rows);
-    drawnAreas.pixelCount = 0;
+    clearDrawnAreas();
 }
 
 void drawStatusPanel()
 {
+    markAllRowsChanged();
     uint32_t *p = frameBuffer.pixels;
     for (int x = 0; x < SCREEN_WIDTH; x++) {
         p[460 * SCREEN_WIDTH + x] = palette[1];

@@ -3,6 +3,8 @@
 // frame composition, the pause notice and the banners use.
 #include "services/framebuffer.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 
 FrameBuffer frameBuffer{};
@@ -76,13 +78,71 @@ static_assert(paletteTable.colours[223] == 0xF8F8F8, "grey ramp stops short of w
 
 const int playerColourIndex[5] = {103, 163, 71, 39, 135};
 
-void presentFrame()
-{
-    platform->present(frameBuffer.pixels);
-}
-
 // Nothing is known of a buffer nobody has drawn the background into yet.
 DrawnAreas drawnAreas = {true, {}, 0, {}};
+
+namespace {
+
+const int ROW_WORDS = SCREEN_HEIGHT / 64;
+static_assert(ROW_WORDS == PLATFORM_ROW_WORDS, "the window's rows are the buffer's");
+
+// Since the last present: the rows whose marks were cleared, and whether
+// anything changed that no mark tells of (so the window must look everywhere).
+uint64_t clearedRows[ROW_WORDS];
+bool allRowsChanged = true;
+
+// Adds the rows the marks touch, the rectangles' and the particles', to rows.
+void addMarkedRows(uint64_t *rows)
+{
+    for (int word = 0; word < ROW_WORDS; word++) {
+        uint64_t bits = 0;
+        const uint64_t(*marks)[2] = drawnAreas.rows + word * 64;
+        for (int bit = 0; bit < 64; bit++)
+            bits |= (uint64_t)((marks[bit][0] | marks[bit][1]) != 0) << bit;
+        rows[word] |= bits;
+    }
+    for (int i = 0; i < drawnAreas.pixelCount; i++) {
+        const uint32_t row = drawnAreas.pixels[i] / SCREEN_WIDTH;
+        rows[row >> 6] |= 1ull << (row & 63);
+    }
+}
+
+}  // namespace
+
+void presentFrame()
+{
+    uint64_t rows[ROW_WORDS];
+    const bool known = rowsChangedSincePresent(rows);
+    platform->present(frameBuffer.pixels, known ? rows : nullptr);
+    allRowsChanged = false;
+    std::memset(clearedRows, 0, sizeof clearedRows);
+}
+
+bool rowsChangedSincePresent(uint64_t *rows)
+{
+    // While the areas are forgotten the drawing routines mark nothing.
+    if (allRowsChanged || drawnAreas.everywhere)
+        return false;
+    std::memcpy(rows, clearedRows, sizeof clearedRows);
+    addMarkedRows(rows);
+    return true;
+}
+
+void markAllRowsChanged()
+{
+    allRowsChanged = true;
+}
+
+void clearDrawnAreas()
+{
+    if (drawnAreas.everywhere)
+        allRowsChanged = true;
+    else
+        addMarkedRows(clearedRows);
+    drawnAreas.everywhere = false;
+    std::memset(drawnAreas.rows, 0, sizeof drawnAreas.rows);
+    drawnAreas.pixelCount = 0;
+}
 
 namespace {
 
@@ -121,4 +181,5 @@ void forgetDrawnAreas()
 {
     drawnAreas.everywhere = true;
     drawnAreas.pixelCount = 0;
+    allRowsChanged = true;
 }

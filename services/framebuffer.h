@@ -1,7 +1,7 @@
 // The 640x512 picture everything is drawn into, its palette and player
-// colours, presentFrame, which hands the whole picture to the window, and
-// the record of where the drawing routines drew since the frame composition
-// last put the play field's background back.
+// colours, presentFrame, which hands the picture to the window with the rows
+// that may have changed, and the record of where the drawing routines drew
+// since the frame composition last put the play field's background back.
 #pragma once
 
 #include <cstdint>
@@ -60,5 +60,20 @@ extern DrawnAreas drawnAreas;
 // Notes a rectangle drawn over, clipped to the buffer.
 void markDrawn(int x, int y, int width, int height);
 // Whoever changes pixels without the drawing routines calls this: the next
-// frame then paints its whole background again.
+// frame then paints its whole background again, and the next present may
+// have changed anywhere.
 void forgetDrawnAreas();
+// The frame composition, once it has put the background back under the
+// marks: clears them, keeping their rows for the next present.
+void clearDrawnAreas();
+
+// presentFrame tells the window which rows may differ from the picture it
+// presented last, so that the window looks at those only: the rows marked
+// now, the rows whose marks clearDrawnAreas took away since (the background
+// went back there), and all of them once the areas were forgotten or this
+// was called. Whoever paints over the whole picture in a way the marks still
+// describe (the field filled afresh, the status panel) calls it.
+void markAllRowsChanged();
+// Those rows as presentFrame would hand them over now (SCREEN_HEIGHT / 64
+// words, bit y % 64 of word y / 64 for row y); false when any row may differ.
+bool rowsChangedSincePresent(uint64_t *rows);

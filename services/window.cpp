@@ -327,6 +327,8 @@ int windowProc(const PlatformMessage *message)
         }
         return 0;
     case PMSG_REDRAW:
+        // The window lost its picture: it is given the whole of it again.
+        markAllRowsChanged();
         presentFrame();
         return 0;
     case PMSG_CLOSE:

@@ -58,6 +58,13 @@ int presentCount;
 bool keepFrames;
 const uint32_t *lastPresented;
 
+// The check of the rows each present names: the picture presented before,
+// and what was found.
+bool checkingRows;
+bool havePrevious;
+uint32_t previousPicture[PLATFORM_WIDTH * PLATFORM_HEIGHT];
+HeadlessRowCheck rowCheck;
+
 int sleepCount;
 int emptyPollCount;
 
@@ -244,8 +251,38 @@ void postMessage(const PlatformMessage *message)
     enqueue(message);
 }
 
-void present(const uint32_t *pixels)
+void checkRows(const uint32_t *pixels, const uint64_t *changedRows)
 {
+    rowCheck.presents++;
+    if (!changedRows)
+        rowCheck.wholePresents++;
+    bool isShort = false;
+    for (int y = 0; y < PLATFORM_HEIGHT; y++) {
+        const bool named = !changedRows || (changedRows[y >> 6] >> (y & 63) & 1);
+        const size_t at = (size_t)y * PLATFORM_WIDTH;
+        // Before the first picture there is nothing to be the same as.
+        const bool differs =
+            !havePrevious || std::memcmp(pixels + at, previousPicture + at, PLATFORM_WIDTH * sizeof(uint32_t)) != 0;
+        if (changedRows && named)
+            rowCheck.namedRows++;
+        if (differs)
+            rowCheck.changedRows++;
+        if (differs && !named && !isShort) {
+            isShort = true;
+            if (rowCheck.shortPresents++ == 0) {
+                rowCheck.firstShortPresent = rowCheck.presents;
+                rowCheck.firstShortRow = y;
+            }
+        }
+    }
+    std::memcpy(previousPicture, pixels, sizeof previousPicture);
+    havePrevious = true;
+}
+
+void present(const uint32_t *pixels, const uint64_t *changedRows)
+{
+    if (checkingRows)
+        checkRows(pixels, changedRows);
     if (keepFrames)
         std::memcpy(screen, pixels, sizeof screen);
     lastPresented = pixels;
@@ -502,6 +539,9 @@ void headlessReset()
     presentCount = 0;
     keepFrames = true;
     lastPresented = nullptr;
+    checkingRows = false;
+    havePrevious = false;
+    rowCheck = HeadlessRowCheck{};
     sleepCount = 0;
     emptyPollCount = 0;
     for (VoiceState &v : voiceStates)
@@ -585,6 +625,18 @@ void headlessKeepFrames(bool keep)
 int headlessPresentCount()
 {
     return presentCount;
+}
+
+void headlessCheckRows(bool on)
+{
+    checkingRows = on;
+    havePrevious = false;
+    rowCheck = HeadlessRowCheck{};
+}
+
+const HeadlessRowCheck *headlessRowCheck()
+{
+    return &rowCheck;
 }
 
 bool headlessCursorShown()

@@ -244,10 +244,10 @@ bool waitForMessageTimeout(uint32_t ms)
     return result;
 }
 
-void present(const uint32_t *pixels)
+void present(const uint32_t *pixels, const uint64_t *changedRows)
 {
     record(RCALL_PRESENT);
-    inner->present(pixels);
+    inner->present(pixels, changedRows);
 }
 
 uint32_t timeMs()
@@ -717,10 +717,10 @@ void postMessage(const PlatformMessage *message)
     expect(RCALL_POST_MESSAGE, message->type, message->code);
 }
 
-void present(const uint32_t *pixels)
+void present(const uint32_t *pixels, const uint64_t *changedRows)
 {
     expect(RCALL_PRESENT);
-    outputs->present(pixels);
+    outputs->present(pixels, changedRows);
 }
 
 // In a window the replay keeps the recorded pace: each timer reading is

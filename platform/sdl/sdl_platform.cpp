@@ -547,10 +547,10 @@ void postMessage(const PlatformMessage *message)
     enqueue(message);
 }
 
-// The parts of the picture that changed since the last present, as
-// rectangles of output pixels: all of it when the window lost its picture.
-// False when nothing changed.
-bool bandsToDraw(const uint32_t *pixels, RowBand *bands, int *bandCount)
+// The parts of the picture that changed since the last present, looked for
+// in the rows the game named, as rectangles of output pixels: all of it when
+// the window lost its picture. False when nothing changed.
+bool bandsToDraw(const uint32_t *pixels, const uint64_t *changedRows, RowBand *bands, int *bandCount)
 {
     if (pictureLost) {
         std::memcpy(lastFrame, pixels, sizeof lastFrame);
@@ -562,7 +562,7 @@ bool bandsToDraw(const uint32_t *pixels, RowBand *bands, int *bandCount)
         return true;
     }
     // A frame that did not change costs the comparison and nothing else.
-    if (markChangedTiles(pixels, lastFrame, tileChanged) == 0)
+    if (markChangedTiles(pixels, lastFrame, changedRows, tileChanged) == 0)
         return false;
     *bandCount = changedBands(&layout, tileChanged, bands, MAX_BANDS);
     return true;
@@ -576,7 +576,7 @@ bool pictureCoversOutput()
 
 // Straight into the window's image, and only the changed bands sent to the
 // display; the black borders round a picture are filled when it is new.
-void presentOnSurface(const uint32_t *pixels)
+void presentOnSurface(const uint32_t *pixels, const uint64_t *changedRows)
 {
     SDL_Surface *surface = SDL_GetWindowSurface(window);
     if (!surface) {
@@ -597,8 +597,9 @@ void presentOnSurface(const uint32_t *pixels)
     // The picture is drawn pixel by pixel where it changed; the bands are
     // then only what is sent to the display. A lost picture is drawn whole.
     if (whole) {
-        bandsToDraw(pixels, bands, &bandCount);
-    } else if (drawChangedPixels(&layout, pixels, lastFrame, tileChanged, (uint32_t *)origin, surface->pitch) > 0) {
+        bandsToDraw(pixels, changedRows, bands, &bandCount);
+    } else if (drawChangedPixels(&layout, pixels, lastFrame, changedRows, tileChanged, (uint32_t *)origin,
+                                 surface->pitch) > 0) {
         bandCount = changedBands(&layout, tileChanged, bands, MAX_BANDS);
     }
     if (bandCount == 0) {
@@ -633,17 +634,21 @@ void presentOnSurface(const uint32_t *pixels)
 
 // Through a renderer: the changed bands into the texture, then the texture
 // drawn whole, since a renderer's back buffer keeps nothing between frames.
-void presentWithRenderer(const uint32_t *pixels)
+void presentWithRenderer(const uint32_t *pixels, const uint64_t *changedRows)
 {
     int width = outputWidth, height = outputHeight;
     SDL_GetRendererOutputSize(renderer, &width, &height);
     if (width != outputWidth || height != outputHeight)
         layOutPicture(width, height);
-    if (!texture)
+    // The next picture's changed rows are counted from this one, which
+    // lastFrame does not hold: that one is drawn whole.
+    if (!texture) {
+        pictureLost = true;
         return;
+    }
     RowBand bands[MAX_BANDS];
     int bandCount;
-    if (!bandsToDraw(pixels, bands, &bandCount))
+    if (!bandsToDraw(pixels, changedRows, bands, &bandCount))
         return;
     for (int k = 0; k < bandCount; k++) {
         const RowBand &band = bands[k];
@@ -668,12 +673,14 @@ void presentWithRenderer(const uint32_t *pixels)
     pictureLost = false;
 }
 
-void present(const uint32_t *pixels)
+void present(const uint32_t *pixels, const uint64_t *changedRows)
 {
     if (drawsOnSurface)
-        presentOnSurface(pixels);
+        presentOnSurface(pixels, changedRows);
     else if (renderer)
-        presentWithRenderer(pixels);
+        presentWithRenderer(pixels, changedRows);
+    else
+        pictureLost = true;
     sdlAudioOpenDevice();
 }
 

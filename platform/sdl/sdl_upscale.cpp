@@ -1,7 +1,8 @@
 // The picture scaler of the SDL present path: whole scales by pixel
 // repetition, smoothed ones by tables of source pixels and blend weights, and
-// the comparison with the last frame in tiles, so that only what changed is
-// drawn and an unchanged frame costs nothing.
+// the comparison with the last frame in tiles, over the rows the game says may
+// have changed, so that only what changed is drawn and an unchanged frame
+// costs nothing.
 #include "platform/sdl/sdl_upscale.h"
 
 #include <cstring>
@@ -285,29 +286,35 @@ namespace {
 // The comparison both callers share: each tile of the frame that differs from
 // the last one shown is marked and handed to changed(row, now, before, x),
 // with the source row at now, the kept row at before and the tile's first
-// column x; changed brings before up to date. Gives the number of tiles that differ.
+// column x; changed brings before up to date. Only the rows changedRows
+// names are looked at (all of them when it is null): the others are the
+// same as last time. Gives the number of tiles that differ.
 template <typename Changed>
-inline int compareTiles(const uint32_t *frame, uint32_t *last, bool *tiles, Changed changed)
+inline int compareTiles(const uint32_t *frame, uint32_t *last, const uint64_t *changedRows, bool *tiles,
+                        Changed changed)
 {
     std::memset(tiles, 0, TILE_ROWS * TILE_COLUMNS * sizeof(bool));
     int count = 0;
     const size_t rowBytes = PLATFORM_WIDTH * sizeof(uint32_t);
     const size_t tileBytes = TILE_WIDTH * sizeof(uint32_t);
-    for (int row = 0; row < PLATFORM_HEIGHT; row++) {
-        const uint32_t *now = frame + row * PLATFORM_WIDTH;
-        uint32_t *before = last + row * PLATFORM_WIDTH;
-        // Most rows of most frames are equal: one comparison of the row first.
-        if (std::memcmp(now, before, rowBytes) == 0)
-            continue;
-        bool *marks = tiles + (row / TILE_HEIGHT) * TILE_COLUMNS;
-        for (int column = 0; column < TILE_COLUMNS; column++) {
-            int x = column * TILE_WIDTH;
-            if (std::memcmp(now + x, before + x, tileBytes) == 0)
+    for (int word = 0; word < PLATFORM_ROW_WORDS; word++) {
+        for (uint64_t rows = changedRows ? changedRows[word] : ~0ull; rows != 0; rows &= rows - 1) {
+            const int row = word * 64 + __builtin_ctzll(rows);
+            const uint32_t *now = frame + row * PLATFORM_WIDTH;
+            uint32_t *before = last + row * PLATFORM_WIDTH;
+            // Most rows of most frames are equal: one comparison of the row first.
+            if (std::memcmp(now, before, rowBytes) == 0)
                 continue;
-            changed(row, now, before, x);
-            if (!marks[column]) {
-                marks[column] = true;
-                count++;
+            bool *marks = tiles + (row / TILE_HEIGHT) * TILE_COLUMNS;
+            for (int column = 0; column < TILE_COLUMNS; column++) {
+                int x = column * TILE_WIDTH;
+                if (std::memcmp(now + x, before + x, tileBytes) == 0)
+                    continue;
+                changed(row, now, before, x);
+                if (!marks[column]) {
+                    marks[column] = true;
+                    count++;
+                }
             }
         }
     }
@@ -339,18 +346,18 @@ void drawSmoothedAround(const ScalerLayout *layout, const uint32_t *frame, int r
 
 }  // namespace
 
-int markChangedTiles(const uint32_t *frame, uint32_t *last, bool *tiles)
+int markChangedTiles(const uint32_t *frame, uint32_t *last, const uint64_t *changedRows, bool *tiles)
 {
-    return compareTiles(frame, last, tiles, [](int, const uint32_t *now, uint32_t *before, int x) {
+    return compareTiles(frame, last, changedRows, tiles, [](int, const uint32_t *now, uint32_t *before, int x) {
         std::memcpy(before + x, now + x, TILE_WIDTH * sizeof(uint32_t));
     });
 }
 
-int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, bool *tiles, uint32_t *target,
-                      int pitchBytes)
+int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, const uint64_t *changedRows,
+                      bool *tiles, uint32_t *target, int pitchBytes)
 {
     int scale = layout->scale;
-    return compareTiles(frame, last, tiles, [&](int row, const uint32_t *now, uint32_t *before, int x) {
+    return compareTiles(frame, last, changedRows, tiles, [&](int row, const uint32_t *now, uint32_t *before, int x) {
         uint8_t *outRow = (uint8_t *)target + (size_t)row * scale * pitchBytes;
         for (int end = x + TILE_WIDTH; x < end; x++) {
             // Four equal pixels at a time past the unchanged stretches.

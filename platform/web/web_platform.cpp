@@ -447,12 +447,17 @@ void postMessage(const PlatformMessage *message)
     pushMessage(&queue, message);
 }
 
-// 0x00RRGGBB words to the canvas's R, G, B, A bytes.
-void present(const uint32_t *pixels)
+// 0x00RRGGBB words to the canvas's R, G, B, A bytes. rgba holds the last
+// picture given, so only the rows that may have changed are converted again.
+void present(const uint32_t *pixels, const uint64_t *changedRows)
 {
-    for (int i = 0; i < PLATFORM_WIDTH * PLATFORM_HEIGHT; i++) {
-        uint32_t p = pixels[i];
-        rgba[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    for (int y = 0; y < PLATFORM_HEIGHT; y++) {
+        if (changedRows && !(changedRows[y >> 6] >> (y & 63) & 1))
+            continue;
+        for (int i = y * PLATFORM_WIDTH; i < (y + 1) * PLATFORM_WIDTH; i++) {
+            uint32_t p = pixels[i];
+            rgba[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        }
     }
     webPresent((const uint8_t *)rgba, PLATFORM_WIDTH, PLATFORM_HEIGHT);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -211,14 +212,14 @@ TEST(ChangedTiles, OnlyTheTilesThatDifferAreMarkedAndCopied)
 {
     std::vector<uint32_t> frame = noise(9), last = frame;
     bool tiles[TILE_ROWS * TILE_COLUMNS];
-    EXPECT_EQ(markChangedTiles(frame.data(), last.data(), tiles), 0) << "an unchanged frame";
+    EXPECT_EQ(markChangedTiles(frame.data(), last.data(), nullptr, tiles), 0) << "an unchanged frame";
     frame[0] ^= 1;                    // the first pixel: tile 0, 0
     frame[200 * W + 639] ^= 0x10000;  // the last pixel of row 200: tile 12, 19
     frame[207 * W + 620] ^= 0x100;    // the same tile again
     frame[300 * W + 31] ^= 0x100;     // either side of a tile edge: 18, 0 and 18, 1
     frame[300 * W + 32] ^= 0x100;
     frame[511 * W + 320] = ~frame[511 * W + 320] & 0xFFFFFF;  // the last row: 31, 10
-    EXPECT_EQ(markChangedTiles(frame.data(), last.data(), tiles), 5);
+    EXPECT_EQ(markChangedTiles(frame.data(), last.data(), nullptr, tiles), 5);
     static const int WANT[][2] = {{0, 0}, {12, 19}, {18, 0}, {18, 1}, {31, 10}};
     for (int row = 0; row < TILE_ROWS; row++) {
         for (int column = 0; column < TILE_COLUMNS; column++) {
@@ -229,14 +230,75 @@ TEST(ChangedTiles, OnlyTheTilesThatDifferAreMarkedAndCopied)
         }
     }
     EXPECT_TRUE(frame == last) << "the changed tiles are now the last frame";
-    EXPECT_EQ(markChangedTiles(frame.data(), last.data(), tiles), 0);
+    EXPECT_EQ(markChangedTiles(frame.data(), last.data(), nullptr, tiles), 0);
+}
+
+// The present names the rows that may have changed; the comparison looks at
+// those alone and takes every other row to be as it was. Pixels change in
+// rows 0, 63, 64, 200 and 511 (word edges and the last row); each case names
+// some rows and wants the tiles of the named changed rows, for the copy into
+// the last frame and for the pixel-by-pixel draw alike.
+TEST(ChangedTiles, OnlyTheNamedRowsAreCompared)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> named;  // the rows named; {-1}: none named, any may differ
+        std::vector<int> tileRows;
+    };
+    const Case cases[] = {
+        {"no set: every row", {-1}, {0, 3, 4, 12, 31}},
+        {"an empty set: nothing", {}, {}},
+        {"every changed row", {0, 63, 64, 200, 511}, {0, 3, 4, 12, 31}},
+        {"either side of a word edge", {63, 64}, {3, 4}},
+        {"the first and the last row", {0, 511}, {0, 31}},
+        {"unchanged rows only", {1, 62, 65, 199, 201, 510}, {}},
+    };
+    const int CHANGED[] = {0, 63, 64, 200, 511};
+    for (const Case &c : cases) {
+        for (bool byPixel : {false, true}) {
+            std::vector<uint32_t> frame = noise(5), last = frame;
+            for (int row : CHANGED)
+                frame[row * W + 100 + row % 7] ^= 0x00404040;
+            const std::vector<uint32_t> before = last;
+            uint64_t rows[PLATFORM_ROW_WORDS] = {};
+            bool all = !c.named.empty() && c.named[0] == -1;
+            for (int row : c.named)
+                if (row >= 0)
+                    rows[row / 64] |= 1ull << (row % 64);
+            Picture kept = draw(sharp(2), before);
+            bool tiles[TILE_ROWS * TILE_COLUMNS];
+            int count = byPixel ? drawChangedPixels(&layout, frame.data(), last.data(), all ? nullptr : rows, tiles,
+                                                    kept.pixels.data(), kept.width * 4)
+                                : markChangedTiles(frame.data(), last.data(), all ? nullptr : rows, tiles);
+            EXPECT_EQ(count, (int)c.tileRows.size()) << c.what;
+            for (int row = 0; row < TILE_ROWS; row++) {
+                bool want = false;
+                for (int r : c.tileRows)
+                    want = want || r == row;
+                // Every change is in tile column 3 (x 100 to 106).
+                for (int column = 0; column < TILE_COLUMNS; column++)
+                    EXPECT_EQ(tiles[row * TILE_COLUMNS + column], want && column == 3)
+                        << c.what << ": tile " << row << "," << column;
+            }
+            // The rows compared are brought up to date; the others are left alone.
+            for (int row = 0; row < H; row++) {
+                bool compared = all;
+                for (int r : c.named)
+                    compared = compared || r == row;
+                const std::vector<uint32_t> &want = compared ? frame : before;
+                ASSERT_TRUE(std::equal(last.begin() + row * W, last.begin() + (row + 1) * W, want.begin() + row * W))
+                    << c.what << ": last frame's row " << row;
+            }
+        }
+    }
 }
 
 namespace {
 
 // Scattered changes, some at the picture's edges and on tile edges, a few
-// per frame and once a whole block.
-void changeSomePixels(std::vector<uint32_t> &frame, int step, uint32_t &seed)
+// per frame and once a whole block; the rows changed go into rows, as the
+// game would name them.
+void changeSomePixels(std::vector<uint32_t> &frame, int step, uint32_t &seed, uint64_t *rows)
 {
     int spots = 1 + step % 7;
     for (int k = 0; k < spots; k++) {
@@ -250,11 +312,14 @@ void changeSomePixels(std::vector<uint32_t> &frame, int step, uint32_t &seed)
         if (k == 3)
             column = 32 * (step % 20) + (step % 2 ? -1 : 0) + (step % 20 == 0);
         frame[row * W + column] ^= 0x00808080;
+        rows[row / 64] |= 1ull << (row % 64);
     }
     if (step == 5) {
-        for (int y = 100; y < 180; y++)
+        for (int y = 100; y < 180; y++) {
             for (int x = 50; x < 300; x++)
                 frame[y * W + x] ^= 0x00010203;
+            rows[y / 64] |= 1ull << (y % 64);
+        }
     }
 }
 
@@ -277,15 +342,18 @@ TEST(ChangedTiles, DrawingOnlyTheChangedPartsGivesTheWholePicture)
             Picture kept = draw(box, frame);
             uint32_t seed = 99;
             for (int step = 0; step < 14; step++) {
-                changeSomePixels(frame, step, seed);
+                // Every other frame comes with the rows that changed, and a few that did not.
+                uint64_t rows[PLATFORM_ROW_WORDS] = {0, 0, 0x10};
+                changeSomePixels(frame, step, seed, rows);
+                const uint64_t *named = step % 2 ? rows : nullptr;
                 ScalerLayout saved = layout;
                 Picture whole = draw(box, frame);
                 layout = saved;
                 std::vector<uint32_t> before = kept.pixels;
                 bool tiles[TILE_ROWS * TILE_COLUMNS];
-                int changed = byPixel ? drawChangedPixels(&layout, frame.data(), last.data(), tiles, kept.pixels.data(),
-                                                          kept.width * 4)
-                                      : markChangedTiles(frame.data(), last.data(), tiles);
+                int changed = byPixel ? drawChangedPixels(&layout, frame.data(), last.data(), named, tiles,
+                                                          kept.pixels.data(), kept.width * 4)
+                                      : markChangedTiles(frame.data(), last.data(), named, tiles);
                 ASSERT_GT(changed, 0);
                 RowBand bands[64];
                 int count = changedBands(&layout, tiles, bands, 64);

@@ -323,7 +323,7 @@ TEST_F(frame, LabelsDrawnWholeOrNotAtAll)
 
 Snapshot presented;
 int presentations;
-void recordPresent(const uint32_t *pixels)
+void recordPresent(const uint32_t *pixels, const uint64_t *)
 {
     std::memcpy(presented.pixels, pixels, sizeof presented.pixels);
     presentations++;

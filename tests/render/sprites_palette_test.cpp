@@ -66,7 +66,7 @@ TEST(palette, PlayerColours)
 
 const uint32_t *presentedPixels;
 int presentCalls;
-void recordPresent(const uint32_t *pixels)
+void recordPresent(const uint32_t *pixels, const uint64_t *)
 {
     presentedPixels = pixels;
     presentCalls++;

@@ -268,7 +268,7 @@ TEST_F(headless, ResetGivesAFreshProcess)
     uint32_t pixels[640 * 512];
     for (uint32_t &p : pixels)
         p = 0x123456;
-    platform->present(pixels);
+    platform->present(pixels, nullptr);
     EXPECT_EQ(headlessScreen()[640 * 512 - 1], 0x123456u);
     EXPECT_EQ(headlessPresentCount(), 1);
     int left, top, right, bottom;
