@@ -51,9 +51,9 @@ bool pollMessage(PlatformMessage *message)
 
 // The start-up measurement takes the wall clock once the first picture is on
 // the screen: the backend's present returns only then.
-void present(const uint32_t *pixels, const uint64_t *changedRows)
+void present(const uint32_t *pixels, const PlatformChanges *changes)
 {
-    inner->present(pixels, changedRows);
+    inner->present(pixels, changes);
     if (!presented) {
         presented = true;
         timespec now;

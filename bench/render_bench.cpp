@@ -21,7 +21,7 @@
 
 namespace {
 
-void noPresent(const uint32_t *, const uint64_t *) {}
+void noPresent(const uint32_t *, const PlatformChanges *) {}
 
 PlatformApi quietPlatform;
 

@@ -79,7 +79,7 @@ void reportAgainstMemcpy(benchmark::State &state, double anchor, const FrameCloc
     state.counters["x_memcpy"] = perFrame / anchor;
 }
 
-void noPresent(const uint32_t *, const uint64_t *) {}
+void noPresent(const uint32_t *, const PlatformChanges *) {}
 PlatformApi quietPlatform;
 
 // What a scene needs to be drawn again and again as it was.

@@ -67,8 +67,15 @@ enum {
 
 const int PLATFORM_WIDTH = 640;
 const int PLATFORM_HEIGHT = 512;
-// A set of the picture's rows: bit y % 64 of word y / 64 stands for row y.
-const int PLATFORM_ROW_WORDS = PLATFORM_HEIGHT / 64;
+// The parts of a picture that may differ from the picture given before it,
+// in spans of 8 pixels: bit c % 64 of spans[y][c / 64] stands for pixels 8c
+// to 8c + 7 of row y. A picture of 640 pixels across has 80 spans; the bits
+// above them are clear.
+const int PLATFORM_SPAN_PIXELS = 8;
+const int PLATFORM_SPANS = PLATFORM_WIDTH / PLATFORM_SPAN_PIXELS;
+struct PlatformChanges {
+    uint64_t spans[PLATFORM_HEIGHT][2];
+};
 
 struct PlatformApi {
     // Window. openDisplay connects to the desktop; it and createWindow report failure.
@@ -88,11 +95,10 @@ struct PlatformApi {
     void (*postMessage)(const PlatformMessage *message);
 
     // Shows a 640x512 picture of 0x00RRGGBB pixels, rows top first, one to one.
-    // changedRows (PLATFORM_ROW_WORDS words) holds the rows that may differ
-    // from the picture given last time; every other row is the same as it
-    // was then, so a backend that keeps that picture need look at these
-    // only. Null: any row may differ.
-    void (*present)(const uint32_t *pixels, const uint64_t *changedRows);
+    // changes holds the spans that may differ from the picture given last
+    // time; every other pixel is the same as it was then, so a backend that
+    // keeps that picture need look at these only. Null: anything may differ.
+    void (*present)(const uint32_t *pixels, const PlatformChanges *changes);
 
     // Clock: milliseconds of a free-running 32-bit timer; sleep (0 yields); seconds for the seed.
     uint32_t (*timeMs)();

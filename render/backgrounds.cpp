@@ -158,13 +158,22 @@ void convertLogoArt()
     }
 }
 
-void fillPlayfield()
+namespace {
+
+void paintPlayfield()
 {
-    markAllRowsChanged();
     fillBackground(plainIndex());
     const uint32_t grey = palette[2];
     for (int y = 462; y < SCREEN_HEIGHT; y++)
         fillPixels(frameBuffer.pixels + y * SCREEN_WIDTH, 589, grey);
+}
+
+}  // namespace
+
+void fillPlayfield()
+{
+    markEverythingChanged();
+    paintPlayfield();
 }
 
 void fillStoryPlayfield()
@@ -283,8 +292,12 @@ void restorePlayfield()
     const int plain = plainIndex();
     const bool known = background >= 0 && background <= 2;
     if (!known || drawnAreas.everywhere || background != restoredBackground ||
-        (background == 0 && plain != restoredPlain) || restoreCost() > RESTORE_LIMIT) {
+        (background == 0 && plain != restoredPlain)) {
         fillPlayfield();
+    } else if (restoreCost() > RESTORE_LIMIT) {
+        // The same picture again: it differs from the last only where the
+        // marks are, and they go to the next present as ever.
+        paintPlayfield();
     } else {
         const int kind = background;
         const uint32_t colour = palette[plain];
@@ -312,7 +325,7 @@ void restorePlayfield()
 
 void drawStatusPanel()
 {
-    markAllRowsChanged();
+    markEverythingChanged();
     uint32_t *p = frameBuffer.pixels;
     for (int x = 0; x < SCREEN_WIDTH; x++) {
         p[460 * SCREEN_WIDTH + x] = palette[1];

@@ -81,29 +81,27 @@ const int playerColourIndex[5] = {103, 163, 71, 39, 135};
 // Nothing is known of a buffer nobody has drawn the background into yet.
 DrawnAreas drawnAreas = {true, {}, 0, {}};
 
+static_assert(PLATFORM_SPAN_PIXELS == 1 << DRAWN_COLUMN_SHIFT && PLATFORM_SPANS == DRAWN_COLUMNS,
+              "the window's spans are the marks' columns");
+
 namespace {
 
-const int ROW_WORDS = SCREEN_HEIGHT / 64;
-static_assert(ROW_WORDS == PLATFORM_ROW_WORDS, "the window's rows are the buffer's");
+// Since the last present: the marks that were cleared, and whether anything
+// changed that no mark tells of (so the window must look everywhere).
+PlatformChanges clearedMarks;
+bool everythingChanged = true;
 
-// Since the last present: the rows whose marks were cleared, and whether
-// anything changed that no mark tells of (so the window must look everywhere).
-uint64_t clearedRows[ROW_WORDS];
-bool allRowsChanged = true;
-
-// Adds the rows the marks touch, the rectangles' and the particles', to rows.
-void addMarkedRows(uint64_t *rows)
+// Adds the marks, the rectangles' columns and the particles' pixels, to changes.
+void addMarks(PlatformChanges *changes)
 {
-    for (int word = 0; word < ROW_WORDS; word++) {
-        uint64_t bits = 0;
-        const uint64_t(*marks)[2] = drawnAreas.rows + word * 64;
-        for (int bit = 0; bit < 64; bit++)
-            bits |= (uint64_t)((marks[bit][0] | marks[bit][1]) != 0) << bit;
-        rows[word] |= bits;
+    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        changes->spans[y][0] |= drawnAreas.rows[y][0];
+        changes->spans[y][1] |= drawnAreas.rows[y][1];
     }
     for (int i = 0; i < drawnAreas.pixelCount; i++) {
-        const uint32_t row = drawnAreas.pixels[i] / SCREEN_WIDTH;
-        rows[row >> 6] |= 1ull << (row & 63);
+        const uint32_t at = drawnAreas.pixels[i];
+        const uint32_t column = (at % SCREEN_WIDTH) >> DRAWN_COLUMN_SHIFT;
+        changes->spans[at / SCREEN_WIDTH][column >> 6] |= 1ull << (column & 63);
     }
 }
 
@@ -111,34 +109,34 @@ void addMarkedRows(uint64_t *rows)
 
 void presentFrame()
 {
-    uint64_t rows[ROW_WORDS];
-    const bool known = rowsChangedSincePresent(rows);
-    platform->present(frameBuffer.pixels, known ? rows : nullptr);
-    allRowsChanged = false;
-    std::memset(clearedRows, 0, sizeof clearedRows);
+    static PlatformChanges changes;
+    const bool known = changesSincePresent(&changes);
+    platform->present(frameBuffer.pixels, known ? &changes : nullptr);
+    everythingChanged = false;
+    std::memset(&clearedMarks, 0, sizeof clearedMarks);
 }
 
-bool rowsChangedSincePresent(uint64_t *rows)
+bool changesSincePresent(PlatformChanges *changes)
 {
     // While the areas are forgotten the drawing routines mark nothing.
-    if (allRowsChanged || drawnAreas.everywhere)
+    if (everythingChanged || drawnAreas.everywhere)
         return false;
-    std::memcpy(rows, clearedRows, sizeof clearedRows);
-    addMarkedRows(rows);
+    *changes = clearedMarks;
+    addMarks(changes);
     return true;
 }
 
-void markAllRowsChanged()
+void markEverythingChanged()
 {
-    allRowsChanged = true;
+    everythingChanged = true;
 }
 
 void clearDrawnAreas()
 {
     if (drawnAreas.everywhere)
-        allRowsChanged = true;
+        everythingChanged = true;
     else
-        addMarkedRows(clearedRows);
+        addMarks(&clearedMarks);
     drawnAreas.everywhere = false;
     std::memset(drawnAreas.rows, 0, sizeof drawnAreas.rows);
     drawnAreas.pixelCount = 0;
@@ -181,5 +179,5 @@ void forgetDrawnAreas()
 {
     drawnAreas.everywhere = true;
     drawnAreas.pixelCount = 0;
-    allRowsChanged = true;
+    everythingChanged = true;
 }

@@ -1,10 +1,12 @@
 // The 640x512 picture everything is drawn into, its palette and player
-// colours, presentFrame, which hands the picture to the window with the rows
+// colours, presentFrame, which hands the picture to the window with the parts
 // that may have changed, and the record of where the drawing routines drew
 // since the frame composition last put the play field's background back.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/platform.h"
 
 const int SCREEN_WIDTH = 640;
 const int SCREEN_HEIGHT = 512;
@@ -67,13 +69,13 @@ void forgetDrawnAreas();
 // marks: clears them, keeping their rows for the next present.
 void clearDrawnAreas();
 
-// presentFrame tells the window which rows may differ from the picture it
-// presented last, so that the window looks at those only: the rows marked
-// now, the rows whose marks clearDrawnAreas took away since (the background
-// went back there), and all of them once the areas were forgotten or this
-// was called. Whoever paints over the whole picture in a way the marks still
+// presentFrame tells the window which parts may differ from the picture it
+// presented last, so that the window looks at those only: the areas marked
+// now, the areas whose marks clearDrawnAreas took away since (the background
+// went back there), and everything once the areas were forgotten or this was
+// called. Whoever paints over the whole picture in a way the marks still
 // describe (the field filled afresh, the status panel) calls it.
-void markAllRowsChanged();
-// Those rows as presentFrame would hand them over now (SCREEN_HEIGHT / 64
-// words, bit y % 64 of word y / 64 for row y); false when any row may differ.
-bool rowsChangedSincePresent(uint64_t *rows);
+void markEverythingChanged();
+// Those parts as presentFrame would hand them over now, in the marks' own
+// 8-pixel columns; false when anything may differ.
+bool changesSincePresent(PlatformChanges *changes);

@@ -328,7 +328,7 @@ int windowProc(const PlatformMessage *message)
         return 0;
     case PMSG_REDRAW:
         // The window lost its picture: it is given the whole of it again.
-        markAllRowsChanged();
+        markEverythingChanged();
         presentFrame();
         return 0;
     case PMSG_CLOSE:

@@ -54,7 +54,7 @@ char recordPath[PATH_CAPACITY];
 char replayPath[PATH_CAPACITY];
 char hashPath[PATH_CAPACITY];
 FILE *hashFile;
-char rowCheckPath[PATH_CAPACITY];
+char changeCheckPath[PATH_CAPACITY];
 bool limitsGiven = false;
 // --key-name: labels of another keyboard layout, as a desktop would report them.
 const int KEY_NAMES_GIVEN = 64;
@@ -88,8 +88,8 @@ const char USAGE[] = "Usage: orbels-sim [OPTION]...\n"
                      "  --bench            print the frames per second the run achieved in real time\n"
                      "  --hashes FILE      write the hash of the picture on screen at the end of every\n"
                      "                     pass to FILE, one \"PASS HASH\" line each, and \"end HASH\" at exit\n"
-                     "  --check-rows FILE  check at every present that each row that differs from the\n"
-                     "                     picture before is among the rows the program named as maybe\n"
+                     "  --check-changes FILE  check at every present that each pixel that differs from\n"
+                     "                     the picture before lies in the parts the program named as maybe\n"
                      "                     changed; what was found goes to FILE at exit (\"short 0\": none missed)\n"
                      "  --key-name CODE=LABEL  the keyboard layout labels the key at scan code CODE\n"
                      "                     LABEL, as a desktop in another layout says (repeatable)\n"
@@ -304,25 +304,25 @@ void onClock(uint32_t now)
     setAlarm();
 }
 
-// The check of the changed rows, one "NAME VALUE" line each.
-void writeRowCheck()
+// The check of the changed parts, one "NAME VALUE" line each.
+void writeChangeCheck()
 {
-    FILE *f = std::fopen(rowCheckPath, "w");
+    FILE *f = std::fopen(changeCheckPath, "w");
     if (!f) {
-        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", rowCheckPath, std::strerror(errno));
+        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", changeCheckPath, std::strerror(errno));
         return;
     }
-    const HeadlessRowCheck *c = headlessRowCheck();
-    std::fprintf(f, "presents %d\nwhole %d\nnamed %ld\nchanged %ld\nshort %d\nfirst %d %d\n", c->presents,
-                 c->wholePresents, c->namedRows, c->changedRows, c->shortPresents, c->firstShortPresent,
-                 c->firstShortRow);
+    const HeadlessChangeCheck *c = headlessChangeCheck();
+    std::fprintf(f, "presents %d\nwhole %d\nnamed %ld\nchanged %ld\nshort %d\nfirst-short %d\nat-x %d\nat-y %d\n",
+                 c->presents, c->wholePresents, c->namedPixels, c->changedPixels, c->shortPresents,
+                 c->firstShortPresent, c->firstShortX, c->firstShortY);
     std::fclose(f);
 }
 
 void onExit(int code)
 {
-    if (rowCheckPath[0])
-        writeRowCheck();
+    if (changeCheckPath[0])
+        writeChangeCheck();
     if (hashFile) {
         std::fprintf(hashFile, "end %016llx\n", screenHash());
         std::fclose(hashFile);
@@ -406,8 +406,8 @@ void parseOptions(int argc, char **argv)
             bench = true;
         } else if (std::strcmp(option, "--hashes") == 0) {
             absolutePath(optionValue(argc, argv, &i), hashPath, option);
-        } else if (std::strcmp(option, "--check-rows") == 0) {
-            absolutePath(optionValue(argc, argv, &i), rowCheckPath, option);
+        } else if (std::strcmp(option, "--check-changes") == 0) {
+            absolutePath(optionValue(argc, argv, &i), changeCheckPath, option);
         } else if (std::strcmp(option, "--key-name") == 0) {
             const char *value = optionValue(argc, argv, &i);
             const char *equals = std::strchr(value, '=');
@@ -499,7 +499,7 @@ int main(int argc, char **argv)
     headlessSetFrameHook(onFrame);
     headlessSetClockHook(onClock);
     headlessSetExitHook(onExit);
-    headlessCheckRows(rowCheckPath[0] != '\0');
+    headlessCheckChanges(changeCheckPath[0] != '\0');
     platform = &headlessPlatform;
     if (recordPath[0]) {
         platform = startRecording(&headlessPlatform, recordPath);

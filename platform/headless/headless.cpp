@@ -58,12 +58,12 @@ int presentCount;
 bool keepFrames;
 const uint32_t *lastPresented;
 
-// The check of the rows each present names: the picture presented before,
+// The check of the parts each present names: the picture presented before,
 // and what was found.
-bool checkingRows;
+bool checkingChanges;
 bool havePrevious;
 uint32_t previousPicture[PLATFORM_WIDTH * PLATFORM_HEIGHT];
-HeadlessRowCheck rowCheck;
+HeadlessChangeCheck changeCheck;
 
 int sleepCount;
 int emptyPollCount;
@@ -251,27 +251,33 @@ void postMessage(const PlatformMessage *message)
     enqueue(message);
 }
 
-void checkRows(const uint32_t *pixels, const uint64_t *changedRows)
+void checkChanges(const uint32_t *pixels, const PlatformChanges *changes)
 {
-    rowCheck.presents++;
-    if (!changedRows)
-        rowCheck.wholePresents++;
+    changeCheck.presents++;
+    if (!changes)
+        changeCheck.wholePresents++;
     bool isShort = false;
     for (int y = 0; y < PLATFORM_HEIGHT; y++) {
-        const bool named = !changedRows || (changedRows[y >> 6] >> (y & 63) & 1);
-        const size_t at = (size_t)y * PLATFORM_WIDTH;
+        const uint32_t *now = pixels + (size_t)y * PLATFORM_WIDTH;
+        const uint32_t *before = previousPicture + (size_t)y * PLATFORM_WIDTH;
+        if (changes)
+            changeCheck.namedPixels += PLATFORM_SPAN_PIXELS * (__builtin_popcountll(changes->spans[y][0]) +
+                                                               __builtin_popcountll(changes->spans[y][1]));
         // Before the first picture there is nothing to be the same as.
-        const bool differs =
-            !havePrevious || std::memcmp(pixels + at, previousPicture + at, PLATFORM_WIDTH * sizeof(uint32_t)) != 0;
-        if (changedRows && named)
-            rowCheck.namedRows++;
-        if (differs)
-            rowCheck.changedRows++;
-        if (differs && !named && !isShort) {
+        if (havePrevious && std::memcmp(now, before, PLATFORM_WIDTH * sizeof(uint32_t)) == 0)
+            continue;
+        for (int x = 0; x < PLATFORM_WIDTH; x++) {
+            if (havePrevious && now[x] == before[x])
+                continue;
+            changeCheck.changedPixels++;
+            const int span = x / PLATFORM_SPAN_PIXELS;
+            if (!changes || (changes->spans[y][span >> 6] >> (span & 63) & 1) || isShort)
+                continue;
             isShort = true;
-            if (rowCheck.shortPresents++ == 0) {
-                rowCheck.firstShortPresent = rowCheck.presents;
-                rowCheck.firstShortRow = y;
+            if (changeCheck.shortPresents++ == 0) {
+                changeCheck.firstShortPresent = changeCheck.presents;
+                changeCheck.firstShortX = x;
+                changeCheck.firstShortY = y;
             }
         }
     }
@@ -279,10 +285,10 @@ void checkRows(const uint32_t *pixels, const uint64_t *changedRows)
     havePrevious = true;
 }
 
-void present(const uint32_t *pixels, const uint64_t *changedRows)
+void present(const uint32_t *pixels, const PlatformChanges *changes)
 {
-    if (checkingRows)
-        checkRows(pixels, changedRows);
+    if (checkingChanges)
+        checkChanges(pixels, changes);
     if (keepFrames)
         std::memcpy(screen, pixels, sizeof screen);
     lastPresented = pixels;
@@ -539,9 +545,9 @@ void headlessReset()
     presentCount = 0;
     keepFrames = true;
     lastPresented = nullptr;
-    checkingRows = false;
+    checkingChanges = false;
     havePrevious = false;
-    rowCheck = HeadlessRowCheck{};
+    changeCheck = HeadlessChangeCheck{};
     sleepCount = 0;
     emptyPollCount = 0;
     for (VoiceState &v : voiceStates)
@@ -627,16 +633,16 @@ int headlessPresentCount()
     return presentCount;
 }
 
-void headlessCheckRows(bool on)
+void headlessCheckChanges(bool on)
 {
-    checkingRows = on;
+    checkingChanges = on;
     havePrevious = false;
-    rowCheck = HeadlessRowCheck{};
+    changeCheck = HeadlessChangeCheck{};
 }
 
-const HeadlessRowCheck *headlessRowCheck()
+const HeadlessChangeCheck *headlessChangeCheck()
 {
-    return &rowCheck;
+    return &changeCheck;
 }
 
 bool headlessCursorShown()

@@ -74,22 +74,22 @@ int headlessPresentCount();
 // switches the copy off; headlessScreen then gives the program's buffer.
 void headlessKeepFrames(bool keep);
 
-// What the check of the changed rows found: at each present, every row that
-// differs from the picture presented before must be among the rows the
-// program named (all of them when it names none; every row differs from the
-// nothing before the first picture).
-struct HeadlessRowCheck {
+// What the check of the changed parts found: at each present, every pixel
+// that differs from the picture presented before must lie in a span the
+// program named (everything, when it names none; every pixel differs from
+// the nothing before the first picture).
+struct HeadlessChangeCheck {
     int presents;
-    int wholePresents;  // presents that named no rows: any row may differ
-    long namedRows;     // rows named, summed over the other presents
-    long changedRows;   // rows that differed, summed over all presents
-    int shortPresents;  // presents with a row that differed but was not named
-    int firstShortPresent;  // the first of those, counted from 1 (0: none)
-    int firstShortRow;      // and its first such row
+    int wholePresents;             // presents that named nothing: anything may differ
+    long namedPixels;              // pixels in the spans named, summed over the other presents
+    long changedPixels;            // pixels that differed, summed over all presents
+    int shortPresents;             // presents with a pixel that differed outside the spans named
+    int firstShortPresent;         // the first of those, counted from 1 (0: none)
+    int firstShortX, firstShortY;  // and its first such pixel
 };
 // Starts the check afresh (off after a reset); it keeps a copy of each picture.
-void headlessCheckRows(bool on);
-const HeadlessRowCheck *headlessRowCheck();
+void headlessCheckChanges(bool on);
+const HeadlessChangeCheck *headlessChangeCheck();
 
 // Cursor and window state as the game last set it.
 bool headlessCursorShown();

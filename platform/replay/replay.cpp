@@ -244,10 +244,10 @@ bool waitForMessageTimeout(uint32_t ms)
     return result;
 }
 
-void present(const uint32_t *pixels, const uint64_t *changedRows)
+void present(const uint32_t *pixels, const PlatformChanges *changes)
 {
     record(RCALL_PRESENT);
-    inner->present(pixels, changedRows);
+    inner->present(pixels, changes);
 }
 
 uint32_t timeMs()
@@ -717,10 +717,10 @@ void postMessage(const PlatformMessage *message)
     expect(RCALL_POST_MESSAGE, message->type, message->code);
 }
 
-void present(const uint32_t *pixels, const uint64_t *changedRows)
+void present(const uint32_t *pixels, const PlatformChanges *changes)
 {
     expect(RCALL_PRESENT);
-    outputs->present(pixels, changedRows);
+    outputs->present(pixels, changes);
 }
 
 // In a window the replay keeps the recorded pace: each timer reading is

@@ -548,9 +548,9 @@ void postMessage(const PlatformMessage *message)
 }
 
 // The parts of the picture that changed since the last present, looked for
-// in the rows the game named, as rectangles of output pixels: all of it when
+// where the game says it may have, as rectangles of output pixels: all of it when
 // the window lost its picture. False when nothing changed.
-bool bandsToDraw(const uint32_t *pixels, const uint64_t *changedRows, RowBand *bands, int *bandCount)
+bool bandsToDraw(const uint32_t *pixels, const PlatformChanges *changes, RowBand *bands, int *bandCount)
 {
     if (pictureLost) {
         std::memcpy(lastFrame, pixels, sizeof lastFrame);
@@ -562,7 +562,7 @@ bool bandsToDraw(const uint32_t *pixels, const uint64_t *changedRows, RowBand *b
         return true;
     }
     // A frame that did not change costs the comparison and nothing else.
-    if (markChangedTiles(pixels, lastFrame, changedRows, tileChanged) == 0)
+    if (markChangedTiles(pixels, lastFrame, changes, tileChanged) == 0)
         return false;
     *bandCount = changedBands(&layout, tileChanged, bands, MAX_BANDS);
     return true;
@@ -576,7 +576,7 @@ bool pictureCoversOutput()
 
 // Straight into the window's image, and only the changed bands sent to the
 // display; the black borders round a picture are filled when it is new.
-void presentOnSurface(const uint32_t *pixels, const uint64_t *changedRows)
+void presentOnSurface(const uint32_t *pixels, const PlatformChanges *changes)
 {
     SDL_Surface *surface = SDL_GetWindowSurface(window);
     if (!surface) {
@@ -597,9 +597,9 @@ void presentOnSurface(const uint32_t *pixels, const uint64_t *changedRows)
     // The picture is drawn pixel by pixel where it changed; the bands are
     // then only what is sent to the display. A lost picture is drawn whole.
     if (whole) {
-        bandsToDraw(pixels, changedRows, bands, &bandCount);
-    } else if (drawChangedPixels(&layout, pixels, lastFrame, changedRows, tileChanged, (uint32_t *)origin,
-                                 surface->pitch) > 0) {
+        bandsToDraw(pixels, changes, bands, &bandCount);
+    } else if (drawChangedPixels(&layout, pixels, lastFrame, changes, tileChanged, (uint32_t *)origin, surface->pitch) >
+               0) {
         bandCount = changedBands(&layout, tileChanged, bands, MAX_BANDS);
     }
     if (bandCount == 0) {
@@ -634,7 +634,7 @@ void presentOnSurface(const uint32_t *pixels, const uint64_t *changedRows)
 
 // Through a renderer: the changed bands into the texture, then the texture
 // drawn whole, since a renderer's back buffer keeps nothing between frames.
-void presentWithRenderer(const uint32_t *pixels, const uint64_t *changedRows)
+void presentWithRenderer(const uint32_t *pixels, const PlatformChanges *changes)
 {
     int width = outputWidth, height = outputHeight;
     SDL_GetRendererOutputSize(renderer, &width, &height);
@@ -648,7 +648,7 @@ void presentWithRenderer(const uint32_t *pixels, const uint64_t *changedRows)
     }
     RowBand bands[MAX_BANDS];
     int bandCount;
-    if (!bandsToDraw(pixels, changedRows, bands, &bandCount))
+    if (!bandsToDraw(pixels, changes, bands, &bandCount))
         return;
     for (int k = 0; k < bandCount; k++) {
         const RowBand &band = bands[k];
@@ -673,12 +673,12 @@ void presentWithRenderer(const uint32_t *pixels, const uint64_t *changedRows)
     pictureLost = false;
 }
 
-void present(const uint32_t *pixels, const uint64_t *changedRows)
+void present(const uint32_t *pixels, const PlatformChanges *changes)
 {
     if (drawsOnSurface)
-        presentOnSurface(pixels, changedRows);
+        presentOnSurface(pixels, changes);
     else if (renderer)
-        presentWithRenderer(pixels, changedRows);
+        presentWithRenderer(pixels, changes);
     else
         pictureLost = true;
     sdlAudioOpenDevice();

@@ -1,7 +1,7 @@
 // The picture scaler of the SDL present path: whole scales by pixel
 // repetition, smoothed ones by tables of source pixels and blend weights, and
-// the comparison with the last frame in tiles, over the rows the game says may
-// have changed, so that only what changed is drawn and an unchanged frame
+// the comparison with the last frame in tiles, over the parts the game says
+// may have changed, so that only what changed is drawn and an unchanged frame
 // costs nothing.
 #include "platform/sdl/sdl_upscale.h"
 
@@ -16,6 +16,33 @@
 namespace {
 
 bool simd = true;
+
+// Whether count pixels, a whole number of spans, are equal, a span at a time:
+// most runs are a span or two, too short to pay for a call of memcmp.
+static_assert(PLATFORM_SPAN_PIXELS == 8, "a span is the four pairs below");
+inline bool sameSpans(const uint32_t *a, const uint32_t *b, int count)
+{
+    for (int i = 0; i < count; i += PLATFORM_SPAN_PIXELS) {
+        uint64_t a0, a1, a2, a3, b0, b1, b2, b3;
+        std::memcpy(&a0, a + i, 8);
+        std::memcpy(&a1, a + i + 2, 8);
+        std::memcpy(&a2, a + i + 4, 8);
+        std::memcpy(&a3, a + i + 6, 8);
+        std::memcpy(&b0, b + i, 8);
+        std::memcpy(&b1, b + i + 2, 8);
+        std::memcpy(&b2, b + i + 4, 8);
+        std::memcpy(&b3, b + i + 6, 8);
+        if (((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2) | (a3 ^ b3)) != 0)
+            return false;
+    }
+    return true;
+}
+
+inline int lowestSetBit(unsigned __int128 v)
+{
+    const uint64_t low = (uint64_t)v;
+    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll((uint64_t)(v >> 64));
+}
 
 int firstShowing(const uint16_t *index, const uint8_t *weight, int size, int x);
 int firstFrom(const uint16_t *index, int size, int x);
@@ -284,37 +311,56 @@ void scaleRows(const ScalerLayout *layout, const uint32_t *source, int top, int 
 namespace {
 
 // The comparison both callers share: each tile of the frame that differs from
-// the last one shown is marked and handed to changed(row, now, before, x),
-// with the source row at now, the kept row at before and the tile's first
-// column x; changed brings before up to date. Only the rows changedRows
-// names are looked at (all of them when it is null): the others are the
-// same as last time. Gives the number of tiles that differ.
+// the last one shown is marked, and each piece of a tile that differs is
+// handed to changed(row, now, before, x, end), with the source row at now,
+// the kept row at before and the piece's columns x to end - 1; changed brings
+// before up to date. Only the spans changes names are looked at (everything
+// when it is null): the rest is the same as last time. Gives the number of
+// tiles that differ.
 template <typename Changed>
-inline int compareTiles(const uint32_t *frame, uint32_t *last, const uint64_t *changedRows, bool *tiles,
+inline int compareTiles(const uint32_t *frame, uint32_t *last, const PlatformChanges *changes, bool *tiles,
                         Changed changed)
 {
+    static_assert(TILE_WIDTH % PLATFORM_SPAN_PIXELS == 0, "a span lies within one tile");
     std::memset(tiles, 0, TILE_ROWS * TILE_COLUMNS * sizeof(bool));
     int count = 0;
-    const size_t rowBytes = PLATFORM_WIDTH * sizeof(uint32_t);
-    const size_t tileBytes = TILE_WIDTH * sizeof(uint32_t);
-    for (int word = 0; word < PLATFORM_ROW_WORDS; word++) {
-        for (uint64_t rows = changedRows ? changedRows[word] : ~0ull; rows != 0; rows &= rows - 1) {
-            const int row = word * 64 + __builtin_ctzll(rows);
-            const uint32_t *now = frame + row * PLATFORM_WIDTH;
-            uint32_t *before = last + row * PLATFORM_WIDTH;
-            // Most rows of most frames are equal: one comparison of the row first.
-            if (std::memcmp(now, before, rowBytes) == 0)
+    const uint64_t highSpans = (1ull << (PLATFORM_SPANS - 64)) - 1;
+    for (int row = 0; row < PLATFORM_HEIGHT; row++) {
+        const uint64_t low = changes ? changes->spans[row][0] : ~0ull;
+        const uint64_t high = (changes ? changes->spans[row][1] : ~0ull) & highSpans;
+        if ((low | high) == 0)
+            continue;
+        const uint32_t *now = frame + row * PLATFORM_WIDTH;
+        uint32_t *before = last + row * PLATFORM_WIDTH;
+        bool *marks = tiles + (row / TILE_HEIGHT) * TILE_COLUMNS;
+        unsigned __int128 bits = (unsigned __int128)high << 64 | low;
+        int span = 0;
+        while (bits != 0) {
+            const int skipped = lowestSetBit(bits);
+            bits >>= skipped;
+            span += skipped;
+            // Past the last span the bits are clear, so a run always ends.
+            const int run = lowestSetBit(~bits);
+            bits >>= run;
+            const int first = span * PLATFORM_SPAN_PIXELS;
+            span += run;
+            const int end = span * PLATFORM_SPAN_PIXELS;
+            // Most of a long run (a line of text, a whole row) has not changed:
+            // one comparison of it first.
+            if (end - first > TILE_WIDTH &&
+                std::memcmp(now + first, before + first, (size_t)(end - first) * sizeof(uint32_t)) == 0)
                 continue;
-            bool *marks = tiles + (row / TILE_HEIGHT) * TILE_COLUMNS;
-            for (int column = 0; column < TILE_COLUMNS; column++) {
-                int x = column * TILE_WIDTH;
-                if (std::memcmp(now + x, before + x, tileBytes) == 0)
-                    continue;
-                changed(row, now, before, x);
-                if (!marks[column]) {
-                    marks[column] = true;
-                    count++;
+            for (int x = first; x < end;) {
+                const int column = x / TILE_WIDTH;
+                const int pieceEnd = (column + 1) * TILE_WIDTH < end ? (column + 1) * TILE_WIDTH : end;
+                if (!sameSpans(now + x, before + x, pieceEnd - x)) {
+                    changed(row, now, before, x, pieceEnd);
+                    if (!marks[column]) {
+                        marks[column] = true;
+                        count++;
+                    }
                 }
+                x = pieceEnd;
             }
         }
     }
@@ -346,41 +392,42 @@ void drawSmoothedAround(const ScalerLayout *layout, const uint32_t *frame, int r
 
 }  // namespace
 
-int markChangedTiles(const uint32_t *frame, uint32_t *last, const uint64_t *changedRows, bool *tiles)
+int markChangedTiles(const uint32_t *frame, uint32_t *last, const PlatformChanges *changes, bool *tiles)
 {
-    return compareTiles(frame, last, changedRows, tiles, [](int, const uint32_t *now, uint32_t *before, int x) {
-        std::memcpy(before + x, now + x, TILE_WIDTH * sizeof(uint32_t));
+    return compareTiles(frame, last, changes, tiles, [](int, const uint32_t *now, uint32_t *before, int x, int end) {
+        std::memcpy(before + x, now + x, (size_t)(end - x) * sizeof(uint32_t));
     });
 }
 
-int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, const uint64_t *changedRows,
+int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, const PlatformChanges *changes,
                       bool *tiles, uint32_t *target, int pitchBytes)
 {
     int scale = layout->scale;
-    return compareTiles(frame, last, changedRows, tiles, [&](int row, const uint32_t *now, uint32_t *before, int x) {
-        uint8_t *outRow = (uint8_t *)target + (size_t)row * scale * pitchBytes;
-        for (int end = x + TILE_WIDTH; x < end; x++) {
-            // Four equal pixels at a time past the unchanged stretches.
-            if ((x & 3) == 0 && sameFour(now + x, before + x)) {
-                x += 3;
-                continue;
-            }
-            uint32_t pixel = now[x];
-            if (pixel == before[x])
-                continue;
-            before[x] = pixel;
-            if (layout->smoothed) {
-                drawSmoothedAround(layout, frame, row, x, (uint8_t *)target, pitchBytes);
-                continue;
-            }
-            uint8_t *block = outRow + (size_t)x * scale * sizeof(uint32_t);
-            for (int dy = 0; dy < scale; dy++, block += pitchBytes) {
-                uint32_t *out = (uint32_t *)block;
-                for (int dx = 0; dx < scale; dx++)
-                    out[dx] = pixel;
-            }
-        }
-    });
+    return compareTiles(frame, last, changes, tiles,
+                        [&](int row, const uint32_t *now, uint32_t *before, int x, int end) {
+                            uint8_t *outRow = (uint8_t *)target + (size_t)row * scale * pitchBytes;
+                            for (; x < end; x++) {
+                                // Four equal pixels at a time past the unchanged stretches.
+                                if ((x & 3) == 0 && sameFour(now + x, before + x)) {
+                                    x += 3;
+                                    continue;
+                                }
+                                uint32_t pixel = now[x];
+                                if (pixel == before[x])
+                                    continue;
+                                before[x] = pixel;
+                                if (layout->smoothed) {
+                                    drawSmoothedAround(layout, frame, row, x, (uint8_t *)target, pitchBytes);
+                                    continue;
+                                }
+                                uint8_t *block = outRow + (size_t)x * scale * sizeof(uint32_t);
+                                for (int dy = 0; dy < scale; dy++, block += pitchBytes) {
+                                    uint32_t *out = (uint32_t *)block;
+                                    for (int dx = 0; dx < scale; dx++)
+                                        out[dx] = pixel;
+                                }
+                            }
+                        });
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "platform/sdl/sdl_scale.h"
 
 // The scaler's tables for one picture size: for every output column and row,
@@ -52,16 +53,16 @@ const int TILE_ROWS = 512 / TILE_HEIGHT;
 
 // Compares the frame with the last one shown, marks the tiles that differ
 // (tiles[row * TILE_COLUMNS + column]) and copies their changed rows into
-// last. Only the rows in changedRows (the present's set, null for all) are
-// compared; the others are taken to be as last has them. Gives the number
-// of tiles that differ.
-int markChangedTiles(const uint32_t *frame, uint32_t *last, const uint64_t *changedRows, bool *tiles);
+// last. Only the spans in changes (the present's, null for everything) are
+// compared; the rest is taken to be as last has it. Gives the number of
+// tiles that differ.
+int markChangedTiles(const uint32_t *frame, uint32_t *last, const PlatformChanges *changes, bool *tiles);
 
 // The same, drawing as it goes: the output pixels that show each source pixel
 // that differs are drawn into the picture at target (output pixel 0, 0; rows
 // pitchBytes apart) at once, so a frame where a few hundred scattered pixels
 // moved costs the comparison and those pixels.
-int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, const uint64_t *changedRows,
+int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_t *last, const PlatformChanges *changes,
                       bool *tiles, uint32_t *target, int pitchBytes);
 
 // A rectangle of the picture in output pixels, bottom and right exclusive.

@@ -448,15 +448,18 @@ void postMessage(const PlatformMessage *message)
 }
 
 // 0x00RRGGBB words to the canvas's R, G, B, A bytes. rgba holds the last
-// picture given, so only the rows that may have changed are converted again.
-void present(const uint32_t *pixels, const uint64_t *changedRows)
+// picture given, so only the spans that may have changed are converted again.
+void present(const uint32_t *pixels, const PlatformChanges *changes)
 {
     for (int y = 0; y < PLATFORM_HEIGHT; y++) {
-        if (changedRows && !(changedRows[y >> 6] >> (y & 63) & 1))
-            continue;
-        for (int i = y * PLATFORM_WIDTH; i < (y + 1) * PLATFORM_WIDTH; i++) {
-            uint32_t p = pixels[i];
-            rgba[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        for (int span = 0; span < PLATFORM_SPANS; span++) {
+            if (changes && !(changes->spans[y][span >> 6] >> (span & 63) & 1))
+                continue;
+            const int first = y * PLATFORM_WIDTH + span * PLATFORM_SPAN_PIXELS;
+            for (int i = first; i < first + PLATFORM_SPAN_PIXELS; i++) {
+                uint32_t p = pixels[i];
+                rgba[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+            }
         }
     }
     webPresent((const uint8_t *)rgba, PLATFORM_WIDTH, PLATFORM_HEIGHT);

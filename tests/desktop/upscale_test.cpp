@@ -1,7 +1,8 @@
 // The SDL present path's scaler (platform/sdl/sdl_upscale): whole scales
 // against plain repetition, smoothed pictures against a textbook linear filter
 // of the whole-scale picture, SIMD against the portable code, and the changed
-// rows and bands that let a present draw only part of the picture.
+// tiles and bands, over the spans a present names, that let it draw only part
+// of the picture.
 #include "platform/sdl/sdl_upscale.h"
 
 #include <gtest/gtest.h>
@@ -233,61 +234,62 @@ TEST(ChangedTiles, OnlyTheTilesThatDifferAreMarkedAndCopied)
     EXPECT_EQ(markChangedTiles(frame.data(), last.data(), nullptr, tiles), 0);
 }
 
-// The present names the rows that may have changed; the comparison looks at
-// those alone and takes every other row to be as it was. Pixels change in
-// rows 0, 63, 64, 200 and 511 (word edges and the last row); each case names
-// some rows and wants the tiles of the named changed rows, for the copy into
+// The present names the 8-pixel spans that may have changed; the comparison
+// looks at those alone and takes the rest to be as it was. Six pixels
+// change: the first, either side of a tile edge, either side of the edge
+// between the two words of a row's spans, and the last. Each case names some
+// spans and wants the tiles of the named changed pixels, for the copy into
 // the last frame and for the pixel-by-pixel draw alike.
-TEST(ChangedTiles, OnlyTheNamedRowsAreCompared)
+TEST(ChangedTiles, OnlyTheNamedSpansAreCompared)
 {
+    struct Spot {
+        int x, y;
+    };
+    const Spot CHANGED[] = {{0, 0}, {31, 100}, {32, 100}, {511, 200}, {512, 201}, {639, 511}};
     struct Case {
         const char *what;
-        std::vector<int> named;  // the rows named; {-1}: none named, any may differ
-        std::vector<int> tileRows;
+        bool everything;
+        std::vector<Spot> named;  // (span, row)
+        std::vector<int> found;   // indexes into CHANGED
     };
     const Case cases[] = {
-        {"no set: every row", {-1}, {0, 3, 4, 12, 31}},
-        {"an empty set: nothing", {}, {}},
-        {"every changed row", {0, 63, 64, 200, 511}, {0, 3, 4, 12, 31}},
-        {"either side of a word edge", {63, 64}, {3, 4}},
-        {"the first and the last row", {0, 511}, {0, 31}},
-        {"unchanged rows only", {1, 62, 65, 199, 201, 510}, {}},
+        {"none named: everything", true, {}, {0, 1, 2, 3, 4, 5}},
+        {"an empty set: nothing", false, {}, {}},
+        {"the changed spans", false, {{0, 0}, {3, 100}, {4, 100}, {63, 200}, {64, 201}, {79, 511}}, {0, 1, 2, 3, 4, 5}},
+        {"either side of the word edge", false, {{63, 200}, {64, 201}}, {3, 4}},
+        {"the right rows, the wrong spans", false, {{64, 200}, {63, 201}, {1, 0}, {78, 511}}, {}},
+        {"the neighbours", false, {{2, 100}, {5, 100}, {0, 1}, {63, 199}, {64, 202}, {79, 510}}, {}},
+        {"one side of a tile edge", false, {{4, 100}}, {2}},
     };
-    const int CHANGED[] = {0, 63, 64, 200, 511};
     for (const Case &c : cases) {
         for (bool byPixel : {false, true}) {
-            std::vector<uint32_t> frame = noise(5), last = frame;
-            for (int row : CHANGED)
-                frame[row * W + 100 + row % 7] ^= 0x00404040;
-            const std::vector<uint32_t> before = last;
-            uint64_t rows[PLATFORM_ROW_WORDS] = {};
-            bool all = !c.named.empty() && c.named[0] == -1;
-            for (int row : c.named)
-                if (row >= 0)
-                    rows[row / 64] |= 1ull << (row % 64);
+            const std::vector<uint32_t> before = noise(5);
+            std::vector<uint32_t> frame = before, last = before;
+            for (const Spot &spot : CHANGED)
+                frame[spot.y * W + spot.x] ^= 0x00404040;
+            PlatformChanges changes = {};
+            for (const Spot &span : c.named)
+                changes.spans[span.y][span.x / 64] |= 1ull << (span.x % 64);
+            const PlatformChanges *named = c.everything ? nullptr : &changes;
             Picture kept = draw(sharp(2), before);
             bool tiles[TILE_ROWS * TILE_COLUMNS];
-            int count = byPixel ? drawChangedPixels(&layout, frame.data(), last.data(), all ? nullptr : rows, tiles,
+            int count = byPixel ? drawChangedPixels(&layout, frame.data(), last.data(), named, tiles,
                                                     kept.pixels.data(), kept.width * 4)
-                                : markChangedTiles(frame.data(), last.data(), all ? nullptr : rows, tiles);
-            EXPECT_EQ(count, (int)c.tileRows.size()) << c.what;
-            for (int row = 0; row < TILE_ROWS; row++) {
-                bool want = false;
-                for (int r : c.tileRows)
-                    want = want || r == row;
-                // Every change is in tile column 3 (x 100 to 106).
-                for (int column = 0; column < TILE_COLUMNS; column++)
-                    EXPECT_EQ(tiles[row * TILE_COLUMNS + column], want && column == 3)
-                        << c.what << ": tile " << row << "," << column;
+                                : markChangedTiles(frame.data(), last.data(), named, tiles);
+            EXPECT_EQ(count, (int)c.found.size()) << c.what;
+            std::vector<uint32_t> want = before;
+            bool wantTiles[TILE_ROWS * TILE_COLUMNS] = {};
+            for (int k : c.found) {
+                const Spot &spot = CHANGED[k];
+                want[spot.y * W + spot.x] = frame[spot.y * W + spot.x];
+                wantTiles[spot.y / TILE_HEIGHT * TILE_COLUMNS + spot.x / TILE_WIDTH] = true;
             }
-            // The rows compared are brought up to date; the others are left alone.
-            for (int row = 0; row < H; row++) {
-                bool compared = all;
-                for (int r : c.named)
-                    compared = compared || r == row;
-                const std::vector<uint32_t> &want = compared ? frame : before;
-                ASSERT_TRUE(std::equal(last.begin() + row * W, last.begin() + (row + 1) * W, want.begin() + row * W))
-                    << c.what << ": last frame's row " << row;
+            for (int t = 0; t < TILE_ROWS * TILE_COLUMNS; t++)
+                EXPECT_EQ(tiles[t], wantTiles[t]) << c.what << ": tile " << t / TILE_COLUMNS << "," << t % TILE_COLUMNS;
+            // What was looked at is brought up to date, and the rest left alone.
+            EXPECT_TRUE(last == want) << c.what;
+            if (byPixel) {
+                EXPECT_TRUE(kept.pixels == draw(sharp(2), want).pixels) << c.what << ": the picture drawn";
             }
         }
     }
@@ -296,9 +298,9 @@ TEST(ChangedTiles, OnlyTheNamedRowsAreCompared)
 namespace {
 
 // Scattered changes, some at the picture's edges and on tile edges, a few
-// per frame and once a whole block; the rows changed go into rows, as the
-// game would name them.
-void changeSomePixels(std::vector<uint32_t> &frame, int step, uint32_t &seed, uint64_t *rows)
+// per frame and once a whole block; the spans changed go into changes, as
+// the game would name them.
+void changeSomePixels(std::vector<uint32_t> &frame, int step, uint32_t &seed, PlatformChanges *changes)
 {
     int spots = 1 + step % 7;
     for (int k = 0; k < spots; k++) {
@@ -312,13 +314,14 @@ void changeSomePixels(std::vector<uint32_t> &frame, int step, uint32_t &seed, ui
         if (k == 3)
             column = 32 * (step % 20) + (step % 2 ? -1 : 0) + (step % 20 == 0);
         frame[row * W + column] ^= 0x00808080;
-        rows[row / 64] |= 1ull << (row % 64);
+        changes->spans[row][column / 8 / 64] |= 1ull << (column / 8 % 64);
     }
     if (step == 5) {
         for (int y = 100; y < 180; y++) {
-            for (int x = 50; x < 300; x++)
+            for (int x = 50; x < 300; x++) {
                 frame[y * W + x] ^= 0x00010203;
-            rows[y / 64] |= 1ull << (y % 64);
+                changes->spans[y][x / 8 / 64] |= 1ull << (x / 8 % 64);
+            }
         }
     }
 }
@@ -342,10 +345,12 @@ TEST(ChangedTiles, DrawingOnlyTheChangedPartsGivesTheWholePicture)
             Picture kept = draw(box, frame);
             uint32_t seed = 99;
             for (int step = 0; step < 14; step++) {
-                // Every other frame comes with the rows that changed, and a few that did not.
-                uint64_t rows[PLATFORM_ROW_WORDS] = {0, 0, 0x10};
-                changeSomePixels(frame, step, seed, rows);
-                const uint64_t *named = step % 2 ? rows : nullptr;
+                // Every other frame comes with the spans that changed, and a few that did not.
+                PlatformChanges changes = {};
+                changes.spans[130][0] = 0x00FF00FF00FF00FFull;
+                changes.spans[131][1] = 0xFFFF;
+                changeSomePixels(frame, step, seed, &changes);
+                const PlatformChanges *named = step % 2 ? &changes : nullptr;
                 ScalerLayout saved = layout;
                 Picture whole = draw(box, frame);
                 layout = saved;

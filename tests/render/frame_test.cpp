@@ -323,7 +323,7 @@ TEST_F(frame, LabelsDrawnWholeOrNotAtAll)
 
 Snapshot presented;
 int presentations;
-void recordPresent(const uint32_t *pixels, const uint64_t *)
+void recordPresent(const uint32_t *pixels, const PlatformChanges *)
 {
     std::memcpy(presented.pixels, pixels, sizeof presented.pixels);
     presentations++;

@@ -3,8 +3,9 @@
 // long random scenes (creatures coming, moving and going, spit lines,
 // particles, help labels, the menu, the pause, the backgrounds and plain
 // colours changing, story screens and banners between frames) must give the
-// same picture in every frame; and the same scenes drawn with and without
-// the 256-bit ways of the sprites and the text.
+// same picture in every frame, and each present must name every part that
+// changed; and the same scenes drawn with and without the 256-bit ways of
+// the sprites and the text.
 #include "render_fixture.h"
 #include "app/frame_loop.h"
 #include "flow/menu.h"
@@ -164,6 +165,39 @@ TEST_F(restore, EveryFrameOfLongRandomScenesIsTheWholeRepaint)
         }
         // Most frames must really have taken the restoring way.
         EXPECT_GT(restoredFrames, 500);
+    }
+}
+
+// Each present names the parts that may differ from the picture presented
+// before; over the same long random scenes, with the other screens presenting
+// between frames as they do in the game (and now and then pixels written past
+// the drawing routines), every pixel that changed must lie in what was named.
+TEST_F(restore, EveryPresentNamesAllThatChangedSinceTheLast)
+{
+    seedRandom(7);
+    generateBackgrounds();
+    buildMainMenu();
+    for (uint32_t seed = 1; seed <= 3; seed++) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SetUp();
+        headlessKeepFrames(false);
+        headlessCheckChanges(true);
+        SceneRandom rng{seed * 362437u + 5u};
+        clearParticles();
+        for (int frame = 0; frame < 600; frame++) {
+            changeScene(rng);
+            drawBetweenFrames(rng);
+            if (rng.chance(3))
+                presentFrame();
+            if (rng.chance(200))
+                fillBuffer(palette[rng.below(PALETTE_SIZE)]);
+            renderFrame();
+        }
+        const HeadlessChangeCheck *check = headlessChangeCheck();
+        EXPECT_EQ(check->shortPresents, 0) << "present " << check->firstShortPresent << " left out pixel ("
+                                           << check->firstShortX << ", " << check->firstShortY << ")";
+        EXPECT_GT(check->presents, 700);
+        EXPECT_LT(check->wholePresents * 2, check->presents) << "too few presents name what changed";
     }
 }
 

@@ -66,7 +66,7 @@ TEST(palette, PlayerColours)
 
 const uint32_t *presentedPixels;
 int presentCalls;
-void recordPresent(const uint32_t *pixels, const uint64_t *)
+void recordPresent(const uint32_t *pixels, const PlatformChanges *)
 {
     presentedPixels = pixels;
     presentCalls++;

@@ -24,7 +24,7 @@ struct Fake {
     uint32_t clock;
     int presents, sleeps, frames, voicesPlayed, shownCursor, clipped;
     uint64_t sleptMs;
-    uint64_t rowsNamed;  // the words of every set of changed rows, added up
+    uint64_t spansNamed;  // the words of every present's changed spans, added up
     int lastExit;
 };
 
@@ -61,11 +61,11 @@ bool fPeek(PlatformMessage *m)
     m->y = int32_t(nextRandom() % 512);
     return true;
 }
-void fPresent(const uint32_t *, const uint64_t *changedRows)
+void fPresent(const uint32_t *, const PlatformChanges *changes)
 {
     fake.presents++;
-    for (int k = 0; changedRows && k < PLATFORM_ROW_WORDS; k++)
-        fake.rowsNamed += changedRows[k];
+    for (int y = 0; changes && y < PLATFORM_HEIGHT; y++)
+        fake.spansNamed += changes->spans[y][0] + changes->spans[y][1];
 }
 uint32_t fTime()
 {
@@ -255,12 +255,12 @@ void runProgram(const PlatformApi *api, const Variant &variant)
         told.push_back(now);
         if (diverge && variant.divergeKind == 2)
             api->exitProcess(variant.exitCode);
-        // The rows named go through to the backend as they are; some presents name none.
-        static uint64_t rows[PLATFORM_ROW_WORDS];
+        // The spans named go through to the backend as they are; some presents name none.
+        static PlatformChanges changes;
         if (frame == 1)
-            memset(rows, 0, sizeof rows);
-        rows[frame % PLATFORM_ROW_WORDS] = (uint64_t)frame * 0x9E3779B97F4A7C15ull;
-        api->present(pixels, frame % 3 ? rows : nullptr);
+            memset(&changes, 0, sizeof changes);
+        changes.spans[frame % PLATFORM_HEIGHT][frame % 2] = (uint64_t)frame * 0x9E3779B97F4A7C15ull;
+        api->present(pixels, frame % 3 ? &changes : nullptr);
         api->sleepMs(diverge && variant.divergeKind == 0 ? 999 : now % 40);
         if (frame % 3 == 0 && programWaitsAndSleeps)
             api->sleepUntil(now + uint32_t(frame % 50));
@@ -349,15 +349,15 @@ TEST(replayLayers, RoundTripTellsTheProgramTheSameThings)
     ASSERT_EQ(fake.lastExit, 42);
     ASSERT_GT(recorded.size(), 3000u);
     int recordedPresents = fake.presents;
-    uint64_t recordedRows = fake.rowsNamed;
+    uint64_t recordedSpans = fake.spansNamed;
     uint64_t recordedSleep = fake.sleptMs;
 
     EXPECT_EQ(replayProgram(path, variant), 42) << replayError();
     EXPECT_EQ(told, recorded);
     // The outputs still reach the backend: pictures, sleeps and frames.
     EXPECT_EQ(fake.presents, recordedPresents);
-    EXPECT_NE(recordedRows, 0u);
-    EXPECT_EQ(fake.rowsNamed, recordedRows);
+    EXPECT_NE(recordedSpans, 0u);
+    EXPECT_EQ(fake.spansNamed, recordedSpans);
     EXPECT_EQ(fake.sleptMs, recordedSleep);
     EXPECT_EQ(fake.frames, 3000);
     EXPECT_EQ(replayFrameCount(), 3000u);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -156,6 +157,30 @@ TEST_P(golden, EndsInItsStoredStateAndPicture)
     EXPECT_FALSE(dump.empty());
     EXPECT_TRUE(dump == readFile(GOLDEN + name + ".dump.json"))
         << "the state after pass " << expected.passes << " differs from " << name << ".dump.json" << UPDATE_HINT;
+}
+
+// Every present tells the window which parts may have changed, and the
+// window looks at nothing else: over each golden game (the menu, story
+// screens, banners, the pause, deaths and explosions, background changes)
+// every pixel that differs from the picture presented before must lie in
+// what was named. Most presents must name something, or the check proves nothing.
+TEST_P(golden, EveryPresentNamesAllThatChanged)
+{
+    const char *name = GetParam();
+    std::string errors;
+    std::string report = directory + "/" + name + ".changes";
+    sim(name, "--replay '" + GOLDEN + name + ".orr' --check-changes '" + report + "'", &errors);
+    std::istringstream in(readFile(report));
+    std::map<std::string, long> found;
+    std::string key;
+    long value;
+    while (in >> key >> value)
+        found[key] = value;
+    ASSERT_GT(found["presents"], 100) << errors;
+    EXPECT_EQ(found["short"], 0) << "present " << found["first-short"] << " left out pixel (" << found["at-x"] << ", "
+                                 << found["at-y"] << "), which changed";
+    EXPECT_LT(found["whole"] * 10, found["presents"]) << "too few presents name what changed";
+    EXPECT_GT(found["named"], 0);
 }
 
 TEST_P(golden, RecordedAgainReplaysToTheSamePictureAtEveryPass)

@@ -293,6 +293,55 @@ void countClock(uint32_t now)
     lastClock = now;
 }
 
+// The check of the parts a present names must catch a pixel that changed
+// outside them, and nothing else: the first picture counts as changed
+// everywhere, an unnamed present may change anything, and a pixel counts by
+// its 8-pixel span, so its neighbours in the span are covered too.
+TEST_F(headless, TheChangeCheckFindsAPixelChangedOutsideTheNamedSpans)
+{
+    static uint32_t pixels[640 * 512];
+    struct Step {
+        const char *what;
+        int x, y;          // the pixel changed before this present (-1: none)
+        bool named;        // whether the present names any spans
+        int spanX, spanY;  // the one span it names (-1: none)
+        bool isShort;
+    };
+    const Step steps[] = {
+        {"the first picture, named", -1, -1, true, -1, -1, true},
+        {"nothing changed, nothing named", -1, -1, true, -1, -1, false},
+        {"in the span named", 100, 7, true, 12, 7, false},
+        {"another pixel of the span named", 103, 300, true, 12, 300, false},
+        {"the span beside", 104, 300, true, 12, 300, true},
+        {"the row below", 100, 8, true, 12, 7, true},
+        {"the last pixel", 639, 511, true, 79, 511, false},
+        {"unnamed: anything may change", 5, 5, false, -1, -1, false},
+    };
+    std::memset(pixels, 0, sizeof pixels);
+    headlessCheckChanges(true);
+    int shorts = 0;
+    for (const Step &step : steps) {
+        if (step.x >= 0)
+            pixels[step.y * 640 + step.x] ^= 0x10101;
+        PlatformChanges changes = {};
+        if (step.spanX >= 0)
+            changes.spans[step.spanY][step.spanX / 64] |= 1ull << (step.spanX % 64);
+        platform->present(pixels, step.named ? &changes : nullptr);
+        const HeadlessChangeCheck *check = headlessChangeCheck();
+        shorts += step.isShort;
+        EXPECT_EQ(check->shortPresents, shorts) << step.what;
+    }
+    const HeadlessChangeCheck *check = headlessChangeCheck();
+    EXPECT_EQ(check->presents, 8);
+    EXPECT_EQ(check->wholePresents, 1);
+    EXPECT_EQ(check->firstShortPresent, 1);
+    EXPECT_EQ(check->changedPixels, 640 * 512 + 6);
+    EXPECT_EQ(check->namedPixels, 8 * 5);
+    // Switched on again, it starts afresh.
+    headlessCheckChanges(true);
+    EXPECT_EQ(headlessChangeCheck()->presents, 0);
+}
+
 TEST_F(headless, ClockHookSeesEveryMove)
 {
     clockCalls = 0;
