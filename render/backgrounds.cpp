@@ -257,7 +257,7 @@ inline void forRuns(const uint64_t *words, Span span)
 int restoreCost()
 {
     int cost = drawnAreas.pixelCount * 2;
-    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+    for (int y = 0; y < FIELD_HEIGHT; y++) {
         const uint64_t *words = drawnAreas.rows[y];
         if ((words[0] | words[1]) == 0)
             continue;
@@ -282,21 +282,28 @@ void restorePlayfield()
     const int plain = plainIndex();
     const bool known = background >= 0 && background <= 2;
     if (!known || drawnAreas.everywhere || background != restoredBackground ||
-        (background == 0 && plain != restoredPlain) || restoreCost() > RESTORE_LIMIT) {
+        (background == 0 && plain != restoredPlain)) {
         fillPlayfield();
     } else {
         const int kind = background;
         const uint32_t colour = palette[plain];
         const uint32_t *picture = background == 1 ? starsPicture : wavesPicture;
-        for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        // The status bar's rows are restored under their marks whatever the
+        // field takes: its figures are all that change there.
+        const bool wholeField = drawnAreas.fieldFull || restoreCost() > RESTORE_LIMIT;
+        if (wholeField)
+            fillBackground(plain);
+        for (int y = wholeField ? FIELD_HEIGHT : 0; y < SCREEN_HEIGHT; y++) {
             const uint64_t *words = drawnAreas.rows[y];
             if ((words[0] | words[1]) == 0)
                 continue;
             forRuns(words, [&](int first, int end) { restoreSpan(y, first, end, kind, colour, picture); });
         }
-        // Particles only ever reach the field.
+        // Particles only ever reach the field, which the whole copy has done.
         uint32_t *const p = frameBuffer.pixels;
-        if (background == 0) {
+        if (wholeField) {
+            // nothing left under them
+        } else if (background == 0) {
             for (int i = 0; i < drawnAreas.pixelCount; i++)
                 p[drawnAreas.pixels[i]] = colour;
         } else {
@@ -308,6 +315,8 @@ void restorePlayfield()
     restoredPlain = plain;
     drawnAreas.everywhere = false;
     std::memset(drawnAreas.rows, 0, sizeof drawnAreas.rows);
+    drawnAreas.fieldFull = false;
+    drawnAreas.fieldSum = 0;
     drawnAreas.pixelCount = 0;
 }
 
