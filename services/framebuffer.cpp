@@ -79,7 +79,7 @@ static_assert(paletteTable.colours[223] == 0xF8F8F8, "grey ramp stops short of w
 const int playerColourIndex[5] = {103, 163, 71, 39, 135};
 
 // Nothing is known of a buffer nobody has drawn the background into yet.
-DrawnAreas drawnAreas = {true, {}, 0, {}};
+DrawnAreas drawnAreas = {true, false, 0, {}, 0, {}};
 
 static_assert(PLATFORM_SPAN_PIXELS == 1 << DRAWN_COLUMN_SHIFT && PLATFORM_SPANS == DRAWN_COLUMNS,
               "the window's spans are the marks' columns");
@@ -94,7 +94,13 @@ bool everythingChanged = true;
 // Adds the marks, the rectangles' columns and the particles' pixels, to changes.
 void addMarks(PlatformChanges *changes)
 {
-    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+    // A full field is marked no more: any of it may have changed.
+    const int unmarkedRows = drawnAreas.fieldFull ? FIELD_HEIGHT : 0;
+    for (int y = 0; y < unmarkedRows; y++) {
+        changes->spans[y][0] = ~0ull;
+        changes->spans[y][1] = (1ull << (DRAWN_COLUMNS - 64)) - 1;
+    }
+    for (int y = unmarkedRows; y < SCREEN_HEIGHT; y++) {
         changes->spans[y][0] |= drawnAreas.rows[y][0];
         changes->spans[y][1] |= drawnAreas.rows[y][1];
     }
@@ -139,6 +145,8 @@ void clearDrawnAreas()
         addMarks(&clearedMarks);
     drawnAreas.everywhere = false;
     std::memset(drawnAreas.rows, 0, sizeof drawnAreas.rows);
+    drawnAreas.fieldFull = false;
+    drawnAreas.fieldSum = 0;
     drawnAreas.pixelCount = 0;
 }
 
@@ -169,7 +177,17 @@ void markDrawn(int x, int y, int width, int height)
     const int last = (right - 1) >> DRAWN_COLUMN_SHIFT;
     const uint64_t low = columnMask(first, last, 0);
     const uint64_t high = columnMask(first, last, 64);
-    for (int row = top; row < bottom; row++) {
+    int row = top;
+    if (row < FIELD_HEIGHT) {
+        const int fieldBottom = bottom < FIELD_HEIGHT ? bottom : FIELD_HEIGHT;
+        if (!drawnAreas.fieldFull) {
+            drawnAreas.fieldSum += ((last - first + 1) << DRAWN_COLUMN_SHIFT) * (fieldBottom - top);
+            drawnAreas.fieldFull = drawnAreas.fieldSum > DRAWN_FIELD_LIMIT;
+        }
+        if (drawnAreas.fieldFull)
+            row = fieldBottom;
+    }
+    for (; row < bottom; row++) {
         drawnAreas.rows[row][0] |= low;
         drawnAreas.rows[row][1] |= high;
     }
