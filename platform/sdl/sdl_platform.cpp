@@ -548,8 +548,8 @@ void postMessage(const PlatformMessage *message)
 }
 
 // The parts of the picture that changed since the last present, looked for
-// where the game says it may have, as rectangles of output pixels: all of it when
-// the window lost its picture. False when nothing changed.
+// only where the game says they may be, as rectangles of output pixels: all
+// of it when the window lost its picture. False when nothing changed.
 bool bandsToDraw(const uint32_t *pixels, const PlatformChanges *changes, RowBand *bands, int *bandCount)
 {
     if (pictureLost) {
@@ -640,8 +640,8 @@ void presentWithRenderer(const uint32_t *pixels, const PlatformChanges *changes)
     SDL_GetRendererOutputSize(renderer, &width, &height);
     if (width != outputWidth || height != outputHeight)
         layOutPicture(width, height);
-    // The next picture's changed rows are counted from this one, which
-    // lastFrame does not hold: that one is drawn whole.
+    // The game names the next picture's changes from this one, which
+    // lastFrame does not hold: the next one is drawn whole.
     if (!texture) {
         pictureLost = true;
         return;

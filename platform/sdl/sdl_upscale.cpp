@@ -403,31 +403,31 @@ int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_
                       bool *tiles, uint32_t *target, int pitchBytes)
 {
     int scale = layout->scale;
-    return compareTiles(frame, last, changes, tiles,
-                        [&](int row, const uint32_t *now, uint32_t *before, int x, int end) {
-                            uint8_t *outRow = (uint8_t *)target + (size_t)row * scale * pitchBytes;
-                            for (; x < end; x++) {
-                                // Four equal pixels at a time past the unchanged stretches.
-                                if ((x & 3) == 0 && sameFour(now + x, before + x)) {
-                                    x += 3;
-                                    continue;
-                                }
-                                uint32_t pixel = now[x];
-                                if (pixel == before[x])
-                                    continue;
-                                before[x] = pixel;
-                                if (layout->smoothed) {
-                                    drawSmoothedAround(layout, frame, row, x, (uint8_t *)target, pitchBytes);
-                                    continue;
-                                }
-                                uint8_t *block = outRow + (size_t)x * scale * sizeof(uint32_t);
-                                for (int dy = 0; dy < scale; dy++, block += pitchBytes) {
-                                    uint32_t *out = (uint32_t *)block;
-                                    for (int dx = 0; dx < scale; dx++)
-                                        out[dx] = pixel;
-                                }
-                            }
-                        });
+    auto draw = [&](int row, const uint32_t *now, uint32_t *before, int x, int end) {
+        uint8_t *outRow = (uint8_t *)target + (size_t)row * scale * pitchBytes;
+        for (; x < end; x++) {
+            // Four equal pixels at a time past the unchanged stretches.
+            if ((x & 3) == 0 && sameFour(now + x, before + x)) {
+                x += 3;
+                continue;
+            }
+            uint32_t pixel = now[x];
+            if (pixel == before[x])
+                continue;
+            before[x] = pixel;
+            if (layout->smoothed) {
+                drawSmoothedAround(layout, frame, row, x, (uint8_t *)target, pitchBytes);
+                continue;
+            }
+            uint8_t *block = outRow + (size_t)x * scale * sizeof(uint32_t);
+            for (int dy = 0; dy < scale; dy++, block += pitchBytes) {
+                uint32_t *out = (uint32_t *)block;
+                for (int dx = 0; dx < scale; dx++)
+                    out[dx] = pixel;
+            }
+        }
+    };
+    return compareTiles(frame, last, changes, tiles, draw);
 }
 
 namespace {
