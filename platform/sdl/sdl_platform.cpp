@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/message_queue.h"
+#include "platform/sdl/sdl_alongside.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
@@ -836,11 +837,12 @@ void sdlSetDisplayLostHandler(void (*handler)())
 }
 
 const PlatformApi sdlPlatform = {
-    openDisplay,   createWindow,  showWindow,     activateWindow,        destroyWindow,
-    passToDesktop, showError,     pollMessage,    waitForMessage,        postMessage,
-    present,       timeMs,        sleepMs,        timeSeconds,           showCursor,
-    confineCursor, releaseCursor, cursorPosition, screenSaverEnabled,    setScreenSaver,
-    showTrayIcon,  hideTrayIcon,  popUpTrayMenu,  joystickDeviceCount,   readJoystick,
-    sdlOpenVoice,  sdlPlayVoice,  sdlResetVoice,  sdlCloseVoice,         endFrame,
-    exitProcess,   keyName,       joystickStatus, waitForMessageTimeout, sleepUntil,
+    openDisplay,     createWindow,     showWindow,     activateWindow,        destroyWindow,
+    passToDesktop,   showError,        pollMessage,    waitForMessage,        postMessage,
+    present,         timeMs,           sleepMs,        timeSeconds,           showCursor,
+    confineCursor,   releaseCursor,    cursorPosition, screenSaverEnabled,    setScreenSaver,
+    showTrayIcon,    hideTrayIcon,     popUpTrayMenu,  joystickDeviceCount,   readJoystick,
+    sdlOpenVoice,    sdlPlayVoice,     sdlResetVoice,  sdlCloseVoice,         endFrame,
+    exitProcess,     keyName,          joystickStatus, waitForMessageTimeout, sleepUntil,
+    sdlRunAlongside, sdlWaitAlongside,
 };
