@@ -4,6 +4,16 @@
 #include "platform/sdl/sdl_alongside.h"
 
 #include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+// Linux 5.14 and later; an older kernel refuses it, and the pages come as they are touched.
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace {
 
@@ -19,10 +29,60 @@ pthread_t threads[MAX_THREADS];
 Part parts[MAX_THREADS];
 int running;
 
+// The game's thread talks to the display server all through start-up, and
+// each answer wakes it on the core it last ran on. A thread of ours busy on
+// that core would keep it waiting for a whole time slice, several times what
+// the answer took, so the threads here keep off the core the caller is on.
+bool startThread(pthread_t *thread, bool detached, void *(*run)(void *), void *argument)
+{
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    if (detached)
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    cpu_set_t others;
+    const int here = sched_getcpu();
+    if (here >= 0 && sched_getaffinity(0, sizeof others, &others) == 0 && CPU_ISSET(here, &others) &&
+        CPU_COUNT(&others) > 1) {
+        CPU_CLR(here, &others);
+        pthread_attr_setaffinity_np(&attributes, sizeof others, &others);
+    }
+    const bool started = pthread_create(thread, &attributes, run, argument) == 0;
+    pthread_attr_destroy(&attributes);
+    return started;
+}
+
 void *runPart(void *argument)
 {
     const Part *part = (const Part *)argument;
     part->work(part->part);
+    return nullptr;
+}
+
+// A fresh page costs a fault when it is first written, several microseconds
+// each; asked for in one call, on another core, the game finds them there.
+// Writing the pages instead would race the caller's own writes.
+struct Pages {
+    void *start;
+    size_t length;
+};
+
+const int MAX_PAGE_RANGES = 4;
+Pages pageRanges[MAX_PAGE_RANGES];
+int pageRangeCount;
+
+// A call holds the process's memory map while it works, and the game's own
+// mappings (SDL's, the window's) would wait for it: the range goes in slices.
+const size_t SLICE_BYTES = 256 * 1024;
+
+void *preparePages(void *argument)
+{
+    const Pages *pages = (const Pages *)argument;
+    for (size_t done = 0; done < pages->length; done += SLICE_BYTES) {
+        const size_t left = pages->length - done;
+        if (madvise((char *)pages->start + done, left < SLICE_BYTES ? left : SLICE_BYTES, MADV_POPULATE_WRITE) != 0)
+            break;
+    }
     return nullptr;
 }
 
@@ -33,7 +93,7 @@ void sdlRunAlongside(void (*work)(int part), int count)
     for (int part = 0; part < count; part++) {
         if (running < MAX_THREADS) {
             parts[running] = Part{work, part};
-            if (pthread_create(&threads[running], nullptr, runPart, &parts[running]) == 0) {
+            if (startThread(&threads[running], false, runPart, &parts[running])) {
                 running++;
                 continue;
             }
@@ -48,4 +108,19 @@ void sdlWaitAlongside()
     for (int k = 0; k < running; k++)
         pthread_join(threads[k], nullptr);
     running = 0;
+}
+
+void sdlPreparePagesAlongside(void *start, size_t length)
+{
+    // Only whole pages inside the range: the ones it shares with its
+    // neighbours come as they are touched.
+    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    const uintptr_t first = ((uintptr_t)start + page - 1) / page * page;
+    const uintptr_t end = ((uintptr_t)start + length) / page * page;
+    if (end <= first || pageRangeCount >= MAX_PAGE_RANGES)
+        return;
+    Pages *pages = &pageRanges[pageRangeCount++];
+    *pages = Pages{(void *)first, (size_t)(end - first)};
+    pthread_t thread;
+    startThread(&thread, true, preparePages, pages);
 }

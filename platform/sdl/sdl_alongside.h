@@ -9,3 +9,8 @@
 void sdlRunAlongside(void (*work)(int part), int parts);
 // Waits for every part started since the last wait.
 void sdlWaitAlongside();
+// Has the pages of [start, start + length) made ready for writing, on a
+// thread of its own that nobody waits for. The memory and what it holds are
+// left as they are, so the caller may use it at once; it only finds its pages
+// there sooner. Where the system cannot do that, nothing happens.
+void sdlPreparePagesAlongside(void *start, size_t length);

@@ -328,6 +328,8 @@ void pumpSdlEvents()
 
 bool openDisplay()
 {
+    // The first present copies the whole picture into the last frame.
+    sdlPreparePagesAlongside(lastFrame, sizeof lastFrame);
     sessionPrepare();
     sdlPadsPrepare();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -393,6 +395,11 @@ bool createWindow(const char *title, int, int)
     drawsOnSurface = driver && SDL_strcasecmp(driver, "software") == 0 &&
                      (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
                      SDL_GetWindowSurface(window) != nullptr;
+    // The window's image is new memory, written whole by the first present.
+    if (drawsOnSurface) {
+        SDL_Surface *surface = SDL_GetWindowSurface(window);
+        sdlPreparePagesAlongside(surface->pixels, (size_t)surface->h * (size_t)surface->pitch);
+    }
     if (!drawsOnSurface) {
         // No vsync: the frame loop paces itself, and a blocking present would
         // make it wait twice.
