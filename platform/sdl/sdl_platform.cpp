@@ -682,7 +682,13 @@ void present(const uint32_t *pixels)
         presentOnSurface(pixels);
     else if (renderer)
         presentWithRenderer(pixels);
-    sdlAudioOpenDevice();
+    // Opening the sound device takes a few milliseconds, and the game plays
+    // nothing before its first picture: it is opened after the second, so the
+    // first present returns as soon as its picture is on the screen.
+    static bool pictureShown;
+    if (pictureShown)
+        sdlAudioOpenDevice();
+    pictureShown = true;
 }
 
 // The game's timer is the monotonic clock from start-up, so that a frame's
