@@ -67,7 +67,10 @@ struct Pages {
     size_t length;
 };
 
-const int MAX_PAGE_RANGES = 4;
+// A large range is shared out between threads, this much each: the window's
+// image must be ready within the millisecond or two before the first present.
+const size_t PIECE_BYTES = 2 * 1024 * 1024;
+const int MAX_PAGE_RANGES = 8;
 Pages pageRanges[MAX_PAGE_RANGES];
 int pageRangeCount;
 
@@ -117,10 +120,10 @@ void sdlPreparePagesAlongside(void *start, size_t length)
     const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
     const uintptr_t first = ((uintptr_t)start + page - 1) / page * page;
     const uintptr_t end = ((uintptr_t)start + length) / page * page;
-    if (end <= first || pageRangeCount >= MAX_PAGE_RANGES)
-        return;
-    Pages *pages = &pageRanges[pageRangeCount++];
-    *pages = Pages{(void *)first, (size_t)(end - first)};
-    pthread_t thread;
-    startThread(&thread, true, preparePages, pages);
+    for (uintptr_t from = first; from < end && pageRangeCount < MAX_PAGE_RANGES; from += PIECE_BYTES) {
+        Pages *pages = &pageRanges[pageRangeCount++];
+        *pages = Pages{(void *)from, (size_t)(end - from < PIECE_BYTES ? end - from : PIECE_BYTES)};
+        pthread_t thread;
+        startThread(&thread, true, preparePages, pages);
+    }
 }
