@@ -371,8 +371,6 @@ bool openDisplay()
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    // No joystick service is no reason not to play.
-    sdlPadsStart();
     desktopTrayStart();
     return true;
 }
@@ -676,18 +674,38 @@ void presentWithRenderer(const uint32_t *pixels)
     pictureLost = false;
 }
 
+// What the first picture need not wait for: the sound device (finding a
+// sound server takes a few milliseconds, and the game plays nothing before its
+// first picture) and the pads (SDL's joystick layer loads libudev and looks
+// through every input device). The pads there now are announced as plugged
+// in, which the game takes just as it takes pads found at its start; no
+// joystick service is no reason not to play.
+void startAfterFirstPictures()
+{
+    static bool begun;
+    if (begun)
+        return;
+    begun = true;
+    sdlAudioOpenDevice();
+    if (!sdlPadsStart())
+        return;
+    for (int id = 0; id < sdlPadsStartCount(); id++) {
+        if (sdlPadsStatus(id, nullptr, 0) == JOYSTICK_PRESENT)
+            post(PMSG_JOYSTICK_ADDED, id);
+    }
+}
+
 void present(const uint32_t *pixels)
 {
     if (drawsOnSurface)
         presentOnSurface(pixels);
     else if (renderer)
         presentWithRenderer(pixels);
-    // Opening the sound device takes a few milliseconds, and the game plays
-    // nothing before its first picture: it is opened after the second, so the
-    // first present returns as soon as its picture is on the screen.
+    // After the second picture, so the first present returns as soon as its
+    // picture is on the screen.
     static bool pictureShown;
     if (pictureShown)
-        sdlAudioOpenDevice();
+        startAfterFirstPictures();
     pictureShown = true;
 }
 
@@ -793,6 +811,7 @@ void hideTrayIcon()
 
 void popUpTrayMenu(int, int) {}
 
+// The pads start after the first pictures (see present): at the game's start there are none yet.
 int joystickDeviceCount()
 {
     return sdlPadsStartCount();
