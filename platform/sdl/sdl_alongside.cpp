@@ -74,17 +74,26 @@ const int MAX_PAGE_RANGES = 8;
 Pages pageRanges[MAX_PAGE_RANGES];
 int pageRangeCount;
 
-// A call holds the process's memory map while it works, and the game's own
-// mappings (SDL's, the window's) would wait for it: the range goes in slices.
-const size_t SLICE_BYTES = 256 * 1024;
+// A call holds the process's memory map for reading while it works, and
+// every mapping the game makes meanwhile (a thread's stack, SDL's buffers)
+// waits for it to let go: the range goes in slices of a few pages. They go
+// from its end to its start, since the game, once it writes there, goes the
+// other way and would otherwise fault in the very pages being prepared.
+const size_t SLICE_BYTES = 16 * 1024;
 
 void *preparePages(void *argument)
 {
     const Pages *pages = (const Pages *)argument;
-    for (size_t done = 0; done < pages->length; done += SLICE_BYTES) {
-        const size_t left = pages->length - done;
-        if (madvise((char *)pages->start + done, left < SLICE_BYTES ? left : SLICE_BYTES, MADV_POPULATE_WRITE) != 0)
+    // Nobody waits for these threads, so they yield to everything else at
+    // once: the display server woken on their core, above all.
+    sched_param priority = {};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &priority);
+    size_t end = pages->length;
+    while (end > 0) {
+        const size_t start = end > SLICE_BYTES ? end - SLICE_BYTES : 0;
+        if (madvise((char *)pages->start + start, end - start, MADV_POPULATE_WRITE) != 0)
             break;
+        end = start;
     }
     return nullptr;
 }
