@@ -148,7 +148,8 @@ struct PlatformApi {
     // every part started since the last wait has ended. A backend without
     // threads, or one that must run the same way every time, does the parts one
     // after the other inside runAlongside. The parts may call nothing of the
-    // platform, nor touch what the caller uses until the wait.
+    // platform, nor touch what the caller uses until the wait, nor read the
+    // environment (the backends may change it meanwhile).
     void (*runAlongside)(void (*work)(int part), int parts);
     void (*waitAlongside)();
 };

@@ -343,8 +343,9 @@ bool openDisplay()
     // SDL opens an X input method for typed text, and libX11's own one parses
     // the locale's whole table of compose sequences (thousands of lines in a
     // UTF-8 locale, a good part of the start-up). The game reads keys by their
-    // scan codes and never takes text, so it is given an empty table. No other
-    // thread runs yet, so changing the environment is safe.
+    // scan codes and never takes text, so it is given an empty table. The
+    // only other threads yet are the ones alongside (sdl_alongside), whose
+    // work reads nothing of the environment, so changing it is safe.
     char composeFile[1024] = "";
     const char *before = std::getenv("XCOMPOSEFILE");
     bool replaced = !before || std::strlen(before) < sizeof composeFile;
