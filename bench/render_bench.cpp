@@ -156,7 +156,7 @@ BENCHMARK(BM_FillPlayfieldWaves);
 void BM_PlayfieldMemcpy(benchmark::State &state)
 {
     for (auto _ : state) {
-        std::memcpy(frameBuffer.pixels, wavesPicture, sizeof wavesPicture);
+        std::memcpy(frameBuffer.pixels, starsPicture, sizeof starsPicture);
         benchmark::ClobberMemory();
     }
 }

@@ -6,13 +6,17 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "services/framebuffer.h"
 #include "services/game_state.h"
 #include "services/random.h"
 #include "services/settings.h"
 
 uint32_t starsPicture[640 * 460];
-uint32_t wavesPicture[640 * 460];
+uint8_t wavesShade[640 * 460];
 char logoArt[32][33] = {
 #include "logo_art.inc"
 };
@@ -22,12 +26,13 @@ namespace {
 const int FIELD_PIXELS = SCREEN_WIDTH * FIELD_HEIGHT;
 
 // What chooseBackgrounds drew: each star's pixel and colour in the order
-// drawn, and each wave's centre and length.
+// drawn (painting the whole field from them, black and a thousand pixels
+// cost less than reading the whole picture), and each wave's centre and length.
 struct Star {
-    int at;
+    uint32_t offset;
     uint32_t colour;
 };
-Star stars[STAR_COUNT];
+Star starList[STAR_COUNT];
 int waveX[3], waveY[3], waveLength[3];
 // Each part of the waves works its rows out in a scratch row of its own.
 double rowWaves[WAVE_PARTS][3][SCREEN_WIDTH];
@@ -43,7 +48,7 @@ void chooseBackgrounds()
         const int r = gameRandom() % 255;
         const int g = gameRandom() % 255;
         const int b = gameRandom() % 255;
-        stars[i] = Star{y * 640 + x, (uint32_t)(r * 65536 + g * 256 + b)};
+        starList[i] = Star{(uint32_t)(y * 640 + x), (uint32_t)(r * 65536 + g * 256 + b)};
     }
     for (int k = 0; k < 3; k++) {
         waveX[k] = gameRandom() % 640;
@@ -58,8 +63,8 @@ void paintStars()
 {
     std::memset(starsPicture, 0, sizeof starsPicture);
     // A later star on the same pixel wins.
-    for (const Star &star : stars)
-        starsPicture[star.at] = star.colour;
+    for (const Star &star : starList)
+        starsPicture[star.offset] = star.colour;
 }
 
 void paintWaves(int part)
@@ -84,12 +89,39 @@ void paintWaves(int part)
             const double c2 = rowWave[2][x < cx[2] ? cx[2] - x : x - cx[2]];
             const double s = 128.0 * c0 + 128.0 * c1 + 128.0 * c2 + 384.0;
             const int v = ((int)s / 3) % 256;
-            wavesPicture[y * 640 + x] = (uint32_t)(v * 65536 + v);
+            wavesShade[y * 640 + x] = (uint8_t)v;
         }
     }
 }
 
 namespace {
+
+// count pixels of the waves from their shades: a shade s is the pixel
+// s << 16 | s, which is s paired with itself as two 16-bit halves.
+void expandShades(uint32_t *__restrict dst, const uint8_t *__restrict src, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i b = _mm_loadu_si128((const __m128i *)(src + i));
+        const __m128i lo = _mm_unpacklo_epi8(b, zero);
+        const __m128i hi = _mm_unpackhi_epi8(b, zero);
+        _mm_storeu_si128((__m128i *)(dst + i), _mm_unpacklo_epi16(lo, lo));
+        _mm_storeu_si128((__m128i *)(dst + i + 4), _mm_unpackhi_epi16(lo, lo));
+        _mm_storeu_si128((__m128i *)(dst + i + 8), _mm_unpacklo_epi16(hi, hi));
+        _mm_storeu_si128((__m128i *)(dst + i + 12), _mm_unpackhi_epi16(hi, hi));
+    }
+    if (i + 8 <= count) {
+        const __m128i lo = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(src + i)), zero);
+        _mm_storeu_si128((__m128i *)(dst + i), _mm_unpacklo_epi16(lo, lo));
+        _mm_storeu_si128((__m128i *)(dst + i + 4), _mm_unpackhi_epi16(lo, lo));
+        i += 8;
+    }
+#endif
+    for (; i < count; i++)
+        dst[i] = (uint32_t)src[i] * 0x010001u;
+}
 
 void fillPixels(uint32_t *__restrict p, int count, uint32_t colour)
 {
@@ -123,10 +155,13 @@ void fillBackground(int plain)
         fillField(palette[plain]);
         break;
     case 1:
-        std::memcpy(frameBuffer.pixels, starsPicture, sizeof starsPicture);
+        // A later star on the same pixel wins, as it did in the picture.
+        fillField(0);
+        for (int i = 0; i < STAR_COUNT; i++)
+            frameBuffer.pixels[starList[i].offset] = starList[i].colour;
         break;
     case 2:
-        std::memcpy(frameBuffer.pixels, wavesPicture, sizeof wavesPicture);
+        expandShades(frameBuffer.pixels, wavesShade, FIELD_PIXELS);
         break;
     default:
         break;  // an unknown choice keeps the previous frame's field
@@ -232,14 +267,16 @@ inline void copyPixels(uint32_t *__restrict dst, const uint32_t *__restrict src,
 // Pixels first to end of row y back to what fillPlayfield paints there: the
 // field's background above row 460, the grey of the status bar from row 462
 // left of its frame, nothing between.
-void restoreSpan(int y, int first, int end, int kind, uint32_t colour, const uint32_t *picture)
+void restoreSpan(int y, int first, int end, int kind, uint32_t colour)
 {
     const int at = y * SCREEN_WIDTH + first;
     if (y < FIELD_HEIGHT) {
         if (kind == 0)
             fillPixels(frameBuffer.pixels + at, end - first, colour);
+        else if (kind == 1)
+            copyPixels(frameBuffer.pixels + at, starsPicture + at, end - first);
         else
-            copyPixels(frameBuffer.pixels + at, picture + at, end - first);
+            expandShades(frameBuffer.pixels + at, wavesShade + at, end - first);
     } else if (y >= GREY_TOP && first < GREY_RIGHT) {
         fillPixels(frameBuffer.pixels + at, (end < GREY_RIGHT ? end : GREY_RIGHT) - first, palette[2]);
     }
@@ -284,7 +321,7 @@ inline void forRuns(const uint64_t *words, Span span)
 int restoreCost()
 {
     int cost = drawnAreas.pixelCount * 2;
-    for (int y = 0; y < SCREEN_HEIGHT; y++) {
+    for (int y = 0; y < FIELD_HEIGHT; y++) {
         const uint64_t *words = drawnAreas.rows[y];
         if ((words[0] | words[1]) == 0)
             continue;
@@ -309,32 +346,43 @@ void restorePlayfield()
     const int plain = plainIndex();
     const bool known = background >= 0 && background <= 2;
     if (!known || drawnAreas.everywhere || background != restoredBackground ||
-        (background == 0 && plain != restoredPlain) || restoreCost() > RESTORE_LIMIT) {
+        (background == 0 && plain != restoredPlain)) {
         fillPlayfield();
     } else {
         const int kind = background;
         const uint32_t colour = palette[plain];
-        const uint32_t *picture = background == 1 ? starsPicture : wavesPicture;
-        for (int y = 0; y < SCREEN_HEIGHT; y++) {
+        // The status bar's rows are restored under their marks whatever the
+        // field takes: its figures are all that change there.
+        const bool wholeField = drawnAreas.fieldFull || restoreCost() > RESTORE_LIMIT;
+        if (wholeField)
+            fillBackground(plain);
+        for (int y = wholeField ? FIELD_HEIGHT : 0; y < SCREEN_HEIGHT; y++) {
             const uint64_t *words = drawnAreas.rows[y];
             if ((words[0] | words[1]) == 0)
                 continue;
-            forRuns(words, [&](int first, int end) { restoreSpan(y, first, end, kind, colour, picture); });
+            forRuns(words, [&](int first, int end) { restoreSpan(y, first, end, kind, colour); });
         }
-        // Particles only ever reach the field.
+        // Particles only ever reach the field, which the whole copy has done.
         uint32_t *const p = frameBuffer.pixels;
-        if (background == 0) {
+        if (wholeField) {
+            // nothing left under them
+        } else if (background == 0) {
             for (int i = 0; i < drawnAreas.pixelCount; i++)
                 p[drawnAreas.pixels[i]] = colour;
+        } else if (background == 1) {
+            for (int i = 0; i < drawnAreas.pixelCount; i++)
+                p[drawnAreas.pixels[i]] = starsPicture[drawnAreas.pixels[i]];
         } else {
             for (int i = 0; i < drawnAreas.pixelCount; i++)
-                p[drawnAreas.pixels[i]] = picture[drawnAreas.pixels[i]];
+                p[drawnAreas.pixels[i]] = wavesPixel((int)drawnAreas.pixels[i]);
         }
     }
     restoredBackground = background;
     restoredPlain = plain;
     drawnAreas.everywhere = false;
     std::memset(drawnAreas.rows, 0, sizeof drawnAreas.rows);
+    drawnAreas.fieldFull = false;
+    drawnAreas.fieldSum = 0;
     drawnAreas.pixelCount = 0;
 }
 

@@ -9,7 +9,15 @@ const int STAR_COUNT = 1150;
 const int WAVE_PARTS = 3;
 
 extern uint32_t starsPicture[640 * 460];
-extern uint32_t wavesPicture[640 * 460];
+// The waves are shades of magenta, red and blue alike and no green, so they
+// are kept a byte a pixel: the frame composition reads back a quarter of
+// the bytes, which stay in the cache from frame to frame.
+extern uint8_t wavesShade[640 * 460];
+
+inline uint32_t wavesPixel(int offset)
+{
+    return (uint32_t)wavesShade[offset] * 0x010001u;
+}
 extern char logoArt[32][33];
 
 // Everything random in the two pictures, drawn from the game's generator:

@@ -128,10 +128,11 @@ void blitInside(const BlitSprite &b, int x, int y)
 #define HAVE_WIDE_BLIT 1
 
 // blitInside for a sprite whose side is a whole number of eights, on a
-// machine with 256-bit vectors: each row's opaque span widened to whole
-// eights of the sprite and blended. The pixels it widens over are
-// transparent (keep all ones, colour 0), so they keep the buffer, and an
-// opaque pixel's keep is 0: each pixel ends as blitInside leaves it.
+// machine with 256-bit vectors: every row blended whole. The pixels outside
+// a row's opaque span are transparent (keep all ones, colour 0), so they
+// keep the buffer, and an opaque pixel's keep is 0: each pixel ends as
+// blitInside leaves it. Rows of one length cost less than the branches
+// that would trim each row to its span.
 __attribute__((target("avx2"))) void blitInsideWide(const BlitSprite &b, int x, int y)
 {
     const int n = b.n;
@@ -139,8 +140,7 @@ __attribute__((target("avx2"))) void blitInsideWide(const BlitSprite &b, int x, 
     const uint32_t *colour = b.colour;
     const uint32_t *keep = b.keep;
     for (int j = 0; j < n; j++, row += SCREEN_WIDTH, colour += n, keep += n) {
-        const int end = b.end[j];
-        for (int i = b.first[j] & ~7; i < end; i += 8) {
+        for (int i = 0; i < n; i += 8) {
             const __m256i d = _mm256_loadu_si256((const __m256i *)(row + i));
             const __m256i k = _mm256_loadu_si256((const __m256i *)(keep + i));
             const __m256i c = _mm256_loadu_si256((const __m256i *)(colour + i));

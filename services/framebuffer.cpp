@@ -82,7 +82,7 @@ void presentFrame()
 }
 
 // Nothing is known of a buffer nobody has drawn the background into yet.
-DrawnAreas drawnAreas = {true, {}, 0, {}};
+DrawnAreas drawnAreas = {true, false, 0, {}, 0, {}};
 
 namespace {
 
@@ -111,7 +111,17 @@ void markDrawn(int x, int y, int width, int height)
     const int last = (right - 1) >> DRAWN_COLUMN_SHIFT;
     const uint64_t low = columnMask(first, last, 0);
     const uint64_t high = columnMask(first, last, 64);
-    for (int row = top; row < bottom; row++) {
+    int row = top;
+    if (row < FIELD_HEIGHT) {
+        const int fieldBottom = bottom < FIELD_HEIGHT ? bottom : FIELD_HEIGHT;
+        if (!drawnAreas.fieldFull) {
+            drawnAreas.fieldSum += ((last - first + 1) << DRAWN_COLUMN_SHIFT) * (fieldBottom - top);
+            drawnAreas.fieldFull = drawnAreas.fieldSum > DRAWN_FIELD_LIMIT;
+        }
+        if (drawnAreas.fieldFull)
+            row = fieldBottom;
+    }
+    for (; row < bottom; row++) {
         drawnAreas.rows[row][0] |= low;
         drawnAreas.rows[row][1] |= high;
     }

@@ -46,10 +46,19 @@ extern bool wideVectorsAllowed;
 const int DRAWN_COLUMN_SHIFT = 3;
 const int DRAWN_COLUMNS = SCREEN_WIDTH >> DRAWN_COLUMN_SHIFT;
 const int DRAWN_PIXEL_CAPACITY = 8192;
+// Once the rectangles drawn on the field add up to more than the field
+// itself, restoring under them would cost about what the whole copy does,
+// so the field stops being marked (`fieldFull`) and is copied whole; the
+// status bar below it is still marked row by row.
+const int DRAWN_FIELD_LIMIT = SCREEN_WIDTH * FIELD_HEIGHT;
 
 struct DrawnAreas {
     bool everywhere;
+    bool fieldFull;
+    // What the field's rectangles add up to, in pixels of whole 8-pixel columns.
+    int fieldSum;
     // Bit c of word c / 64: row y has been drawn on in columns 8c to 8c + 7.
+    // While fieldFull is set, the field's rows are left as they were.
     uint64_t rows[SCREEN_HEIGHT][2];
     int pixelCount;
     uint32_t pixels[DRAWN_PIXEL_CAPACITY];  // offsets into the buffer

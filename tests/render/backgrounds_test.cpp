@@ -88,10 +88,12 @@ TEST_F(backgrounds, PicturesAreCopiedWhole)
     for (int b = 1; b <= 2; b++) {
         background = b;
         fillPlayfield();
-        const uint32_t *picture = b == 1 ? starsPicture : wavesPicture;
-        EXPECT_EQ(std::memcmp(frameBuffer.pixels, picture, sizeof starsPicture), 0) << b;
+        static uint32_t picture[640 * 460];
+        for (int i = 0; i < 640 * 460; i++)
+            picture[i] = b == 1 ? starsPicture[i] : wavesPixel(i);
+        EXPECT_EQ(std::memcmp(frameBuffer.pixels, picture, sizeof picture), 0) << b;
         fillStoryPlayfield();
-        EXPECT_EQ(std::memcmp(frameBuffer.pixels, picture, sizeof starsPicture), 0) << b;
+        EXPECT_EQ(std::memcmp(frameBuffer.pixels, picture, sizeof picture), 0) << b;
     }
 }
 
@@ -161,10 +163,10 @@ TEST_F(backgrounds, WavesFollowTheDrawOrderAfterTheStars)
         int wrong = 0;
         for (int y = 0; y < 460; y++)
             for (int x = 0; x < 640; x++)
-                if (wavesPicture[y * 640 + x] != referenceWave(x, y, cx, cy, w))
+                if (wavesPixel(y * 640 + x) != referenceWave(x, y, cx, cy, w))
                     wrong++;
         EXPECT_EQ(wrong, 0) << "seed " << seed;
-        EXPECT_EQ(wavesPicture[0] & 0x00FF00u, 0u);
+        EXPECT_EQ(wavesPixel(0) & 0x00FF00u, 0u);
     }
 }
 

@@ -2,9 +2,9 @@
 // frames drew, against the one that paints the whole field every frame:
 // long random scenes (creatures coming, moving and going, spit lines,
 // particles, help labels, the menu, the pause, the backgrounds and plain
-// colours changing, story screens and banners between frames) must give the
-// same picture in every frame; and the same scenes drawn with and without
-// the 256-bit ways of the sprites and the text.
+// colours changing, story screens and banners between frames, now and then
+// a full table) must give the same picture in every frame; and the same
+// scenes drawn with and without the 256-bit ways of the sprites and the text.
 #include "render_fixture.h"
 #include "app/frame_loop.h"
 #include "flow/menu.h"
@@ -71,6 +71,11 @@ void changeScene(SceneRandom &rng)
         placeRandom(rng, rng.below(rng.chance(8) ? MAX_OBJECTS : 60));
     if (objectCount < 5)
         for (int slot = objectCount; slot < 5; slot++)
+            placeRandom(rng, slot);
+    // Now and then the table fills to its last slot, and the field is drawn
+    // over more than once in a frame.
+    if (rng.chance(150))
+        for (int slot = 5; slot < MAX_OBJECTS; slot++)
             placeRandom(rng, slot);
     for (int i = 0; i < objectCount; i++) {
         GameObject &o = objects[i];
@@ -141,12 +146,14 @@ TEST_F(restore, EveryFrameOfLongRandomScenesIsTheWholeRepaint)
         SceneRandom rng{seed * 2654435761u};
         clearParticles();
         int restoredFrames = 0;
+        int fullFields = 0;
         for (int frame = 0; frame < 800; frame++) {
             changeScene(rng);
             drawBetweenFrames(rng);
             std::memcpy(before, particles, sizeof before);
             const int writeIndex = particleWriteIndex;
             restoredFrames += !drawnAreas.everywhere;
+            fullFields += !drawnAreas.everywhere && drawnAreas.fieldFull;
             renderFrame();
             restored.take();
             // The same frame again, with everything painted.
@@ -162,8 +169,10 @@ TEST_F(restore, EveryFrameOfLongRandomScenesIsTheWholeRepaint)
                 break;
             }
         }
-        // Most frames must really have taken the restoring way.
+        // Most frames must really have taken the restoring way, and some
+        // with a field too full to be restored under its marks.
         EXPECT_GT(restoredFrames, 500);
+        EXPECT_GT(fullFields, 10);
     }
 }
 
