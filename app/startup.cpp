@@ -11,6 +11,7 @@
 #include "render/backgrounds.h"
 #include "render/sprites.h"
 #include "services/controls.h"
+#include "services/framebuffer.h"
 #include "services/random.h"
 #include "services/settings.h"
 #include "services/shutdown.h"
@@ -18,6 +19,34 @@
 #include "services/window.h"
 
 static const char ERROR_TITLE[] = "Orbels: Error";
+
+// The pictures take longer to make than the desktop takes to open the window,
+// and need nothing of it, so they are made alongside: a band of the waves in
+// each of the first parts, and in the last the stars, the sprites and the
+// logo. The frame buffer's pages are taken there too, by clearing it (it is
+// still all black), so the first frame does not wait for them.
+static const int PICTURE_PARTS = WAVE_PARTS + 1;
+
+static void makePictures(int part)
+{
+    if (part < WAVE_PARTS) {
+        paintWaves(part);
+        return;
+    }
+    paintStars();
+    generateSprites();
+    convertLogoArt();
+    std::memset(frameBuffer.pixels, 0, sizeof frameBuffer.pixels);
+}
+
+// The pictures are finished before the error is shown, so nothing is still
+// being painted when the program ends.
+[[noreturn]] static void startFailed(const char *text)
+{
+    platform->waitAlongside();
+    platform->showError(text, ERROR_TITLE);
+    shutdownProgram(1);
+}
 
 void startProgram()
 {
@@ -32,19 +61,18 @@ void startProgram()
     loadSettings();
     loadSounds();
 
-    // Everything random from here on, the backgrounds included, follows from this seed.
+    // Everything random from here on, the backgrounds included, follows from
+    // this seed. Their draws are all made here, before anything else can draw;
+    // painting them draws nothing.
     seedRandom((unsigned int)platform->timeSeconds());
-    generateBackgrounds();
+    chooseBackgrounds();
+    platform->runAlongside(makePictures, PICTURE_PARTS);
 
     // Either failure is the one error the player is ever shown.
-    if (!platform->openDisplay()) {
-        platform->showError("Window registration failed!", ERROR_TITLE);
-        shutdownProgram(1);
-    }
-    if (!platform->createWindow("Orbels", PLATFORM_WIDTH, PLATFORM_HEIGHT)) {
-        platform->showError("Window creation failed!", ERROR_TITLE);
-        shutdownProgram(1);
-    }
+    if (!platform->openDisplay())
+        startFailed("Window registration failed!");
+    if (!platform->createWindow("Orbels", PLATFORM_WIDTH, PLATFORM_HEIGHT))
+        startFailed("Window creation failed!");
     windowCreated = true;
     // The window menus of our desktops cannot be extended, so iconifying
     // lives on Ctrl+F12 alone. A paint request the desktop sends on showing
@@ -64,10 +92,9 @@ void startProgram()
     }
     joysticksFound(found);
 
-    // The pictures: sprites, the logo, then the first field and the panel
-    // that the frames draw over.
-    generateSprites();
-    convertLogoArt();
+    // The first field and the panel that the frames draw over, once the
+    // pictures are done.
+    platform->waitAlongside();
     fillPlayfield();
     drawStatusPanel();
 

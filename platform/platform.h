@@ -154,6 +154,16 @@ struct PlatformApi {
     // Sleeps until timeMs() reads ms or later, in one wait where the desktop
     // allows it (an absolute clock sleep); returns at once if it already does.
     void (*sleepUntil)(uint32_t ms);
+
+    // Work beside the game, on the desktop's other processor cores: runAlongside
+    // starts work(0) .. work(parts - 1) and returns; waitAlongside returns once
+    // every part started since the last wait has ended. A backend without
+    // threads, or one that must run the same way every time, does the parts one
+    // after the other inside runAlongside. The parts may call nothing of the
+    // platform, nor touch what the caller uses until the wait, nor read the
+    // environment (the backends may change it meanwhile).
+    void (*runAlongside)(void (*work)(int part), int parts);
+    void (*waitAlongside)();
 };
 
 // The backend in use; set by main before the game starts.

@@ -25,42 +25,58 @@ namespace {
 
 const int FIELD_PIXELS = SCREEN_WIDTH * FIELD_HEIGHT;
 
-// The stars in the order they were made, for painting the whole field:
-// black and a thousand pixels cost less than reading the whole picture.
+// What chooseBackgrounds drew: each star's pixel and colour in the order
+// drawn (painting the whole field from them, black and a thousand pixels
+// cost less than reading the whole picture), and each wave's centre and length.
 struct Star {
     uint32_t offset;
     uint32_t colour;
 };
 Star starList[STAR_COUNT];
+int waveX[3], waveY[3], waveLength[3];
+// Each part of the waves works its rows out in a scratch row of its own.
+double rowWaves[WAVE_PARTS][3][SCREEN_WIDTH];
 
-void makeStars()
+}  // namespace
+
+void chooseBackgrounds()
 {
-    std::memset(starsPicture, 0, sizeof starsPicture);
     for (int i = 0; i < STAR_COUNT; i++) {
-        // Five draws in this order; a later star on the same pixel wins.
+        // Five draws in this order.
         const int x = gameRandom() % 640;
         const int y = gameRandom() % 460;
         const int r = gameRandom() % 255;
         const int g = gameRandom() % 255;
         const int b = gameRandom() % 255;
-        starsPicture[y * 640 + x] = (uint32_t)(r * 65536 + g * 256 + b);
-        starList[i] = {(uint32_t)(y * 640 + x), starsPicture[y * 640 + x]};
+        starList[i] = Star{(uint32_t)(y * 640 + x), (uint32_t)(r * 65536 + g * 256 + b)};
     }
+    for (int k = 0; k < 3; k++) {
+        waveX[k] = gameRandom() % 640;
+        waveY[k] = gameRandom() % 460;
+        waveLength[k] = gameRandom() % 30 + 25 + 10 * k;
+    }
+    // The field's pictures are new: nothing drawn over the old ones counts.
+    forgetDrawnAreas();
 }
 
-void makeWaves()
+void paintStars()
 {
-    int cx[3], cy[3], w[3];
-    for (int k = 0; k < 3; k++) {
-        cx[k] = gameRandom() % 640;
-        cy[k] = gameRandom() % 460;
-        w[k] = gameRandom() % 30 + 25 + 10 * k;
-    }
+    std::memset(starsPicture, 0, sizeof starsPicture);
+    // A later star on the same pixel wins.
+    for (const Star &star : starList)
+        starsPicture[star.offset] = star.colour;
+}
+
+void paintWaves(int part)
+{
+    const int *cx = waveX, *cy = waveY, *w = waveLength;
     // A wave's value depends only on the distance |x - cx| along a row, so
     // each row works out one cosine per distance and reads it from both
     // sides of the centre; the sum is then formed in the same order as ever.
-    static double rowWave[3][SCREEN_WIDTH];
-    for (int y = 0; y < FIELD_HEIGHT; y++) {
+    double(*rowWave)[SCREEN_WIDTH] = rowWaves[part];
+    const int first = FIELD_HEIGHT * part / WAVE_PARTS;
+    const int end = FIELD_HEIGHT * (part + 1) / WAVE_PARTS;
+    for (int y = first; y < end; y++) {
         for (int k = 0; k < 3; k++) {
             const int dy = y - cy[k];
             const int reach = cx[k] > SCREEN_WIDTH - 1 - cx[k] ? cx[k] : SCREEN_WIDTH - 1 - cx[k];
@@ -77,6 +93,8 @@ void makeWaves()
         }
     }
 }
+
+namespace {
 
 // count pixels of the waves from their shades: a shade s is the pixel
 // s << 16 | s, which is s paired with itself as two 16-bit halves.
@@ -154,9 +172,10 @@ void fillBackground(int plain)
 
 void generateBackgrounds()
 {
-    makeStars();
-    makeWaves();
-    forgetDrawnAreas();
+    chooseBackgrounds();
+    paintStars();
+    for (int part = 0; part < WAVE_PARTS; part++)
+        paintWaves(part);
 }
 
 void convertLogoArt()

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 const int STAR_COUNT = 1150;
+// The waves are painted in this many bands of rows, each on its own.
+const int WAVE_PARTS = 3;
 
 extern uint32_t starsPicture[640 * 460];
 // The waves are shades of magenta, red and blue alike and no green, so they
@@ -18,6 +20,15 @@ inline uint32_t wavesPixel(int offset)
 }
 extern char logoArt[32][33];
 
+// Everything random in the two pictures, drawn from the game's generator:
+// the stars, then the waves. Painting them draws nothing and touches nothing
+// but the picture, so the parts may run at the same time as each other and
+// as anything that leaves the pictures alone: paintStars, and paintWaves for
+// each part 0 .. WAVE_PARTS - 1.
+void chooseBackgrounds();
+void paintStars();
+void paintWaves(int part);
+// All of it in one go.
 void generateBackgrounds();
 void convertLogoArt();
 void fillPlayfield();

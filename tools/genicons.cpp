@@ -1,10 +1,13 @@
 // genicons: writes the game's icon as orbels-SIZE.png (RGBA) into the folder
 // given, one file for each size named after it; the build runs it for the
-// hicolor sizes that the install and the package put in place.
+// hicolor sizes that the install and the package put in place. With --array
+// it writes one size as the body of a C array instead, for the SDL game's
+// window icon.
 #include "platform/sdl/sdl_icon.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <png.h>
 
 static bool writeRgbaPng(const char *path, const uint32_t *argb, int size)
@@ -39,20 +42,51 @@ static bool writeRgbaPng(const char *path, const uint32_t *argb, int size)
     return fclose(file) == 0;
 }
 
+// The 0xAARRGGBB pixels, rows top first, eight to a line.
+static bool writeArray(const char *path, const uint32_t *argb, int size)
+{
+    FILE *file = fopen(path, "w");
+    if (!file)
+        return false;
+    fprintf(file, "// The game's icon at %d x %d pixels, written by genicons.\n", size, size);
+    for (int i = 0; i < size * size; i++)
+        fprintf(file, "0x%08X,%s", (unsigned)argb[i], i % 8 == 7 ? "\n" : " ");
+    return fclose(file) == 0;
+}
+
+static long parseSize(const char *text)
+{
+    char *end = nullptr;
+    long size = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || size < 16 || size > ICON_MAX_SIZE) {
+        fprintf(stderr, "genicons: a size is 16 to %d pixels, not '%s'\n", ICON_MAX_SIZE, text);
+        return 0;
+    }
+    return size;
+}
+
 int main(int argc, char **argv)
 {
+    static uint32_t pixels[ICON_MAX_SIZE * ICON_MAX_SIZE];
+    if (argc == 4 && strcmp(argv[1], "--array") == 0) {
+        long size = parseSize(argv[3]);
+        if (size == 0)
+            return 2;
+        drawIcon((int)size, pixels);
+        if (!writeArray(argv[2], pixels, (int)size)) {
+            fprintf(stderr, "genicons: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: genicons FOLDER SIZE...\n");
+        fprintf(stderr, "usage: genicons FOLDER SIZE...\n       genicons --array FILE SIZE\n");
         return 2;
     }
-    static uint32_t pixels[ICON_MAX_SIZE * ICON_MAX_SIZE];
     for (int i = 2; i < argc; i++) {
-        char *end = nullptr;
-        long size = strtol(argv[i], &end, 10);
-        if (end == argv[i] || *end != '\0' || size < 16 || size > ICON_MAX_SIZE) {
-            fprintf(stderr, "genicons: a size is 16 to %d pixels, not '%s'\n", ICON_MAX_SIZE, argv[i]);
+        long size = parseSize(argv[i]);
+        if (size == 0)
             return 2;
-        }
         char path[4096];
         snprintf(path, sizeof path, "%s/orbels-%ld.png", argv[1], size);
         drawIcon((int)size, pixels);

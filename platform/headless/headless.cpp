@@ -321,6 +321,15 @@ int64_t timeSeconds()
     return seedTime;
 }
 
+// The tests and tools want every run the same: the parts run here, in order.
+void runAlongside(void (*work)(int part), int parts)
+{
+    for (int part = 0; part < parts; part++)
+        work(part);
+}
+
+void waitAlongside() {}
+
 void showCursor(bool shown)
 {
     cursorShown = shown;
@@ -509,6 +518,8 @@ const PlatformApi headlessPlatform = {
     joystickStatus,
     waitForMessageTimeout,
     sleepUntil,
+    runAlongside,
+    waitAlongside,
 };
 
 void headlessReset()

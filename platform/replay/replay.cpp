@@ -413,6 +413,17 @@ int joystickStatus(int id, char *buffer, int size)
     return result;
 }
 
+// Work alongside tells the game nothing, so nothing of it is written.
+void runAlongside(void (*work)(int part), int parts)
+{
+    inner->runAlongside(work, parts);
+}
+
+void waitAlongside()
+{
+    inner->waitAlongside();
+}
+
 }  // namespace recorder
 
 static const PlatformApi recordingPlatform = {
@@ -451,6 +462,8 @@ static const PlatformApi recordingPlatform = {
     recorder::joystickStatus,
     recorder::waitForMessageTimeout,
     recorder::sleepUntil,
+    recorder::runAlongside,
+    recorder::waitAlongside,
 };
 
 const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *path)
@@ -951,6 +964,17 @@ int joystickStatus(int id, char *buffer, int size)
     return int(event.field[1]);
 }
 
+// Nothing of it is in the file: the work is done by the desktop that shows the replay.
+void runAlongside(void (*work)(int part), int parts)
+{
+    outputs->runAlongside(work, parts);
+}
+
+void waitAlongside()
+{
+    outputs->waitAlongside();
+}
+
 }  // namespace player
 
 static const PlatformApi replayPlatform = {
@@ -989,6 +1013,8 @@ static const PlatformApi replayPlatform = {
     player::joystickStatus,
     player::waitForMessageTimeout,
     player::sleepUntil,
+    player::runAlongside,
+    player::waitAlongside,
 };
 
 const PlatformApi *startReplay(const PlatformApi *outputPlatform, const char *path, int options)

@@ -6,7 +6,7 @@
 
 // Makes the voices ready; without a device every voice still opens and plays silently.
 void sdlAudioStart();
-// Opens the device, once, after the first picture is shown (the SDL present calls it).
+// Opens the device, once, after the first pictures are shown (the SDL present calls it).
 void sdlAudioOpenDevice();
 void sdlAudioStop();
 int sdlOpenVoice();

@@ -20,6 +20,8 @@ namespace {
 // so at once, with no socket opened and no bus started for us.
 const char NO_BUS[] = "disabled:";
 const char DEFAULT_SYSTEM_BUS[] = "unix:path=/var/run/dbus/system_bus_socket";
+// Where libdbus looks for dbus-launch before the PATH.
+const char BUS_LAUNCHER_FOLDER[] = "/usr/bin";
 
 long long nowMs()
 {
@@ -184,6 +186,24 @@ bool guardOne(const char *variable, const char *fallback, int deadlineMs)
 
 }  // namespace
 
+bool busLauncherFound(const char *searchPath)
+{
+    const char *folder = searchPath;
+    while (folder && *folder) {
+        const char *colon = strchr(folder, ':');
+        const size_t length = colon ? (size_t)(colon - folder) : strlen(folder);
+        char path[4096];
+        // An empty entry is the current folder, as for the shell.
+        if (length + sizeof "/dbus-launch" <= sizeof path) {
+            snprintf(path, sizeof path, "%.*s/dbus-launch", (int)length, length > 0 ? folder : ".");
+            if (access(path, X_OK) == 0)
+                return true;
+        }
+        folder = colon ? colon + 1 : nullptr;
+    }
+    return false;
+}
+
 bool busAnswers(const char *address, int deadlineMs)
 {
     if (!address)
@@ -202,6 +222,19 @@ int guardBuses(int deadlineMs)
         snprintf(runtimeBus, sizeof runtimeBus, "unix:path=%s/bus", runtime);
     if (!getenv("DBUS_SESSION_BUS_ADDRESS") && runtimeBus[0] && access(runtimeBus + 10, F_OK) != 0)
         runtimeBus[0] = 0;
+    // With no session bus to be found, libdbus asks dbus-launch (where it was
+    // installed, then on the PATH) for the display's; SDL, the sound server's
+    // library and the tray each fork the game for it. Without the program
+    // none of them can find one, and the forks only cost the start-up time.
+    if (!getenv("DBUS_SESSION_BUS_ADDRESS") && !runtimeBus[0]) {
+        char search[8192];
+        const char *path = getenv("PATH");
+        snprintf(search, sizeof search, "%s:%s", BUS_LAUNCHER_FOLDER, path ? path : "");
+        if (!busLauncherFound(search)) {
+            setenv("DBUS_SESSION_BUS_ADDRESS", NO_BUS, 1);
+            replaced++;
+        }
+    }
     replaced += guardOne("DBUS_SESSION_BUS_ADDRESS", runtimeBus[0] ? runtimeBus : nullptr, deadlineMs);
     replaced += guardOne("DBUS_SYSTEM_BUS_ADDRESS", DEFAULT_SYSTEM_BUS, deadlineMs);
     return replaced;

@@ -9,8 +9,13 @@
 // answering (it is not ours to judge); a refused or missing socket does not.
 bool busAnswers(const char *address, int deadlineMs);
 
+// Whether dbus-launch, which libdbus runs to find a session bus nobody named,
+// is in one of the colon-separated folders.
+bool busLauncherFound(const char *searchPath);
+
 // The session and system buses that take the connection and then do not
 // answer in time are replaced in the environment by an address nothing can
 // connect to, so every library fails at once and the game goes on without
-// them. Returns how many were replaced.
+// them; so is a session bus that nothing names and no dbus-launch can find.
+// Returns how many were replaced.
 int guardBuses(int deadlineMs);

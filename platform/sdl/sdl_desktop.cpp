@@ -4,7 +4,6 @@
 #include "platform/sdl/sdl_desktop.h"
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_icon.h"
 #include "platform/sdl/sdl_prefs.h"
 #include "platform/sdl/sdl_tray.h"
 
@@ -106,12 +105,16 @@ void desktopWindowSize(int *width, int *height)
     windowedHeight = *height;
 }
 
+// drawIcon at 32 pixels, drawn when the game is built (tools/genicons): at
+// start-up it would cost more than a millisecond before the window is up.
+static uint32_t windowIcon[32 * 32] = {
+#include "window_icon.inc"
+};
+
 void desktopWindowCreated(SDL_Window *window)
 {
-    static uint32_t pixels[32 * 32];
-    drawIcon(32, pixels);
     SDL_Surface *icon =
-        SDL_CreateRGBSurfaceFrom(pixels, 32, 32, 32, 32 * 4, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+        SDL_CreateRGBSurfaceFrom(windowIcon, 32, 32, 32, 32 * 4, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
     if (icon) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);

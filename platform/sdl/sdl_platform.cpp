@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/message_queue.h"
+#include "platform/sdl/sdl_alongside.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_keys.h"
@@ -327,6 +328,8 @@ void pumpSdlEvents()
 
 bool openDisplay()
 {
+    // The first present copies the whole picture into the last frame.
+    sdlPreparePagesAlongside(lastFrame, sizeof lastFrame);
     sessionPrepare();
     sdlPadsPrepare();
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -340,8 +343,9 @@ bool openDisplay()
     // SDL opens an X input method for typed text, and libX11's own one parses
     // the locale's whole table of compose sequences (thousands of lines in a
     // UTF-8 locale, a good part of the start-up). The game reads keys by their
-    // scan codes and never takes text, so it is given an empty table. No other
-    // thread runs yet, so changing the environment is safe.
+    // scan codes and never takes text, so it is given an empty table. The
+    // only other threads yet are the ones alongside (sdl_alongside), whose
+    // work reads nothing of the environment, so changing it is safe.
     char composeFile[1024] = "";
     const char *before = std::getenv("XCOMPOSEFILE");
     bool replaced = !before || std::strlen(before) < sizeof composeFile;
@@ -368,8 +372,6 @@ bool openDisplay()
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    // No joystick service is no reason not to play.
-    sdlPadsStart();
     desktopTrayStart();
     return true;
 }
@@ -392,6 +394,11 @@ bool createWindow(const char *title, int, int)
     drawsOnSurface = driver && SDL_strcasecmp(driver, "software") == 0 &&
                      (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
                      SDL_GetWindowSurface(window) != nullptr;
+    // The window's image is new memory, written whole by the first present.
+    if (drawsOnSurface) {
+        SDL_Surface *surface = SDL_GetWindowSurface(window);
+        sdlPreparePagesAlongside(surface->pixels, (size_t)surface->h * (size_t)surface->pitch);
+    }
     if (!drawsOnSurface) {
         // No vsync: the frame loop paces itself, and a blocking present would
         // make it wait twice.
@@ -673,6 +680,27 @@ void presentWithRenderer(const uint32_t *pixels, const PlatformChanges *changes)
     pictureLost = false;
 }
 
+// What the first picture need not wait for: the sound device (finding a
+// sound server takes a few milliseconds, and the game plays nothing before its
+// first picture) and the pads (SDL's joystick layer loads libudev and looks
+// through every input device). The pads there now are announced as plugged
+// in, which the game takes just as it takes pads found at its start; no
+// joystick service is no reason not to play.
+void startAfterFirstPictures()
+{
+    static bool begun;
+    if (begun)
+        return;
+    begun = true;
+    sdlAudioOpenDevice();
+    if (!sdlPadsStart())
+        return;
+    for (int id = 0; id < sdlPadsStartCount(); id++) {
+        if (sdlPadsStatus(id, nullptr, 0) == JOYSTICK_PRESENT)
+            post(PMSG_JOYSTICK_ADDED, id);
+    }
+}
+
 void present(const uint32_t *pixels, const PlatformChanges *changes)
 {
     if (drawsOnSurface)
@@ -681,7 +709,12 @@ void present(const uint32_t *pixels, const PlatformChanges *changes)
         presentWithRenderer(pixels, changes);
     else
         pictureLost = true;
-    sdlAudioOpenDevice();
+    // After the second picture, so the first present returns as soon as its
+    // picture is on the screen.
+    static bool pictureShown;
+    if (pictureShown)
+        startAfterFirstPictures();
+    pictureShown = true;
 }
 
 // The game's timer is the monotonic clock from start-up, so that a frame's
@@ -786,6 +819,7 @@ void hideTrayIcon()
 
 void popUpTrayMenu(int, int) {}
 
+// The pads start after the first pictures (see present): at the game's start there are none yet.
 int joystickDeviceCount()
 {
     return sdlPadsStartCount();
@@ -843,11 +877,12 @@ void sdlSetDisplayLostHandler(void (*handler)())
 }
 
 const PlatformApi sdlPlatform = {
-    openDisplay,   createWindow,  showWindow,     activateWindow,        destroyWindow,
-    passToDesktop, showError,     pollMessage,    waitForMessage,        postMessage,
-    present,       timeMs,        sleepMs,        timeSeconds,           showCursor,
-    confineCursor, releaseCursor, cursorPosition, screenSaverEnabled,    setScreenSaver,
-    showTrayIcon,  hideTrayIcon,  popUpTrayMenu,  joystickDeviceCount,   readJoystick,
-    sdlOpenVoice,  sdlPlayVoice,  sdlResetVoice,  sdlCloseVoice,         endFrame,
-    exitProcess,   keyName,       joystickStatus, waitForMessageTimeout, sleepUntil,
+    openDisplay,     createWindow,     showWindow,     activateWindow,        destroyWindow,
+    passToDesktop,   showError,        pollMessage,    waitForMessage,        postMessage,
+    present,         timeMs,           sleepMs,        timeSeconds,           showCursor,
+    confineCursor,   releaseCursor,    cursorPosition, screenSaverEnabled,    setScreenSaver,
+    showTrayIcon,    hideTrayIcon,     popUpTrayMenu,  joystickDeviceCount,   readJoystick,
+    sdlOpenVoice,    sdlPlayVoice,     sdlResetVoice,  sdlCloseVoice,         endFrame,
+    exitProcess,     keyName,          joystickStatus, waitForMessageTimeout, sleepUntil,
+    sdlRunAlongside, sdlWaitAlongside,
 };

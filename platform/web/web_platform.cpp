@@ -482,6 +482,15 @@ void sleepUntil(uint32_t ms)
         yieldToPage(ahead);
 }
 
+// The page is built without threads: the parts run here, in order.
+void runAlongside(void (*work)(int part), int parts)
+{
+    for (int part = 0; part < parts; part++)
+        work(part);
+}
+
+void waitAlongside() {}
+
 int64_t timeSeconds()
 {
     if (!seedRead) {
@@ -712,6 +721,8 @@ const PlatformApi webPlatform = {
     joystickStatus,
     waitForMessageTimeout,
     sleepUntil,
+    runAlongside,
+    waitAlongside,
 };
 
 bool webRestoreStoredFile(const char *path)

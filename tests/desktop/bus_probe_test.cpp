@@ -1,6 +1,7 @@
 // The first look at a D-Bus address (platform/sdl/sdl_bus): a socket that
 // answers, one that accepts and keeps silent, one that refuses, and the
-// address forms libdbus takes (lists, abstract names, escapes, other kinds).
+// address forms libdbus takes (lists, abstract names, escapes, other kinds);
+// and a session bus nobody names, with or without dbus-launch to find one.
 #include "platform/sdl/sdl_bus.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -178,6 +180,92 @@ TEST_F(busProbe, OnlyASilentBusIsTakenOutOfTheEnvironment)
         setenv("DBUS_SYSTEM_BUS_ADDRESS", system.c_str(), 1);
     else
         unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
+// The variables guardBuses reads, put back as they were when a test ends.
+struct SavedVariables {
+    static constexpr const char *NAMES[] = {"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS", "XDG_RUNTIME_DIR",
+                                            "PATH"};
+    std::string values[4];
+    bool set[4];
+    SavedVariables()
+    {
+        for (int i = 0; i < 4; i++) {
+            const char *value = getenv(NAMES[i]);
+            set[i] = value != nullptr;
+            values[i] = value ? value : "";
+        }
+    }
+    ~SavedVariables()
+    {
+        for (int i = 0; i < 4; i++) {
+            if (set[i])
+                setenv(NAMES[i], values[i].c_str(), 1);
+            else
+                unsetenv(NAMES[i]);
+        }
+    }
+};
+
+void writeFile(const std::string &path, mode_t mode)
+{
+    FILE *file = fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr) << path;
+    fputs("#!/bin/sh\nexit 1\n", file);
+    fclose(file);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+}
+
+TEST_F(busProbe, TheLauncherIsLookedForInEveryFolderOfTheSearch)
+{
+    const std::string with = folder + "/with", without = folder + "/without", unrunnable = folder + "/unrunnable";
+    for (const std::string &f : {with, without, unrunnable})
+        ASSERT_EQ(mkdir(f.c_str(), 0700), 0);
+    writeFile(with + "/dbus-launch", 0700);
+    writeFile(unrunnable + "/dbus-launch", 0600);
+    struct {
+        std::string search;
+        bool found;
+    } cases[] = {
+        {with, true},
+        {without, false},
+        {unrunnable, false},
+        {without + ":" + unrunnable + ":" + with, true},
+        {without + "::" + unrunnable, false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(busLauncherFound(c.search.c_str()), c.found) << "'" << c.search << "'";
+}
+
+TEST_F(busProbe, ASessionBusNobodyNamesIsTakenOutWhenNoLauncherCanFindOne)
+{
+    if (access("/usr/bin/dbus-launch", X_OK) == 0)
+        GTEST_SKIP() << "dbus-launch is installed where libdbus looks first";
+    SavedVariables saved;
+    const std::string launcher = folder + "/bin";
+    ASSERT_EQ(mkdir(launcher.c_str(), 0700), 0);
+    // No variable, and no bus in the runtime folder either.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    setenv("PATH", launcher.c_str(), 1);
+    EXPECT_EQ(guardBuses(300), 1);
+    EXPECT_STREQ(getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
+
+    // With dbus-launch there, libdbus may yet find the display's bus.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    writeFile(launcher + "/dbus-launch", 0700);
+    EXPECT_EQ(guardBuses(300), 0);
+    EXPECT_EQ(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+
+    // A bus in the runtime folder is libdbus's to find, launcher or not.
+    unlink((launcher + "/dbus-launch").c_str());
+    socklen_t size;
+    const sockaddr_un busAt = pathAddress(folder + "/bus", &size);
+    FakeBus talking(busAt, size, true);
+    EXPECT_EQ(guardBuses(300), 0);
+    EXPECT_EQ(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
 }
 
 }  // namespace

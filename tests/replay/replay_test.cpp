@@ -22,7 +22,7 @@ namespace {
 struct Fake {
     uint32_t random;
     uint32_t clock;
-    int presents, sleeps, frames, voicesPlayed, shownCursor, clipped;
+    int presents, sleeps, frames, voicesPlayed, shownCursor, clipped, waitsAlongside;
     uint64_t sleptMs;
     uint64_t spansNamed;  // the words of every present's changed spans, added up
     int lastExit;
@@ -83,6 +83,15 @@ void fSleepUntil(uint32_t ms)
 {
     fake.sleeps++;
     fake.sleptMs += ms - fake.clock;
+}
+void fRunAlongside(void (*work)(int), int parts)
+{
+    for (int part = 0; part < parts; part++)
+        work(part);
+}
+void fWaitAlongside()
+{
+    fake.waitsAlongside++;
 }
 bool fWaitTimeout(uint32_t ms)
 {
@@ -163,10 +172,11 @@ int fJoyStatus(int, char *buffer, int size)
 }
 
 const PlatformApi fakePlatform = {
-    fRegister, fCreate,   fShow,     fNothing, fNothing, fMessage,    fBox,         fPeek,       fNothing,
-    fMessage,  fPresent,  fTime,     fSleep,   fSeconds, fShowCursor, fClip,        fNothing,    fCursor,
-    fSaver,    fSetSaver, fTip,      fNothing, fTray,    fJoyCount,   fReadJoy,     fOpenVoice,  fPlay,
-    fVoice,    fVoice,    fEndFrame, fExit,    fKeyName, fJoyStatus,  fWaitTimeout, fSleepUntil,
+    fRegister,  fCreate,      fShow,       fNothing,      fNothing,       fMessage,  fBox,        fPeek,
+    fNothing,   fMessage,     fPresent,    fTime,         fSleep,         fSeconds,  fShowCursor, fClip,
+    fNothing,   fCursor,      fSaver,      fSetSaver,     fTip,           fNothing,  fTray,       fJoyCount,
+    fReadJoy,   fOpenVoice,   fPlay,       fVoice,        fVoice,         fEndFrame, fExit,       fKeyName,
+    fJoyStatus, fWaitTimeout, fSleepUntil, fRunAlongside, fWaitAlongside,
 };
 
 void resetFake(uint32_t seed)
@@ -193,12 +203,25 @@ bool programAsksNames = true;
 // Nor did programs from before the waits with an end and the sleeps to a deadline.
 bool programWaitsAndSleeps = true;
 
+// What the work alongside did: each part leaves a mark of its own.
+int alongsideDone[3];
+
+void workAlongside(int part)
+{
+    alongsideDone[part] = part * part + 1;
+}
+
 void runProgram(const PlatformApi *api, const Variant &variant)
 {
     told.clear();
     told.push_back(api->timeSeconds());
+    // Work alongside is no input: recordings from before it replay with it.
+    std::memset(alongsideDone, 0, sizeof alongsideDone);
+    api->runAlongside(workAlongside, 3);
     told.push_back(api->openDisplay());
     told.push_back(api->createWindow("Orbels", 640, 512));
+    api->waitAlongside();
+    told.insert(told.end(), alongsideDone, alongsideDone + 3);
     api->showWindow(true);
     api->activateWindow();
     told.push_back(api->screenSaverEnabled());
@@ -351,10 +374,12 @@ TEST(replayLayers, RoundTripTellsTheProgramTheSameThings)
     int recordedPresents = fake.presents;
     uint64_t recordedSpans = fake.spansNamed;
     uint64_t recordedSleep = fake.sleptMs;
+    EXPECT_EQ(fake.waitsAlongside, 1);
 
     EXPECT_EQ(replayProgram(path, variant), 42) << replayError();
     EXPECT_EQ(told, recorded);
-    // The outputs still reach the backend: pictures, sleeps and frames.
+    // The outputs still reach the backend: pictures, sleeps, frames and the work alongside.
+    EXPECT_EQ(fake.waitsAlongside, 1);
     EXPECT_EQ(fake.presents, recordedPresents);
     EXPECT_NE(recordedSpans, 0u);
     EXPECT_EQ(fake.spansNamed, recordedSpans);
