@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tools/lib/field_copy.h"
 #include "app/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_upscale.h"
@@ -135,27 +136,6 @@ const bool titleCaptured = captureTitle();
 
 // ---------------------------------------------------------------- the runs
 
-double memcpySeconds()
-{
-    const int pixels = PLATFORM_WIDTH * 460;
-    static uint32_t from[pixels], to[pixels];
-    for (int i = 0; i < pixels; i++)
-        from[i] = (uint32_t)i * 2654435761u;
-    const int batches = 21, copies = 20;
-    double times[batches];
-    for (int b = 0; b < batches; b++) {
-        auto start = std::chrono::steady_clock::now();
-        for (int c = 0; c < copies; c++) {
-            std::memcpy(to, from, sizeof to);
-            benchmark::DoNotOptimize(to);
-            benchmark::ClobberMemory();
-        }
-        times[b] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / copies;
-    }
-    std::sort(times, times + batches);
-    return times[batches / 2];
-}
-
 // Each pass presents the frames in order from the first, the window's copy
 // starting as the first, and times the presents alone; state.range(0) says
 // whether the spans named are used. All of it is in the cache, as it is not
@@ -173,7 +153,7 @@ void BM_TitlePresentAt2x(benchmark::State &state)
     static uint32_t last[PICTURE_PIXELS], frame[PICTURE_PIXELS];
     std::vector<uint32_t> window((size_t)layout.width * layout.height);
     bool tiles[TILE_ROWS * TILE_COLUMNS];
-    const double anchor = memcpySeconds();
+    const double anchor = fieldCopySeconds();
     double seconds = 0;
     long presents = 0, tilesChanged = 0;
     for (auto _ : state) {

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tools/lib/field_copy.h"
 #include "app/frame_loop.h"
 #include "app/startup.h"
 #include "platform/headless/headless.h"
@@ -32,30 +33,6 @@
 #include "world/particles.h"
 
 namespace {
-
-const int FIELD_PIXELS = SCREEN_WIDTH * FIELD_HEIGHT;
-
-// The anchor: the median of batches of play-field copies between buffers of
-// their own, so the frame buffer and its restore are left alone.
-double memcpySeconds()
-{
-    static uint32_t from[FIELD_PIXELS], to[FIELD_PIXELS];
-    for (int i = 0; i < FIELD_PIXELS; i++)
-        from[i] = (uint32_t)i * 2654435761u;
-    const int batches = 21, copies = 20;
-    double times[batches];
-    for (int b = 0; b < batches; b++) {
-        auto start = std::chrono::steady_clock::now();
-        for (int c = 0; c < copies; c++) {
-            std::memcpy(to, from, sizeof to);
-            benchmark::DoNotOptimize(to);
-            benchmark::ClobberMemory();
-        }
-        times[b] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / copies;
-    }
-    std::sort(times, times + batches);
-    return times[batches / 2];
-}
 
 // The frames' own time (the set-up between them left out) over the copy's.
 struct FrameClock {
@@ -257,7 +234,7 @@ void BM_RenderFrameRecordedCrowded(benchmark::State &state)
     putScene(crowded);
     forgetDrawnAreas();
     renderFrame();
-    const double anchor = memcpySeconds();
+    const double anchor = fieldCopySeconds();
     FrameClock clock;
     for (auto _ : state) {
         state.PauseTiming();
@@ -346,7 +323,7 @@ void BM_RenderFrameFullestTable(benchmark::State &state)
     helpMode = (int)state.range(0);
     forgetDrawnAreas();
     renderFrame();
-    const double anchor = memcpySeconds();
+    const double anchor = fieldCopySeconds();
     FrameClock clock;
     int frame = 0;
     for (auto _ : state) {
@@ -375,7 +352,7 @@ void BM_PictureHash(benchmark::State &state)
     static uint32_t picture[SCREEN_WIDTH * SCREEN_HEIGHT];
     for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; i++)
         picture[i] = (uint32_t)i * 2246822519u;
-    const double anchor = memcpySeconds();
+    const double anchor = fieldCopySeconds();
     FrameClock clock;
     uint64_t h = 0;
     for (auto _ : state) {

@@ -17,6 +17,7 @@
 #include "services/framebuffer.h"
 #include "services/shutdown.h"
 #include "app/startup.h"
+#include "tools/lib/field_copy.h"
 #include "tools/lib/input_script.h"
 #include "tools/lib/picture_hash.h"
 #include "tools/lib/png_writer.h"
@@ -191,31 +192,6 @@ void addCapture(int kind, const char *option, const char *value)
 unsigned long long screenHash()
 {
     return pictureHash(headlessScreen(), (size_t)PLATFORM_WIDTH * PLATFORM_HEIGHT);
-}
-
-// The median time of a memcpy of the 640x460 play field, between buffers of
-// its own; --bench sets the passes beside it.
-double fieldCopySeconds()
-{
-    const int pixels = SCREEN_WIDTH * FIELD_HEIGHT;
-    static uint32_t from[pixels], to[pixels];
-    for (int i = 0; i < pixels; i++)
-        from[i] = (uint32_t)i * 2654435761u;
-    const int batches = 21, copies = 20;
-    double times[batches];
-    for (int b = 0; b < batches; b++) {
-        timespec start, end;
-        clock_gettime(CLOCK_MONOTONIC, &start);
-        for (int c = 0; c < copies; c++) {
-            std::memcpy(to, from, sizeof to);
-            // The copy must happen: the next reads what it wrote.
-            from[c] ^= to[(c * 7919) % pixels] & 1;
-        }
-        clock_gettime(CLOCK_MONOTONIC, &end);
-        times[b] = ((double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9) / copies;
-    }
-    std::sort(times, times + batches);
-    return times[batches / 2];
 }
 
 // During a replay the game's time is the recorded clock, not the backend's.
