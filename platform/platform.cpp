@@ -3,3 +3,11 @@
 #include "platform/platform.h"
 
 const PlatformApi *platform = nullptr;
+
+void runPartsInTurn(void (*work)(int part), int parts)
+{
+    for (int part = 0; part < parts; part++)
+        work(part);
+}
+
+void waitForNoParts() {}

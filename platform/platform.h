@@ -168,3 +168,8 @@ struct PlatformApi {
 
 // The backend in use; set by main before the game starts.
 extern const PlatformApi *platform;
+
+// runAlongside and waitAlongside for a backend with no other threads: the
+// parts one after the other, so there is never anything to wait for.
+void runPartsInTurn(void (*work)(int part), int parts);
+void waitForNoParts();

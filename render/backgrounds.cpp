@@ -337,6 +337,22 @@ int restoreCost()
     return cost;
 }
 
+// The single pixels the particles drew, back to the field's background.
+void restoreParticlePixels(int kind, uint32_t colour)
+{
+    uint32_t *const p = frameBuffer.pixels;
+    if (kind == 0) {
+        for (int i = 0; i < drawnAreas.pixelCount; i++)
+            p[drawnAreas.pixels[i]] = colour;
+    } else if (kind == 1) {
+        for (int i = 0; i < drawnAreas.pixelCount; i++)
+            p[drawnAreas.pixels[i]] = starsPicture[drawnAreas.pixels[i]];
+    } else {
+        for (int i = 0; i < drawnAreas.pixelCount; i++)
+            p[drawnAreas.pixels[i]] = wavesPixel((int)drawnAreas.pixels[i]);
+    }
+}
+
 }  // namespace
 
 // The plain colour goes with the mode and the level, so a change of either
@@ -364,19 +380,8 @@ void restorePlayfield()
             forRuns(words, [&](int first, int end) { restoreSpan(y, first, end, kind, colour); });
         }
         // Particles only ever reach the field, which the whole copy has done.
-        uint32_t *const p = frameBuffer.pixels;
-        if (wholeField) {
-            // nothing left under them
-        } else if (background == 0) {
-            for (int i = 0; i < drawnAreas.pixelCount; i++)
-                p[drawnAreas.pixels[i]] = colour;
-        } else if (background == 1) {
-            for (int i = 0; i < drawnAreas.pixelCount; i++)
-                p[drawnAreas.pixels[i]] = starsPicture[drawnAreas.pixels[i]];
-        } else {
-            for (int i = 0; i < drawnAreas.pixelCount; i++)
-                p[drawnAreas.pixels[i]] = wavesPixel((int)drawnAreas.pixels[i]);
-        }
+        if (!wholeField)
+            restoreParticlePixels(kind, colour);
     }
     restoredBackground = background;
     restoredPlain = plain;

@@ -321,15 +321,6 @@ int64_t timeSeconds()
     return seedTime;
 }
 
-// The tests and tools want every run the same: the parts run here, in order.
-void runAlongside(void (*work)(int part), int parts)
-{
-    for (int part = 0; part < parts; part++)
-        work(part);
-}
-
-void waitAlongside() {}
-
 void showCursor(bool shown)
 {
     cursorShown = shown;
@@ -518,8 +509,9 @@ const PlatformApi headlessPlatform = {
     joystickStatus,
     waitForMessageTimeout,
     sleepUntil,
-    runAlongside,
-    waitAlongside,
+    // The tests and tools want every run the same.
+    runPartsInTurn,
+    waitForNoParts,
 };
 
 void headlessReset()

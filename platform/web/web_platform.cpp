@@ -482,15 +482,6 @@ void sleepUntil(uint32_t ms)
         yieldToPage(ahead);
 }
 
-// The page is built without threads: the parts run here, in order.
-void runAlongside(void (*work)(int part), int parts)
-{
-    for (int part = 0; part < parts; part++)
-        work(part);
-}
-
-void waitAlongside() {}
-
 int64_t timeSeconds()
 {
     if (!seedRead) {
@@ -721,8 +712,9 @@ const PlatformApi webPlatform = {
     joystickStatus,
     waitForMessageTimeout,
     sleepUntil,
-    runAlongside,
-    waitAlongside,
+    // The page is built without threads.
+    runPartsInTurn,
+    waitForNoParts,
 };
 
 bool webRestoreStoredFile(const char *path)
