@@ -104,7 +104,9 @@ void addMarks(PlatformChanges *changes)
         changes->spans[y][0] |= drawnAreas.rows[y][0];
         changes->spans[y][1] |= drawnAreas.rows[y][1];
     }
-    for (int i = 0; i < drawnAreas.pixelCount; i++) {
+    // The particles only ever reach the field, which a full field names whole.
+    const int pixelCount = drawnAreas.fieldFull ? 0 : drawnAreas.pixelCount;
+    for (int i = 0; i < pixelCount; i++) {
         const uint32_t at = drawnAreas.pixels[i];
         const uint32_t column = (at % SCREEN_WIDTH) >> DRAWN_COLUMN_SHIFT;
         changes->spans[at / SCREEN_WIDTH][column >> 6] |= 1ull << (column & 63);
@@ -143,9 +145,13 @@ void clearDrawnAreas()
         everythingChanged = true;
     else
         addMarks(&clearedMarks);
+    // A field that filled up is likely to fill up again next frame: it is
+    // then not marked from the start, and marked again the frame after one
+    // that stayed below the limit.
+    const bool wasFull = !drawnAreas.everywhere && drawnAreas.fieldSum > DRAWN_FIELD_LIMIT;
     drawnAreas.everywhere = false;
     std::memset(drawnAreas.rows, 0, sizeof drawnAreas.rows);
-    drawnAreas.fieldFull = false;
+    drawnAreas.fieldFull = wasFull;
     drawnAreas.fieldSum = 0;
     drawnAreas.pixelCount = 0;
 }
@@ -180,9 +186,11 @@ void markDrawn(int x, int y, int width, int height)
     int row = top;
     if (row < FIELD_HEIGHT) {
         const int fieldBottom = bottom < FIELD_HEIGHT ? bottom : FIELD_HEIGHT;
-        if (!drawnAreas.fieldFull) {
+        // Summed on while the field is full, to tell whether it still is,
+        // and no further than the limit, so that it cannot overflow.
+        if (drawnAreas.fieldSum <= DRAWN_FIELD_LIMIT) {
             drawnAreas.fieldSum += ((last - first + 1) << DRAWN_COLUMN_SHIFT) * (fieldBottom - top);
-            drawnAreas.fieldFull = drawnAreas.fieldSum > DRAWN_FIELD_LIMIT;
+            drawnAreas.fieldFull = drawnAreas.fieldFull || drawnAreas.fieldSum > DRAWN_FIELD_LIMIT;
         }
         if (drawnAreas.fieldFull)
             row = fieldBottom;

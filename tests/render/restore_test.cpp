@@ -177,6 +177,41 @@ TEST_F(restore, EveryFrameOfLongRandomScenesIsTheWholeRepaint)
     }
 }
 
+// A field that filled up is taken as full from the start of the next frame,
+// its rows left unmarked, until a frame stays below the limit; the sum goes
+// on meanwhile, and stops at the limit whatever is drawn.
+TEST_F(restore, AFullFieldStaysUnmarkedUntilAFrameStaysBelowTheLimit)
+{
+    clearDrawnAreas();
+    clearDrawnAreas();
+    struct Step {
+        int rectangles;  // of 64 by 64 pixels, each its own place
+        bool fullAtStart, rowsMarked, fullAtEnd;
+    };
+    // 72 of them make 294,912 pixels: just over the field's 294,400.
+    const Step steps[] = {
+        {10, false, true, false}, {72, false, true, true}, {10, true, false, true},
+        {80, false, true, true},  {0, true, false, true},  {3, false, true, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << step.rectangles << " rectangles");
+        EXPECT_EQ(drawnAreas.fieldFull, step.fullAtStart);
+        for (int k = 0; k < step.rectangles; k++)
+            markDrawn(64 * (k % 10), 64 * (k / 10 % 7), 64, 64);
+        EXPECT_EQ((drawnAreas.rows[0][0] & 1) != 0, step.rowsMarked);
+        EXPECT_EQ(drawnAreas.fieldFull, step.fullAtEnd);
+        EXPECT_LE(drawnAreas.fieldSum, DRAWN_FIELD_LIMIT + 64 * 64);
+        clearDrawnAreas();
+    }
+    // Ever so many rectangles do not overflow the sum.
+    for (int k = 0; k < 200000; k++)
+        markDrawn(0, 0, 640, 460);
+    EXPECT_TRUE(drawnAreas.fieldFull);
+    EXPECT_GT(drawnAreas.fieldSum, DRAWN_FIELD_LIMIT);
+    clearDrawnAreas();
+    EXPECT_TRUE(drawnAreas.fieldFull);
+}
+
 // Each present names the parts that may differ from the picture presented
 // before; over the same long random scenes, with the other screens presenting
 // between frames as they do in the game (and now and then pixels written past
