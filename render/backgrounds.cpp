@@ -239,8 +239,11 @@ namespace {
 
 const int GREY_TOP = 462;
 const int GREY_RIGHT = 589;
-// Beyond this share of the field's cost a restore is no cheaper than the whole copy.
-const int RESTORE_LIMIT = FIELD_PIXELS * 3 / 4;
+// Beyond this share of the field's cost a restore is no cheaper than the
+// whole copy. A pixel put back under the marks costs about twice what one
+// of the whole copy does (measured on a full table: the copy streams through
+// memory, the runs are scattered over it), so the line is near half the field.
+const int RESTORE_LIMIT = FIELD_PIXELS * 9 / 20;
 // What starting a row costs, counted in pixels.
 const int ROW_COST = 16;
 
