@@ -100,6 +100,18 @@ void putScene(const Scene &s)
     paused = s.paused;
 }
 
+// The sprites and the field's pictures as start-up makes them, from a fixed
+// seed: a scene taken elsewhere is drawn with these, and the seed moves the
+// stars and waves about without changing what drawing them costs. Without
+// them every sprite would be a blank table.
+void makePictures()
+{
+    seedRandom(3);
+    generateBackgrounds();
+    generateSprites();
+    convertLogoArt();
+}
+
 // Particles go on moving and dying from frame to frame; each frame of a
 // benchmark starts from the scene's.
 void putParticles(const Scene &s)
@@ -231,7 +243,10 @@ void BM_RenderFrameRecordedCrowded(benchmark::State &state)
     quietPlatform = headlessPlatform;
     quietPlatform.present = noPresent;
     platform = &quietPlatform;
+    makePictures();
     putScene(crowded);
+    fillPlayfield();
+    drawStatusPanel();
     forgetDrawnAreas();
     renderFrame();
     const double anchor = fieldCopySeconds();
@@ -247,8 +262,8 @@ void BM_RenderFrameRecordedCrowded(benchmark::State &state)
     }
     reportAgainstMemcpy(state, anchor, clock);
     char label[96];
-    std::snprintf(label, sizeof label, "pass %d: %d objects, %d particles", crowded.pass, crowded.liveObjects,
-                  crowded.liveParticles);
+    std::snprintf(label, sizeof label, "pass %d: %d objects, %d particles, background %d, labels %s", crowded.pass,
+                  crowded.liveObjects, crowded.liveParticles, crowded.background, crowded.helpMode ? "on" : "off");
     state.SetLabel(label);
 }
 BENCHMARK(BM_RenderFrameRecordedCrowded);
@@ -270,10 +285,7 @@ void buildFullestScene()
     quietPlatform.present = noPresent;
     platform = &quietPlatform;
     headlessReset();
-    seedRandom(3);
-    generateBackgrounds();
-    generateSprites();
-    convertLogoArt();
+    makePictures();
     background = 2;
     appMode = MODE_GAME;
     gameMode = 1;
