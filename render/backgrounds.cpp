@@ -223,6 +223,9 @@ void convertLogoArt()
 void fillPlayfield()
 {
     markEverythingChanged();
+    // The status bar is its bare grey again, with no figures standing.
+    std::memset(drawnAreas.statusRows, 0, sizeof drawnAreas.statusRows);
+    drawnAreas.statusDisturbed = false;
     fillBackground(plainIndex());
     const uint32_t grey = palette[2];
     for (int y = 462; y < SCREEN_HEIGHT; y++)
@@ -361,26 +364,41 @@ void restoreParticlePixels(int kind, uint32_t colour)
 // The plain colour goes with the mode and the level, so a change of either
 // (or of the choice of background) repaints the whole field; so does a
 // choice the game does not know, whose field is left as it was.
-void restorePlayfield()
+bool restorePlayfield(bool keepStatusBar)
 {
     const int plain = plainIndex();
     const bool known = background >= 0 && background <= 2;
+    bool kept = false;
     if (!known || drawnAreas.everywhere || background != restoredBackground ||
         (background == 0 && plain != restoredPlain)) {
         fillPlayfield();
     } else {
         const int kind = background;
         const uint32_t colour = palette[plain];
-        // The status bar's rows are restored under their marks whatever the
-        // field takes: its figures are all that change there.
         const bool wholeField = drawnAreas.fieldFull || restoreCost() > RESTORE_LIMIT;
         if (wholeField)
             fillBackground(plain);
+        // Below the field only the status bar's figures change. When nothing
+        // else has been drawn there since it was painted and the caller will
+        // draw the same figures, they stand and their marks are dropped (the
+        // figures' columns stay in statusRows): those pixels do not change.
+        // Otherwise the rows go back to grey under their marks and under the
+        // figures that stood, which are named as changed with the marks.
+        kept = keepStatusBar && !drawnAreas.statusDisturbed;
+        for (int r = 0; r < SCREEN_HEIGHT - FIELD_HEIGHT; r++) {
+            uint64_t *words = drawnAreas.rows[FIELD_HEIGHT + r];
+            words[0] = kept ? 0 : words[0] | drawnAreas.statusRows[r][0];
+            words[1] = kept ? 0 : words[1] | drawnAreas.statusRows[r][1];
+        }
         for (int y = wholeField ? FIELD_HEIGHT : 0; y < SCREEN_HEIGHT; y++) {
             const uint64_t *words = drawnAreas.rows[y];
             if ((words[0] | words[1]) == 0)
                 continue;
             forRuns(words, [&](int first, int end) { restoreSpan(y, first, end, kind, colour); });
+        }
+        if (!kept) {
+            std::memset(drawnAreas.statusRows, 0, sizeof drawnAreas.statusRows);
+            drawnAreas.statusDisturbed = false;
         }
         // Particles only ever reach the field, which the whole copy has done.
         if (!wholeField)
@@ -389,6 +407,7 @@ void restorePlayfield()
     restoredBackground = background;
     restoredPlain = plain;
     clearDrawnAreas();
+    return kept;
 }
 
 void drawStatusPanel()

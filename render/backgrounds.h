@@ -33,7 +33,9 @@ void generateBackgrounds();
 void convertLogoArt();
 void fillPlayfield();
 // The same picture for the frame composition, painted only where something
-// was drawn since it last ran (see DrawnAreas), when that is cheaper.
-void restorePlayfield();
+// was drawn since it last ran (see DrawnAreas), when that is cheaper. With
+// keepStatusBar the caller will draw the same status bar figures as last
+// time; true when they were left standing, so that it need not draw them.
+bool restorePlayfield(bool keepStatusBar);
 void fillStoryPlayfield();
 void drawStatusPanel();

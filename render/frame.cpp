@@ -288,28 +288,81 @@ void drawLabel(int x, int y, int r, const char *text, int p)
         drawTextPlayer(lx, ly, text, p);
 }
 
-void drawStatusBar()
+namespace {
+
+// The status bar's texts as drawn: each at its place, white or in a
+// player's colour, the unused bytes of each text zero so that two lists
+// compare whole.
+struct StatusText {
+    int x, y, player;  // player -1: white
+    char text[32];
+};
+
+struct StatusBar {
+    int count;
+    StatusText texts[5 + 4 * 5];
+};
+
+StatusBar drawnStatus;  // as drawStatusBar last drew it
+bool statusStands;      // this frame's composition left those standing
+
+void addStatusText(StatusBar &bar, int x, int y, int player, const char *text)
 {
-    if (gameMode == 1 && appMode == MODE_GAME) {
-        drawTextWhite(50, 482, cachedInteger(levelFigure, "Level: %3i", level + 1));
-    }
-    drawTextWhite(180, 467, "Lives:");
-    drawTextWhite(180, 477, "Score:");
-    drawTextWhite(180, 487, "Accel.:");
-    drawTextWhite(180, 497, "Mass:");
+    StatusText &t = bar.texts[bar.count++];
+    t.x = x;
+    t.y = y;
+    t.player = player;
+    for (size_t i = 0; i + 1 < sizeof t.text && text[i] != 0; i++)
+        t.text[i] = text[i];
+}
+
+void listStatusBar(StatusBar &bar)
+{
+    std::memset(&bar, 0, sizeof bar);
+    if (gameMode == 1 && appMode == MODE_GAME)
+        addStatusText(bar, 50, 482, -1, cachedInteger(levelFigure, "Level: %3i", level + 1));
+    addStatusText(bar, 180, 467, -1, "Lives:");
+    addStatusText(bar, 180, 477, -1, "Score:");
+    addStatusText(bar, 180, 487, -1, "Accel.:");
+    addStatusText(bar, 180, 497, -1, "Mass:");
     for (int i = 0; i < playerCount && i < 5; i++) {
         const GameObject &ship = objects[i];
         const int x = 244 + 64 * i;
-        drawTextPlayer(x, 467, cachedInteger(figureTexts[i][0], "%7i", ship.lives), i);
-        drawTextPlayer(x, 477, cachedInteger(figureTexts[i][1], "%7i", ship.score), i);
-        drawTextPlayer(x, 487, cachedTenths(figureTexts[i][2], ship.accel), i);
-        drawTextPlayer(x, 497, cachedTenths(figureTexts[i][3], ship.mass), i);
+        addStatusText(bar, x, 467, i, cachedInteger(figureTexts[i][0], "%7i", ship.lives));
+        addStatusText(bar, x, 477, i, cachedInteger(figureTexts[i][1], "%7i", ship.score));
+        addStatusText(bar, x, 487, i, cachedTenths(figureTexts[i][2], ship.accel));
+        addStatusText(bar, x, 497, i, cachedTenths(figureTexts[i][3], ship.mass));
     }
+}
+
+bool sameStatusBar(const StatusBar &a, const StatusBar &b)
+{
+    return a.count == b.count && std::memcmp(a.texts, b.texts, sizeof a.texts[0] * (size_t)a.count) == 0;
+}
+
+}  // namespace
+
+void drawStatusBar()
+{
+    listStatusBar(drawnStatus);
+    drawnAreas.statusMarking = true;
+    for (int k = 0; k < drawnStatus.count; k++) {
+        const StatusText &t = drawnStatus.texts[k];
+        if (t.player < 0)
+            drawTextWhite(t.x, t.y, t.text);
+        else
+            drawTextPlayer(t.x, t.y, t.text, t.player);
+    }
+    drawnAreas.statusMarking = false;
 }
 
 void drawWorld()
 {
-    restorePlayfield();
+    // The status bar is drawn last, from the same world; when its texts are
+    // the ones standing there, the restore may leave them.
+    static StatusBar coming;
+    listStatusBar(coming);
+    statusStands = restorePlayfield(sameStatusBar(coming, drawnStatus));
     updateParticles();
     drawLabel(5, 11, 0, "HELP - PRESS 'H' TO DISABLE", -1);
     drawSpitLines();
@@ -322,6 +375,10 @@ void finishFrame()
 {
     if (paused)
         drawTextWhite(296, 140, "PAUSED");
-    drawStatusBar();
+    // Texts drawn over the standing ones (something else drew below the
+    // field since the restore) leave the pixels a fresh bar would have.
+    if (!statusStands || drawnAreas.statusDisturbed)
+        drawStatusBar();
+    statusStands = false;
     presentFrame();
 }

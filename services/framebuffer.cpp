@@ -79,7 +79,7 @@ static_assert(paletteTable.colours[223] == 0xF8F8F8, "grey ramp stops short of w
 const int playerColourIndex[5] = {103, 163, 71, 39, 135};
 
 // Nothing is known of a buffer nobody has drawn the background into yet.
-DrawnAreas drawnAreas = {true, false, 0, {}, 0, {}};
+DrawnAreas drawnAreas = {true, false, 0, {}, 0, {}, false, true, {}};
 
 static_assert(PLATFORM_SPAN_PIXELS == 1 << DRAWN_COLUMN_SHIFT && PLATFORM_SPANS == DRAWN_COLUMNS,
               "the window's spans are the marks' columns");
@@ -177,12 +177,24 @@ void markDrawn(int x, int y, int width, int height)
     const int top = y > 0 ? y : 0;
     const int right = x + width < SCREEN_WIDTH ? x + width : SCREEN_WIDTH;
     const int bottom = y + height < SCREEN_HEIGHT ? y + height : SCREEN_HEIGHT;
-    if (left >= right || top >= bottom || drawnAreas.everywhere)
+    if (left >= right || top >= bottom)
         return;
     const int first = left >> DRAWN_COLUMN_SHIFT;
     const int last = (right - 1) >> DRAWN_COLUMN_SHIFT;
     const uint64_t low = columnMask(first, last, 0);
     const uint64_t high = columnMask(first, last, 64);
+    if (bottom > FIELD_HEIGHT) {
+        if (!drawnAreas.statusMarking) {
+            drawnAreas.statusDisturbed = true;
+        } else {
+            for (int row = top > FIELD_HEIGHT ? top : FIELD_HEIGHT; row < bottom; row++) {
+                drawnAreas.statusRows[row - FIELD_HEIGHT][0] |= low;
+                drawnAreas.statusRows[row - FIELD_HEIGHT][1] |= high;
+            }
+        }
+    }
+    if (drawnAreas.everywhere)
+        return;
     int row = top;
     if (row < FIELD_HEIGHT) {
         const int fieldBottom = bottom < FIELD_HEIGHT ? bottom : FIELD_HEIGHT;
@@ -204,6 +216,7 @@ void markDrawn(int x, int y, int width, int height)
 void forgetDrawnAreas()
 {
     drawnAreas.everywhere = true;
+    drawnAreas.statusDisturbed = true;
     drawnAreas.pixelCount = 0;
     everythingChanged = true;
 }

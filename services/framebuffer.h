@@ -64,6 +64,15 @@ struct DrawnAreas {
     uint64_t rows[SCREEN_HEIGHT][2];
     int pixelCount;
     uint32_t pixels[DRAWN_PIXEL_CAPACITY];  // offsets into the buffer
+    // The status bar below the field shows the same figures frame after
+    // frame; the frame composition leaves them standing while they stay the
+    // same. While statusMarking is set the status bar is drawing its figures,
+    // whose columns are also noted in statusRows (row FIELD_HEIGHT + r is
+    // statusRows[r]) until they are painted over; anything else drawn below
+    // the field, or a forget, sets statusDisturbed.
+    bool statusMarking;
+    bool statusDisturbed;
+    uint64_t statusRows[SCREEN_HEIGHT - FIELD_HEIGHT][2];
 };
 
 extern DrawnAreas drawnAreas;

@@ -12,6 +12,8 @@
 #include "services/random.h"
 #include "services/text.h"
 
+#include <algorithm>
+
 namespace {
 
 class restore : public RenderTest
@@ -174,6 +176,64 @@ TEST_F(restore, EveryFrameOfLongRandomScenesIsTheWholeRepaint)
         // with a field too full to be restored under its marks.
         EXPECT_GT(restoredFrames, 500);
         EXPECT_GT(fullFields, 10);
+    }
+}
+
+// The same long random scenes drawn twice from the same start: once frame
+// after frame as the game does, each frame restoring what the last drew and
+// leaving the status bar's figures standing while they stay the same, once
+// with every frame painted whole; every frame's picture must be the same.
+// (The test above repaints between any two frames, so the figures never stand there.)
+TEST_F(restore, ConsecutiveFramesAreTheWholeRepaintOfEach)
+{
+    const int FRAMES = 500;
+    static uint64_t hashes[FRAMES];
+    const auto pictureHash = [] {
+        uint64_t h = 1469598103934665603ull;
+        for (int i = 0; i < BUFFER_PIXELS; i++)
+            h = (h ^ frameBuffer.pixels[i]) * 1099511628211ull;
+        return h;
+    };
+    buildMainMenu();
+    for (uint32_t seed = 1; seed <= 3; seed++) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        int standing = 0;
+        for (int pass = 0; pass < 2; pass++) {
+            SetUp();
+            headlessKeepFrames(false);
+            seedRandom(9);
+            generateBackgrounds();
+            clearParticles();
+            particleWriteIndex = 0;
+            // What nothing repaints (the status panel's frame) starts alike.
+            fillBuffer(0);
+            drawStatusPanel();
+            SceneRandom rng{seed * 2246822519u + 3u};
+            for (int frame = 0; frame < FRAMES; frame++) {
+                changeScene(rng);
+                // The figures go on changing now and then, and most frames keep them.
+                if (rng.chance(12))
+                    objects[rng.below(5)].score += 10;
+                drawBetweenFrames(rng);
+                if (pass == 1)
+                    forgetDrawnAreas();
+                // Mostly nothing is drawn below the field but the figures: a
+                // letter's text or a spit line there now and then.
+                if (!rng.chance(8))
+                    for (int i = 0; i < objectCount; i++)
+                        objects[i].y = std::min(objects[i].y, 440.0f);
+                standing += pass == 0 && !drawnAreas.statusDisturbed && !drawnAreas.everywhere;
+                renderFrame();
+                if (pass == 0) {
+                    hashes[frame] = pictureHash();
+                } else if (hashes[frame] != pictureHash()) {
+                    ADD_FAILURE() << "frame " << frame << " differs, background " << background << ", " << objectCount
+                                  << " objects";
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(standing, FRAMES / 4) << "too few frames could have left the status bar standing";
     }
 }
 
