@@ -405,6 +405,31 @@ int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_
     int scale = layout->scale;
     auto draw = [&](int row, const uint32_t *now, uint32_t *before, int x, int end) {
         uint8_t *outRow = (uint8_t *)target + (size_t)row * scale * pitchBytes;
+#ifdef __SSE2__
+        // Twice the size, the usual window: four pixels that are not all
+        // the same as before are drawn as two rows of eight, whole. Pieces
+        // start and end on whole spans, so the fours line up; the window
+        // already shows the pixels that did not change, so drawing them
+        // again changes nothing.
+        static_assert(PLATFORM_SPAN_PIXELS % 4 == 0, "a piece is whole fours");
+        if (scale == 2 && !layout->smoothed) {
+            for (; x < end; x += 4) {
+                if (sameFour(now + x, before + x))
+                    continue;
+                const __m128i four = _mm_loadu_si128((const __m128i *)(now + x));
+                _mm_storeu_si128((__m128i *)(before + x), four);
+                const __m128i left = _mm_unpacklo_epi32(four, four);
+                const __m128i right = _mm_unpackhi_epi32(four, four);
+                uint32_t *top = (uint32_t *)(outRow + (size_t)x * 2 * sizeof(uint32_t));
+                uint32_t *bottom = (uint32_t *)((uint8_t *)top + pitchBytes);
+                _mm_storeu_si128((__m128i *)top, left);
+                _mm_storeu_si128((__m128i *)(top + 4), right);
+                _mm_storeu_si128((__m128i *)bottom, left);
+                _mm_storeu_si128((__m128i *)(bottom + 4), right);
+            }
+            return;
+        }
+#endif
         for (; x < end; x++) {
             // Four equal pixels at a time past the unchanged stretches.
             if ((x & 3) == 0 && sameFour(now + x, before + x)) {
