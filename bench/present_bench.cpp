@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -140,6 +141,8 @@ const bool titleCaptured = captureTitle();
 // starting as the first, and times the presents alone; state.range(0) says
 // whether the spans named are used. All of it is in the cache, as it is not
 // always in the game, whose presents cost more than these.
+// state.range(1) set: the smoothed picture of a window a panel makes too
+// short for the sharp 2x one (1250x1000, twice the size filtered down).
 void BM_TitlePresentAt2x(benchmark::State &state)
 {
     if (!titleCaptured) {
@@ -147,8 +150,10 @@ void BM_TitlePresentAt2x(benchmark::State &state)
         return;
     }
     const bool useNames = state.range(0) != 0;
+    const bool smoothed = state.range(1) != 0;
     static ScalerLayout layout;
-    const Letterbox box = {2, 0, 0, 2 * PLATFORM_WIDTH, 2 * PLATFORM_HEIGHT, false};
+    const Letterbox box = smoothed ? Letterbox{2, 0, 0, 1250, 1000, true}
+                                   : Letterbox{2, 0, 0, 2 * PLATFORM_WIDTH, 2 * PLATFORM_HEIGHT, false};
     prepareScaler(&layout, &box);
     static uint32_t last[PICTURE_PIXELS], frame[PICTURE_PIXELS];
     std::vector<uint32_t> window((size_t)layout.width * layout.height);
@@ -174,8 +179,8 @@ void BM_TitlePresentAt2x(benchmark::State &state)
     state.counters["memcpy_us"] = anchor * 1e6;
     state.counters["x_memcpy"] = perPresent / anchor;
     state.counters["tiles"] = (double)tilesChanged / (double)presents;
-    state.SetLabel(useNames ? "the spans named" : "every row");
+    state.SetLabel(std::string(useNames ? "the spans named" : "every row") + (smoothed ? ", smoothed" : ""));
 }
-BENCHMARK(BM_TitlePresentAt2x)->Arg(0)->Arg(1);
+BENCHMARK(BM_TitlePresentAt2x)->Args({0, 0})->Args({1, 0})->Args({1, 1});
 
 }  // namespace
