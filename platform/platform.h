@@ -77,6 +77,36 @@ struct PlatformChanges {
     uint64_t spans[PLATFORM_HEIGHT][2];
 };
 
+// Whether span s of row y may have changed.
+inline bool spanChanged(const PlatformChanges &changes, int y, int span)
+{
+    return changes.spans[y][span >> 6] >> (span & 63) & 1;
+}
+
+// The runs of set bits in a row of spans given as its two words (the bits
+// above the last span clear): run(first, end) for spans first to end - 1,
+// left to right.
+template <typename Run>
+inline void forSpanRuns(uint64_t low, uint64_t high, Run run)
+{
+    unsigned __int128 bits = (unsigned __int128)high << 64 | low;
+    const auto lowestSetBit = [](unsigned __int128 v) {
+        const uint64_t lowWord = (uint64_t)v;
+        return lowWord != 0 ? __builtin_ctzll(lowWord) : 64 + __builtin_ctzll((uint64_t)(v >> 64));
+    };
+    int span = 0;
+    while (bits != 0) {
+        const int skipped = lowestSetBit(bits);
+        bits >>= skipped;
+        span += skipped;
+        // Past the last span the bits are clear, so a run always ends.
+        const int length = lowestSetBit(~bits);
+        bits >>= length;
+        run(span, span + length);
+        span += length;
+    }
+}
+
 struct PlatformApi {
     // Window. openDisplay connects to the desktop; it and createWindow report failure.
     bool (*openDisplay)();

@@ -223,9 +223,7 @@ void convertLogoArt()
 void fillPlayfield()
 {
     markEverythingChanged();
-    // The status bar is its bare grey again, with no figures standing.
-    std::memset(drawnAreas.statusRows, 0, sizeof drawnAreas.statusRows);
-    drawnAreas.statusDisturbed = false;
+    clearStatusFigures();
     fillBackground(plainIndex());
     const uint32_t grey = palette[2];
     for (int y = 462; y < SCREEN_HEIGHT; y++)
@@ -299,31 +297,6 @@ inline int popcount64(uint64_t v)
     return (int)((v * 0x0101010101010101ull) >> 56);
 }
 
-inline int lowestSetBit(unsigned __int128 v)
-{
-    const uint64_t low = (uint64_t)v;
-    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll((uint64_t)(v >> 64));
-}
-
-// The runs of marked columns of one row (not all clear), as pixel spans;
-// calls span(first, end).
-template <typename Span>
-inline void forRuns(const uint64_t *words, Span span)
-{
-    unsigned __int128 bits = (unsigned __int128)words[1] << 64 | words[0];
-    int column = 0;
-    while (bits != 0) {
-        const int unmarked = lowestSetBit(bits);
-        bits >>= unmarked;
-        column += unmarked;
-        // Past the row's last column the bits are clear, so a run always ends.
-        const int marked = lowestSetBit(~bits);
-        span(column << DRAWN_COLUMN_SHIFT, (column + marked) << DRAWN_COLUMN_SHIFT);
-        bits >>= marked;
-        column += marked;
-    }
-}
-
 // Marked pixels, and what starting each run of them costs.
 int restoreCost()
 {
@@ -394,12 +367,13 @@ bool restorePlayfield(bool keepStatusBar)
             const uint64_t *words = drawnAreas.rows[y];
             if ((words[0] | words[1]) == 0)
                 continue;
-            forRuns(words, [&](int first, int end) { restoreSpan(y, first, end, kind, colour); });
+            // The marks' columns are the window's spans.
+            forSpanRuns(words[0], words[1], [&](int first, int end) {
+                restoreSpan(y, first << DRAWN_COLUMN_SHIFT, end << DRAWN_COLUMN_SHIFT, kind, colour);
+            });
         }
-        if (!kept) {
-            std::memset(drawnAreas.statusRows, 0, sizeof drawnAreas.statusRows);
-            drawnAreas.statusDisturbed = false;
-        }
+        if (!kept)
+            clearStatusFigures();
         // Particles only ever reach the field, which the whole copy has done.
         if (!wholeField)
             restoreParticlePixels(kind, colour);

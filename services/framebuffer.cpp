@@ -213,6 +213,12 @@ void markDrawn(int x, int y, int width, int height)
     }
 }
 
+void clearStatusFigures()
+{
+    std::memset(drawnAreas.statusRows, 0, sizeof drawnAreas.statusRows);
+    drawnAreas.statusDisturbed = false;
+}
+
 void forgetDrawnAreas()
 {
     drawnAreas.everywhere = true;

@@ -77,6 +77,10 @@ struct DrawnAreas {
 
 extern DrawnAreas drawnAreas;
 
+// The status bar's rows are bare grey again: no figures stand there, and
+// nothing else drawn there since counts.
+void clearStatusFigures();
+
 // Notes a rectangle drawn over, clipped to the buffer.
 void markDrawn(int x, int y, int width, int height);
 // Whoever changes pixels without the drawing routines calls this: the next

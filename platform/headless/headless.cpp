@@ -271,7 +271,7 @@ void checkChanges(const uint32_t *pixels, const PlatformChanges *changes)
                 continue;
             changeCheck.changedPixels++;
             const int span = x / PLATFORM_SPAN_PIXELS;
-            if (!changes || (changes->spans[y][span >> 6] >> (span & 63) & 1) || isShort)
+            if (!changes || spanChanged(*changes, y, span) || isShort)
                 continue;
             isShort = true;
             if (changeCheck.shortPresents++ == 0) {

@@ -38,12 +38,6 @@ inline bool sameSpans(const uint32_t *a, const uint32_t *b, int count)
     return true;
 }
 
-inline int lowestSetBit(unsigned __int128 v)
-{
-    const uint64_t low = (uint64_t)v;
-    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll((uint64_t)(v >> 64));
-}
-
 int firstShowing(const uint16_t *index, const uint8_t *weight, int size, int x);
 int firstFrom(const uint16_t *index, int size, int x);
 
@@ -333,23 +327,14 @@ inline int compareTiles(const uint32_t *frame, uint32_t *last, const PlatformCha
         const uint32_t *now = frame + row * PLATFORM_WIDTH;
         uint32_t *before = last + row * PLATFORM_WIDTH;
         bool *marks = tiles + (row / TILE_HEIGHT) * TILE_COLUMNS;
-        unsigned __int128 bits = (unsigned __int128)high << 64 | low;
-        int span = 0;
-        while (bits != 0) {
-            const int skipped = lowestSetBit(bits);
-            bits >>= skipped;
-            span += skipped;
-            // Past the last span the bits are clear, so a run always ends.
-            const int run = lowestSetBit(~bits);
-            bits >>= run;
-            const int first = span * PLATFORM_SPAN_PIXELS;
-            span += run;
-            const int end = span * PLATFORM_SPAN_PIXELS;
+        forSpanRuns(low, high, [&](int firstSpan, int endSpan) {
+            const int first = firstSpan * PLATFORM_SPAN_PIXELS;
+            const int end = endSpan * PLATFORM_SPAN_PIXELS;
             // Most of a long run (a line of text, a whole row) has not changed:
             // one comparison of it first.
             if (end - first > TILE_WIDTH &&
                 std::memcmp(now + first, before + first, (size_t)(end - first) * sizeof(uint32_t)) == 0)
-                continue;
+                return;
             for (int x = first; x < end;) {
                 const int column = x / TILE_WIDTH;
                 const int pieceEnd = (column + 1) * TILE_WIDTH < end ? (column + 1) * TILE_WIDTH : end;
@@ -362,7 +347,7 @@ inline int compareTiles(const uint32_t *frame, uint32_t *last, const PlatformCha
                 }
                 x = pieceEnd;
             }
-        }
+        });
     }
     return count;
 }

@@ -453,7 +453,7 @@ void present(const uint32_t *pixels, const PlatformChanges *changes)
 {
     for (int y = 0; y < PLATFORM_HEIGHT; y++) {
         for (int span = 0; span < PLATFORM_SPANS; span++) {
-            if (changes && !(changes->spans[y][span >> 6] >> (span & 63) & 1))
+            if (changes && !spanChanged(*changes, y, span))
                 continue;
             const int first = y * PLATFORM_WIDTH + span * PLATFORM_SPAN_PIXELS;
             for (int i = first; i < first + PLATFORM_SPAN_PIXELS; i++) {

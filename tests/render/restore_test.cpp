@@ -18,6 +18,15 @@ namespace {
 
 class restore : public RenderTest
 {
+protected:
+    // Each random scene starts from an empty table and ring, the frames not
+    // copied by the headless window.
+    void startScene()
+    {
+        SetUp();
+        headlessKeepFrames(false);
+        clearParticles();
+    }
 };
 
 struct SceneRandom {
@@ -144,10 +153,8 @@ TEST_F(restore, EveryFrameOfLongRandomScenesIsTheWholeRepaint)
     buildMainMenu();
     for (uint32_t seed = 1; seed <= 4; seed++) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        SetUp();
-        headlessKeepFrames(false);
+        startScene();
         SceneRandom rng{seed * 2654435761u};
-        clearParticles();
         int restoredFrames = 0;
         int fullFields = 0;
         for (int frame = 0; frame < 800; frame++) {
@@ -199,11 +206,9 @@ TEST_F(restore, ConsecutiveFramesAreTheWholeRepaintOfEach)
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         int standing = 0;
         for (int pass = 0; pass < 2; pass++) {
-            SetUp();
-            headlessKeepFrames(false);
+            startScene();
             seedRandom(9);
             generateBackgrounds();
-            clearParticles();
             particleWriteIndex = 0;
             // What nothing repaints (the status panel's frame) starts alike.
             fillBuffer(0);
@@ -283,11 +288,9 @@ TEST_F(restore, EveryPresentNamesAllThatChangedSinceTheLast)
     buildMainMenu();
     for (uint32_t seed = 1; seed <= 3; seed++) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        SetUp();
-        headlessKeepFrames(false);
+        startScene();
         headlessCheckChanges(true);
         SceneRandom rng{seed * 362437u + 5u};
-        clearParticles();
         for (int frame = 0; frame < 600; frame++) {
             changeScene(rng);
             drawBetweenFrames(rng);
@@ -316,10 +319,8 @@ TEST_F(restore, WideAndNarrowDrawingGiveTheSamePictures)
     buildMainMenu();
     for (uint32_t seed = 1; seed <= 3; seed++) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        SetUp();
-        headlessKeepFrames(false);
+        startScene();
         SceneRandom rng{seed * 40503u + 17u};
-        clearParticles();
         for (int frame = 0; frame < 300; frame++) {
             changeScene(rng);
             std::memcpy(before, particles, sizeof before);
