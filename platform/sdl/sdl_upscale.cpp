@@ -135,31 +135,52 @@ void repeatRow(const uint32_t *source, int scale, int first, int last, uint32_t 
     }
 }
 
+#ifdef __SSE2__
+// Four output columns from x of a source row filtered across, with the
+// vectors' arithmetic: per channel (a * (256 - w) + b * w) >> 8, which is
+// what blend gives, so the two paths agree to the bit.
+inline __m128i filterFour(const ScalerLayout *layout, const uint32_t *source, int x)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const uint16_t *first = layout->column + x;
+    const uint16_t *second = layout->columnNext + x;
+    __m128i a =
+        _mm_set_epi32((int)source[first[3]], (int)source[first[2]], (int)source[first[1]], (int)source[first[0]]);
+    __m128i b =
+        _mm_set_epi32((int)source[second[3]], (int)source[second[2]], (int)source[second[1]], (int)source[second[0]]);
+    __m128i towardsLow = _mm_set_epi64x((long long)layout->columnLanes[x + 1], (long long)layout->columnLanes[x]);
+    __m128i towardsHigh = _mm_set_epi64x((long long)layout->columnLanes[x + 3], (long long)layout->columnLanes[x + 2]);
+    __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(full, towardsLow)),
+                                _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), towardsLow));
+    __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(full, towardsHigh)),
+                                 _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), towardsHigh));
+    __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+    return _mm_and_si128(mixed, _mm_set1_epi32(0x00FFFFFF));
+}
+
+// Four pixels of a blended between first and second by weight, as blend does.
+inline __m128i blendFour(__m128i first, __m128i second, __m128i keep, __m128i towards)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Sixteen bits a channel: 255 * 256 still fits.
+    __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(first, zero), keep),
+                                _mm_mullo_epi16(_mm_unpacklo_epi8(second, zero), towards));
+    __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(first, zero), keep),
+                                 _mm_mullo_epi16(_mm_unpackhi_epi8(second, zero), towards));
+    __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+    // The top byte of the game's pixels is zero; keep it so.
+    return _mm_and_si128(mixed, _mm_set1_epi32(0x00FFFFFF));
+}
+#endif
+
 void filterRow(const ScalerLayout *layout, const uint32_t *source, int left, int right, uint32_t *out)
 {
     int x = left;
 #ifdef __SSE2__
     if (simd) {
-        __m128i zero = _mm_setzero_si128();
-        __m128i full = _mm_set1_epi16(256);
-        for (; x + 4 <= right; x += 4, out += 4) {
-            const uint16_t *first = layout->column + x;
-            const uint16_t *second = layout->columnNext + x;
-            __m128i a = _mm_set_epi32((int)source[first[3]], (int)source[first[2]], (int)source[first[1]],
-                                      (int)source[first[0]]);
-            __m128i b = _mm_set_epi32((int)source[second[3]], (int)source[second[2]], (int)source[second[1]],
-                                      (int)source[second[0]]);
-            __m128i towardsLow =
-                _mm_set_epi64x((long long)layout->columnLanes[x + 1], (long long)layout->columnLanes[x]);
-            __m128i towardsHigh =
-                _mm_set_epi64x((long long)layout->columnLanes[x + 3], (long long)layout->columnLanes[x + 2]);
-            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(full, towardsLow)),
-                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), towardsLow));
-            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(full, towardsHigh)),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), towardsHigh));
-            __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
-            _mm_storeu_si128((__m128i *)out, _mm_and_si128(mixed, _mm_set1_epi32(0x00FFFFFF)));
-        }
+        for (; x + 4 <= right; x += 4, out += 4)
+            _mm_storeu_si128((__m128i *)out, filterFour(layout, source, x));
     }
 #endif
     for (; x < right; x++) {
@@ -194,21 +215,11 @@ void blendRows(const uint32_t *a, const uint32_t *b, uint32_t weight, int width,
     int x = 0;
 #ifdef __SSE2__
     if (simd) {
-        __m128i zero = _mm_setzero_si128();
-        __m128i towards = _mm_set1_epi16((short)weight);
-        __m128i keep = _mm_set1_epi16((short)(256 - weight));
-        for (; x + 4 <= width; x += 4) {
-            __m128i first = _mm_loadu_si128((const __m128i *)(a + x));
-            __m128i second = _mm_loadu_si128((const __m128i *)(b + x));
-            // Sixteen bits a channel: 255 * 256 still fits.
-            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(first, zero), keep),
-                                        _mm_mullo_epi16(_mm_unpacklo_epi8(second, zero), towards));
-            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(first, zero), keep),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(second, zero), towards));
-            __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
-            // The top byte of the game's pixels is zero; keep it so.
-            _mm_storeu_si128((__m128i *)(out + x), _mm_and_si128(mixed, _mm_set1_epi32(0x00FFFFFF)));
-        }
+        const __m128i towards = _mm_set1_epi16((short)weight);
+        const __m128i keep = _mm_set1_epi16((short)(256 - weight));
+        for (; x + 4 <= width; x += 4)
+            _mm_storeu_si128((__m128i *)(out + x), blendFour(_mm_loadu_si128((const __m128i *)(a + x)),
+                                                             _mm_loadu_si128((const __m128i *)(b + x)), keep, towards));
     }
 #endif
     for (; x < width; x++)
@@ -352,21 +363,39 @@ inline int compareTiles(const uint32_t *frame, uint32_t *last, const PlatformCha
     return count;
 }
 
-// The output pixels of a smoothed picture that show source pixel (x, row),
-// each computed as scaleRows does (across, then down), so the bits agree.
-void drawSmoothedAround(const ScalerLayout *layout, const uint32_t *frame, int row, int x, uint8_t *target,
-                        int pitchBytes)
+// The output pixels of a smoothed picture that show source pixels first to
+// end - 1 of a row, each computed as scaleRows does (across, then down), so
+// the bits agree. Four columns at a time where the machine has the vectors:
+// the few columns past the run that this draws as well show their own
+// source pixels as they are now, which is what the window shows there.
+void drawSmoothedRun(const ScalerLayout *layout, const uint32_t *frame, int row, int first, int end, uint8_t *target,
+                     int pitchBytes)
 {
+    const int left = layout->columnFirst[first];
+    const int right = layout->columnEnd[end - 1];
     for (int y = layout->rowFirst[row]; y < layout->rowEnd[row]; y++) {
         const uint32_t *upper = frame + layout->row[y] * PLATFORM_WIDTH;
+        const uint32_t *lower = upper + PLATFORM_WIDTH;
         uint32_t down = layout->rowWeight[y];
         uint32_t *out = (uint32_t *)(target + (size_t)y * pitchBytes);
-        for (int c = layout->columnFirst[x]; c < layout->columnEnd[x]; c++) {
+        int c = left;
+#ifdef __SSE2__
+        if (simd) {
+            const __m128i towards = _mm_set1_epi16((short)down);
+            const __m128i keep = _mm_set1_epi16((short)(256 - down));
+            for (; c < right && c + 4 <= layout->width; c += 4) {
+                __m128i top = filterFour(layout, upper, c);
+                if (down)
+                    top = blendFour(top, filterFour(layout, lower, c), keep, towards);
+                _mm_storeu_si128((__m128i *)(out + c), top);
+            }
+        }
+#endif
+        for (; c < right; c++) {
             int column = layout->column[c];
             uint32_t across = layout->columnWeight[c];
             uint32_t top = across ? blend(upper[column], upper[column + 1], across) : upper[column];
             if (down) {
-                const uint32_t *lower = upper + PLATFORM_WIDTH;
                 uint32_t bottom = across ? blend(lower[column], lower[column + 1], across) : lower[column];
                 top = blend(top, bottom, down);
             }
@@ -426,7 +455,13 @@ int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_
                 continue;
             before[x] = pixel;
             if (layout->smoothed) {
-                drawSmoothedAround(layout, frame, row, x, (uint8_t *)target, pitchBytes);
+                // The run of changed pixels from here, drawn at once: the
+                // output pixels between two of them show both.
+                int runEnd = x + 1;
+                for (; runEnd < end && now[runEnd] != before[runEnd]; runEnd++)
+                    before[runEnd] = now[runEnd];
+                drawSmoothedRun(layout, frame, row, x, runEnd, (uint8_t *)target, pitchBytes);
+                x = runEnd - 1;
                 continue;
             }
             uint8_t *block = outRow + (size_t)x * scale * sizeof(uint32_t);
