@@ -172,6 +172,29 @@ inline __m128i blendFour(__m128i first, __m128i second, __m128i keep, __m128i to
     // The top byte of the game's pixels is zero; keep it so.
     return _mm_and_si128(mixed, _mm_set1_epi32(0x00FFFFFF));
 }
+
+// Four pixels into the window's image, past the cache. The display server
+// reads that image next, not this program: a line stored through the cache
+// must first be taken back from the server's core, and at the title that
+// cost about a tenth of the program's CPU. A letterboxed image's rows are
+// only four-byte aligned, so one pixel at a time; drawChangedPixels fences
+// the stores before it returns.
+inline void streamFour(uint32_t *at, __m128i four)
+{
+    _mm_stream_si32((int *)at, _mm_cvtsi128_si32(four));
+    _mm_stream_si32((int *)at + 1, _mm_cvtsi128_si32(_mm_srli_si128(four, 4)));
+    _mm_stream_si32((int *)at + 2, _mm_cvtsi128_si32(_mm_srli_si128(four, 8)));
+    _mm_stream_si32((int *)at + 3, _mm_cvtsi128_si32(_mm_srli_si128(four, 12)));
+}
+
+// The same for an image whose rows are sixteen-byte aligned.
+inline void streamAlignedFour(uint32_t *at, __m128i four, bool aligned)
+{
+    if (aligned)
+        _mm_stream_si128((__m128i *)at, four);
+    else
+        streamFour(at, four);
+}
 #endif
 
 void filterRow(const ScalerLayout *layout, const uint32_t *source, int left, int right, uint32_t *out)
@@ -387,7 +410,7 @@ void drawSmoothedRun(const ScalerLayout *layout, const uint32_t *frame, int row,
                 __m128i top = filterFour(layout, upper, c);
                 if (down)
                     top = blendFour(top, filterFour(layout, lower, c), keep, towards);
-                _mm_storeu_si128((__m128i *)(out + c), top);
+                streamFour(out + c, top);
             }
         }
 #endif
@@ -417,6 +440,9 @@ int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_
                       bool *tiles, uint32_t *target, int pitchBytes)
 {
     int scale = layout->scale;
+#ifdef __SSE2__
+    const bool aligned = (uintptr_t)target % 16 == 0 && pitchBytes % 16 == 0;
+#endif
     auto draw = [&](int row, const uint32_t *now, uint32_t *before, int x, int end) {
         uint8_t *outRow = (uint8_t *)target + (size_t)row * scale * pitchBytes;
 #ifdef __SSE2__
@@ -436,10 +462,10 @@ int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_
                 const __m128i right = _mm_unpackhi_epi32(four, four);
                 uint32_t *top = (uint32_t *)(outRow + (size_t)x * 2 * sizeof(uint32_t));
                 uint32_t *bottom = (uint32_t *)((uint8_t *)top + pitchBytes);
-                _mm_storeu_si128((__m128i *)top, left);
-                _mm_storeu_si128((__m128i *)(top + 4), right);
-                _mm_storeu_si128((__m128i *)bottom, left);
-                _mm_storeu_si128((__m128i *)(bottom + 4), right);
+                streamAlignedFour(top, left, aligned);
+                streamAlignedFour(top + 4, right, aligned);
+                streamAlignedFour(bottom, left, aligned);
+                streamAlignedFour(bottom + 4, right, aligned);
             }
             return;
         }
@@ -472,7 +498,12 @@ int drawChangedPixels(const ScalerLayout *layout, const uint32_t *frame, uint32_
             }
         }
     };
-    return compareTiles(frame, last, changes, tiles, draw);
+    const int count = compareTiles(frame, last, changes, tiles, draw);
+#ifdef __SSE2__
+    // The streamed pixels reach the image before anyone is told to read it.
+    _mm_sfence();
+#endif
+    return count;
 }
 
 namespace {

@@ -262,7 +262,8 @@ TEST(ChangedTiles, OnlyTheNamedSpansAreCompared)
         {"one side of a tile edge", false, {{4, 100}}, {2}},
     };
     for (const Case &c : cases) {
-        for (bool byPixel : {false, true}) {
+        for (int way : {0, 1, 2}) {
+            const bool byPixel = way > 0;
             const std::vector<uint32_t> before = noise(5);
             std::vector<uint32_t> frame = before, last = before;
             for (const Spot &spot : CHANGED)
@@ -333,6 +334,8 @@ TEST(ChangedTiles, DrawingOnlyTheChangedPartsGivesTheWholePicture)
     // Frame after frame of scattered changes: a picture kept up to date through
     // the bands alone (or the changed pixels alone) must equal
     // the picture drawn whole, and the bands must hold every pixel that changed.
+    // The changed pixels are drawn into an image that starts on a whole
+    // sixteen bytes and into one that does not, as a letterbox's does.
     Letterbox boxes[] = {sharp(1),
                          sharp(2),
                          sharp(3),
@@ -340,7 +343,8 @@ TEST(ChangedTiles, DrawingOnlyTheChangedPartsGivesTheWholePicture)
                          {3, 0, 0, 1713, 1370, true},
                          {1, 0, 0, 500, 400, true}};
     for (const Letterbox &box : boxes) {
-        for (bool byPixel : {false, true}) {
+        for (int way : {0, 1, 2}) {
+            const bool byPixel = way > 0;
             std::vector<uint32_t> frame = noise(1), last = frame;
             Picture kept = draw(box, frame);
             uint32_t seed = 99;
@@ -356,9 +360,14 @@ TEST(ChangedTiles, DrawingOnlyTheChangedPartsGivesTheWholePicture)
                 layout = saved;
                 std::vector<uint32_t> before = kept.pixels;
                 bool tiles[TILE_ROWS * TILE_COLUMNS];
-                int changed = byPixel ? drawChangedPixels(&layout, frame.data(), last.data(), named, tiles,
-                                                          kept.pixels.data(), kept.width * 4)
+                // Sixteen-byte aligned as a vector's storage is; one pixel on, not.
+                std::vector<uint32_t> image(kept.pixels.size() + 4);
+                uint32_t *target = image.data() + (way == 2 ? 1 : 0);
+                std::copy(kept.pixels.begin(), kept.pixels.end(), target);
+                int changed = byPixel ? drawChangedPixels(&layout, frame.data(), last.data(), named, tiles, target,
+                                                          kept.width * 4)
                                       : markChangedTiles(frame.data(), last.data(), named, tiles);
+                std::copy(target, target + kept.pixels.size(), kept.pixels.begin());
                 ASSERT_GT(changed, 0);
                 RowBand bands[64];
                 int count = changedBands(&layout, tiles, bands, 64);
@@ -378,7 +387,8 @@ TEST(ChangedTiles, DrawingOnlyTheChangedPartsGivesTheWholePicture)
                                   kept.pixels.data() + (size_t)band.top * kept.width + band.left, kept.width * 4);
                 }
                 ASSERT_TRUE(kept.pixels == whole.pixels)
-                    << box.width << "x" << box.height << (byPixel ? " by pixel" : " by band") << " step " << step;
+                    << box.width << "x" << box.height << (byPixel ? " by pixel" : " by band")
+                    << (way == 2 ? ", unaligned" : "") << " step " << step;
                 // What differs from the picture before must lie in what is sent.
                 for (size_t i = 0; i < kept.pixels.size(); i++) {
                     if (!sent[i]) {
