@@ -396,33 +396,52 @@ void drawSmoothedRun(const ScalerLayout *layout, const uint32_t *frame, int row,
 {
     const int left = layout->columnFirst[first];
     const int right = layout->columnEnd[end - 1];
-    for (int y = layout->rowFirst[row]; y < layout->rowEnd[row]; y++) {
+    const int top = layout->rowFirst[row];
+    const int bottom = layout->rowEnd[row];
+    int c = left;
+#ifdef __SSE2__
+    // Down each group of four columns: neighbouring output rows share
+    // source rows, so each source row is filtered across once.
+    if (simd) {
+        for (; c < right && c + 4 <= layout->width; c += 4) {
+            int filteredRows[2] = {-1, -1};
+            __m128i filteredFours[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
+            int older = 0;
+            auto across = [&](int source) {
+                for (int k = 0; k < 2; k++)
+                    if (filteredRows[k] == source)
+                        return filteredFours[k];
+                const __m128i four = filterFour(layout, frame + source * PLATFORM_WIDTH, c);
+                filteredRows[older] = source;
+                filteredFours[older] = four;
+                older ^= 1;
+                return four;
+            };
+            for (int y = top; y < bottom; y++) {
+                const uint32_t down = layout->rowWeight[y];
+                __m128i pixels = across(layout->row[y]);
+                if (down)
+                    pixels = blendFour(pixels, across(layout->row[y] + 1), _mm_set1_epi16((short)(256 - down)),
+                                       _mm_set1_epi16((short)down));
+                streamFour((uint32_t *)(target + (size_t)y * pitchBytes) + c, pixels);
+            }
+        }
+    }
+#endif
+    for (int y = top; y < bottom && c < right; y++) {
         const uint32_t *upper = frame + layout->row[y] * PLATFORM_WIDTH;
         const uint32_t *lower = upper + PLATFORM_WIDTH;
         uint32_t down = layout->rowWeight[y];
         uint32_t *out = (uint32_t *)(target + (size_t)y * pitchBytes);
-        int c = left;
-#ifdef __SSE2__
-        if (simd) {
-            const __m128i towards = _mm_set1_epi16((short)down);
-            const __m128i keep = _mm_set1_epi16((short)(256 - down));
-            for (; c < right && c + 4 <= layout->width; c += 4) {
-                __m128i top = filterFour(layout, upper, c);
-                if (down)
-                    top = blendFour(top, filterFour(layout, lower, c), keep, towards);
-                streamFour(out + c, top);
-            }
-        }
-#endif
-        for (; c < right; c++) {
-            int column = layout->column[c];
-            uint32_t across = layout->columnWeight[c];
-            uint32_t top = across ? blend(upper[column], upper[column + 1], across) : upper[column];
+        for (int x = c; x < right; x++) {
+            int column = layout->column[x];
+            uint32_t weight = layout->columnWeight[x];
+            uint32_t pixel = weight ? blend(upper[column], upper[column + 1], weight) : upper[column];
             if (down) {
-                uint32_t bottom = across ? blend(lower[column], lower[column + 1], across) : lower[column];
-                top = blend(top, bottom, down);
+                uint32_t below = weight ? blend(lower[column], lower[column + 1], weight) : lower[column];
+                pixel = blend(pixel, below, down);
             }
-            out[c] = top;
+            out[x] = pixel;
         }
     }
 }
