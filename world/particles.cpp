@@ -39,13 +39,27 @@ static int wrapAdd(int a, int b)
     return (int)((unsigned int)a + (unsigned int)b);
 }
 
+const int PARTICLE_BLOCK = 32;
+static_assert(PARTICLE_CAPACITY % PARTICLE_BLOCK == 0, "the ring is whole blocks");
+
+// The lives of a block looked at in four lanes, so that no test waits on the
+// one before it: this look runs over the whole ring every frame.
+static bool blockHasLive(int first)
+{
+    int lanes[4] = {0, 0, 0, 0};
+    // Kept a loop, so that the four lanes become one vector.
+#pragma GCC unroll 1
+    for (int j = 0; j < PARTICLE_BLOCK; j += 4)
+        for (int l = 0; l < 4; l++)
+            lanes[l] |= particles[first + j + l].life > 0;
+    return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0;
+}
+
 // Runs on every drawn frame over the whole ring, live or not, so the loop
 // has no branch on the data: a free record is moved by nothing and keeps its
 // life, and a pixel that must not show goes to a scratch word instead of the
 // buffer. A coordinate is in the field exactly when it is not negative and
 // its pixel is below the limit, which as unsigned is one compare.
-const int PARTICLE_BLOCK = 32;
-
 void updateParticles()
 {
     static uint32_t offField;
@@ -59,15 +73,9 @@ void updateParticles()
     // A block of free records changes nothing, and most of the ring is free
     // most of the time: a look at the lives tells which blocks to work.
     for (int k = 0; k < PARTICLE_CAPACITY; k++) {
-        if ((k & (PARTICLE_BLOCK - 1)) == 0) {
-            bool anyLive = false;
-            const int end = k + PARTICLE_BLOCK < PARTICLE_CAPACITY ? k + PARTICLE_BLOCK : PARTICLE_CAPACITY;
-            for (int j = k; j < end; j++)
-                anyLive |= particles[j].life > 0;
-            if (!anyLive) {
-                k = end - 1;
-                continue;
-            }
+        if ((k & (PARTICLE_BLOCK - 1)) == 0 && !blockHasLive(k)) {
+            k += PARTICLE_BLOCK - 1;
+            continue;
         }
         Particle &p = particles[k];
         const int life = p.life;
