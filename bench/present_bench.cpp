@@ -159,7 +159,8 @@ void BM_TitlePresentAt2x(benchmark::State &state)
     std::vector<uint32_t> window((size_t)layout.width * layout.height);
     bool tiles[TILE_ROWS * TILE_COLUMNS];
     const double anchor = fieldCopySeconds();
-    double seconds = 0;
+    RowBand bands[MAX_BANDS];
+    double seconds = 0, bandSeconds = 0;
     long presents = 0, tilesChanged = 0;
     for (auto _ : state) {
         std::memcpy(last, title[0].pixels.data(), sizeof last);
@@ -170,7 +171,12 @@ void BM_TitlePresentAt2x(benchmark::State &state)
             const auto start = std::chrono::steady_clock::now();
             tilesChanged += drawChangedPixels(&layout, frame, last, named, tiles, window.data(), layout.width * 4);
             benchmark::ClobberMemory();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const auto drawn = std::chrono::steady_clock::now();
+            seconds += std::chrono::duration<double>(drawn - start).count();
+            // The rectangles the window is then told about, timed apart.
+            benchmark::DoNotOptimize(changedBands(&layout, tiles, bands, MAX_BANDS));
+            benchmark::ClobberMemory();
+            bandSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - drawn).count();
         }
         presents += KEPT_PRESENTS - 1;
     }
@@ -178,6 +184,7 @@ void BM_TitlePresentAt2x(benchmark::State &state)
     state.counters["us"] = perPresent * 1e6;
     state.counters["memcpy_us"] = anchor * 1e6;
     state.counters["x_memcpy"] = perPresent / anchor;
+    state.counters["bands_us"] = bandSeconds / (double)presents * 1e6;
     state.counters["tiles"] = (double)tilesChanged / (double)presents;
     state.SetLabel(std::string(useNames ? "the spans named" : "every row") + (smoothed ? ", smoothed" : ""));
 }

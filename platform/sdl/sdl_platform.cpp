@@ -53,9 +53,6 @@ int outputWidth, outputHeight;
 uint32_t lastFrame[PLATFORM_WIDTH * PLATFORM_HEIGHT];
 bool tileChanged[TILE_ROWS * TILE_COLUMNS];
 bool pictureLost = true;
-// As many rectangles as runs of changed tiles can be (a checkerboard), so
-// scattered changes are never sent as one large rectangle.
-const int MAX_BANDS = TILE_ROWS * TILE_COLUMNS / 2;
 // Window coordinates to game pixels, for the picture as it is shown.
 MouseMap mouseMap = mouseMapFor(PLATFORM_WIDTH, PLATFORM_HEIGHT, PLATFORM_WIDTH, PLATFORM_HEIGHT);
 // The confinement in game pixels, kept to map it again when the window changes size.

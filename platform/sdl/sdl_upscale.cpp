@@ -556,21 +556,15 @@ int firstFrom(const uint16_t *index, int size, int x)
     return low;
 }
 
-// A rectangle of source pixels to the output pixels that show it.
+// A rectangle of source pixels to the output pixels that show it: from the
+// first that shows its first pixel to the last that shows its last.
 RowBand outputRect(const ScalerLayout *layout, int left, int top, int right, int bottom)
 {
     RowBand band;
-    if (!layout->smoothed) {
-        band.left = left * layout->scale;
-        band.right = right * layout->scale;
-        band.top = top * layout->scale;
-        band.bottom = bottom * layout->scale;
-    } else {
-        band.left = firstShowing(layout->column, layout->columnWeight, layout->width, left);
-        band.right = firstFrom(layout->column, layout->width, right);
-        band.top = firstShowing(layout->row, layout->rowWeight, layout->height, top);
-        band.bottom = firstFrom(layout->row, layout->height, bottom);
-    }
+    band.left = layout->columnFirst[left];
+    band.right = layout->columnEnd[right - 1];
+    band.top = layout->rowFirst[top];
+    band.bottom = layout->rowEnd[bottom - 1];
     return band;
 }
 
@@ -584,9 +578,15 @@ int changedBands(const ScalerLayout *layout, const bool *tiles, RowBand *bands, 
     };
     Run runs[TILE_ROWS * TILE_COLUMNS];
     int runCount = 0;
+    // The runs that reach the row above, left to right as that row found
+    // them, and those that reach this one: only those can be continued.
+    int above[TILE_COLUMNS];
+    int aboveCount = 0;
+    int reaching[TILE_COLUMNS];
     for (int row = 0; row < TILE_ROWS; row++) {
         const bool *marks = tiles + row * TILE_COLUMNS;
-        int rowFirst = runCount;
+        int reachingCount = 0;
+        int next = 0;  // the first run above that may still start at or after column
         for (int column = 0; column < TILE_COLUMNS;) {
             if (!marks[column]) {
                 column++;
@@ -596,17 +596,19 @@ int changedBands(const ScalerLayout *layout, const bool *tiles, RowBand *bands, 
             while (end < TILE_COLUMNS && marks[end])
                 end++;
             // A run that repeats one ending on the row above continues it.
-            bool joined = false;
-            for (int k = 0; k < rowFirst && !joined; k++) {
-                if (runs[k].left == column && runs[k].right == end && runs[k].bottom == row) {
-                    runs[k].bottom = row + 1;
-                    joined = true;
-                }
+            while (next < aboveCount && runs[above[next]].left < column)
+                next++;
+            if (next < aboveCount && runs[above[next]].left == column && runs[above[next]].right == end) {
+                runs[above[next]].bottom = row + 1;
+                reaching[reachingCount++] = above[next++];
+            } else {
+                runs[runCount] = {column, end, row, row + 1};
+                reaching[reachingCount++] = runCount++;
             }
-            if (!joined)
-                runs[runCount++] = {column, end, row, row + 1};
             column = end;
         }
+        std::memcpy(above, reaching, sizeof(int) * (size_t)reachingCount);
+        aboveCount = reachingCount;
     }
     int count = 0;
     for (int k = 0; k < runCount; k++) {

@@ -73,6 +73,10 @@ struct RowBand {
     int right;
 };
 
+// As many rectangles as runs of changed tiles can be (a checkerboard), so
+// scattered changes are never sent as one large rectangle.
+const int MAX_BANDS = TILE_ROWS * TILE_COLUMNS / 2;
+
 // The rectangles of the picture that show the changed tiles: runs of tiles
 // across, and runs that repeat the one above joined downwards. At most
 // maxBands; past that the last one grows to hold the rest. Gives the number.

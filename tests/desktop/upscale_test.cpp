@@ -455,6 +455,21 @@ TEST(ChangedTiles, BandsAreFewAndCoverEveryChangedTile)
     EXPECT_EQ(bands[0].bottom, 9 * TILE_HEIGHT * 2);
     EXPECT_EQ(bands[0].left, 2 * TILE_WIDTH * 2);
     EXPECT_EQ(bands[0].right, 5 * TILE_WIDTH * 2);
+    // Two towers side by side, the left one broken by an empty row: each
+    // unbroken stretch is one rectangle, and nothing joins across the gap.
+    bool towers[TILE_ROWS * TILE_COLUMNS] = {};
+    for (int row = 3; row < 12; row++) {
+        for (int column = 1; column < 4; column++)
+            towers[row * TILE_COLUMNS + column] = row != 7;
+        for (int column = 9; column < 11; column++)
+            towers[row * TILE_COLUMNS + column] = true;
+    }
+    RowBand towerBands[8];
+    ASSERT_EQ(changedBands(&layout, towers, towerBands, 8), 3);
+    expectCovered(towers, towerBands, 3, "towers");
+    for (int b = 0; b < 3; b++)
+        EXPECT_EQ(towerBands[b].top == 8 * TILE_HEIGHT * 2 || towerBands[b].top == 3 * TILE_HEIGHT * 2, true)
+            << "band " << b << " starts at " << towerBands[b].top;
     bool none[TILE_ROWS * TILE_COLUMNS] = {};
     EXPECT_EQ(changedBands(&layout, none, bands, 4), 0);
 }
