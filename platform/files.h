@@ -1,8 +1,9 @@
 // Opening the files the game and its tools read and write: never blocking on a
 // FIFO or a device, only ever using a regular file of a sane size, and saving
 // through a fresh temporary so no planted name or link is ever written through.
-// Used by the settings, the sounds, the window preferences, scripts and recordings,
-// and by the programs that clear away the folder a replay ran in.
+// Used by the settings, the sounds, the window preferences, the pads' mappings,
+// scripts and recordings, and by the programs that clear away the folder a
+// replay ran in.
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace {
@@ -134,6 +135,29 @@ void readRaw(SDL_Joystick *joystick, PlatformJoystick *reading)
     }
 }
 
+// The user's own mappings, read as the game reads any file: only a regular
+// file of a sane size. Left to SDL, a FIFO put there would block the start in
+// its open for good (deaf to SIGTERM too), and /dev/zero would be read until
+// memory ran out. A missing file is the usual case and says nothing.
+void addMappingsFromFile(const char *path)
+{
+    // Far more than a file of mappings needs, however many pads it lists.
+    const size_t MAPPINGS_MAX_BYTES = 8u << 20;
+    void *text = std::malloc(MAPPINGS_MAX_BYTES);
+    if (!text)
+        return;
+    size_t length = 0;
+    FileProblem problem = FILE_OK;
+    if (readRegularFile(path, text, MAPPINGS_MAX_BYTES, &length, &problem)) {
+        SDL_RWops *bytes = SDL_RWFromConstMem(text, (int)length);
+        if (!bytes || SDL_GameControllerAddMappingsFromRW(bytes, 1) < 0)
+            std::fprintf(stderr, "orbels: %s: %s\n", path, SDL_GetError());
+    } else if (problem != FILE_MISSING) {
+        std::fprintf(stderr, "orbels: %s %s; no pad mappings read from it\n", path, fileProblemText(problem));
+    }
+    std::free(text);
+}
+
 }  // namespace
 
 void sdlPadsPrepare()
@@ -166,13 +190,8 @@ bool sdlPadsStart()
     SDL_EventState(SDL_JOYDEVICEREMOVED, SDL_ENABLE);
 
     char path[PATH_CAPACITY];
-    if (sdlPadsMappingsPath(path, sizeof path)) {
-        if (FILE *file = std::fopen(path, "r")) {
-            std::fclose(file);
-            if (SDL_GameControllerAddMappingsFromFile(path) < 0)
-                std::fprintf(stderr, "orbels: %s: %s\n", path, SDL_GetError());
-        }
-    }
+    if (sdlPadsMappingsPath(path, sizeof path))
+        addMappingsFromFile(path);
     addMappingsFromEnvironment();
 
     startCount = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sdl/sdl_pads.h"
@@ -147,6 +148,57 @@ TEST_F(Pads, TheUsersMappingsFileMapsAPadAndTheEnvironmentWinsOverIt)
     setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1);
     ASSERT_TRUE(sdlPadsStart());
     EXPECT_EQ(status(0, &code), "Variable Pad");
+}
+
+// Whatever stands where the mappings file goes, the pads start: a FIFO
+// would block the open for good (the alarm ends the test instead of letting
+// it hang), a device would be read without end, and a file past the limit is
+// refused whole, mapping and all.
+TEST_F(Pads, ThePadsStartWhateverStandsInTheMappingsFilesPlace)
+{
+    SDL_JoystickID instance = attachRaw();
+    char guid[64];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(0), guid, sizeof guid);
+    for (int i = 4; i < 8; i++)
+        guid[i] = '0';
+    const std::string mapping = std::string(guid) + ",File Pad,a:b7,leftx:a2,lefty:a3,platform:Linux,\n";
+    ASSERT_EQ(mkdir((folder + "/orbels").c_str(), 0700), 0);
+    char path[4096];
+    ASSERT_TRUE(sdlPadsMappingsPath(path, sizeof path));
+
+    struct Case {
+        const char *what;
+        bool (*make)(const char *path, const std::string &mapping);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const char *at, const std::string &) { return mkfifo(at, 0600) == 0; }},
+        {"a folder", [](const char *at, const std::string &) { return mkdir(at, 0700) == 0; }},
+        {"a link to /dev/zero", [](const char *at, const std::string &) { return symlink("/dev/zero", at) == 0; }},
+        {"a mapping followed by 16 MB of nothing",
+         [](const char *at, const std::string &line) {
+             FILE *file = fopen(at, "w");
+             if (!file)
+                 return false;
+             fputs(line.c_str(), file);
+             fclose(file);
+             return truncate(at, 16 << 20) == 0;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string command = std::string("rm -rf '") + path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(c.make(path, mapping));
+        alarm(20);
+        ASSERT_TRUE(sdlPadsStart());
+        alarm(0);
+        int code;
+        EXPECT_NE(status(0, &code), "File Pad");
+        SDL_Joystick *stick = SDL_JoystickFromInstanceID(instance);
+        SDL_JoystickSetVirtualAxis(stick, 0, -32768);
+        EXPECT_EQ(read(0).x, 0u) << "read as the raw joystick it is";
+        sdlPadsStop();
+    }
 }
 
 TEST_F(Pads, PadsTakeTheFirstFreeIdAndLeaveItWhenPulledOut)
