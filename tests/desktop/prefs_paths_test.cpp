@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/sdl/sdl_prefs.h"
+#include "services/settings.h"
 #include "services/sound.h"
 
 #include <cstdio>
@@ -300,6 +301,34 @@ TEST_F(SettingsPlace, ReadOnlyCurrentFolderSendsTheFileToXdg)
     EXPECT_EQ(read(path("xdg/orbels/Orbels.cfg")), "0123456789abcd");
     struct stat info;
     EXPECT_NE(stat(path("readonly/Orbels.cfg").c_str(), &info), 0);
+}
+
+// The place is chosen at start-up and the save comes at exit: a link put in the
+// current file's place in between (a checkout while the game runs) is left as
+// it is, and the save goes to the configuration folder instead.
+TEST_F(SettingsPlace, ALinkPutHereWhileTheGameRunsIsNotWrittenThrough)
+{
+    ASSERT_EQ(mkdir(path("cwd").c_str(), 0755), 0);
+    setenv("XDG_CONFIG_HOME", path("xdg").c_str(), 1);
+    const std::string settings("\x06\x05\x01\x06\x07\x03\x01\x01\x02\x01\x2a\x01\x01\x02", 14);
+    write(path("cwd/Orbels.cfg"), settings.data(), settings.size());
+    write(path("notes.txt"), "my precious notes\n");
+    char saved[PATH_CAPACITY];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(path("cwd").c_str()), 0);
+    setDefaultSettings();
+    loadSettings();
+    EXPECT_EQ(startLevel, 42) << "the file here is read";
+    ASSERT_EQ(unlink("Orbels.cfg"), 0);
+    ASSERT_EQ(symlink("../notes.txt", "Orbels.cfg"), 0);
+    saveSettings();
+    ASSERT_EQ(chdir(saved), 0);
+    EXPECT_EQ(read(path("notes.txt")), "my precious notes\n");
+    EXPECT_EQ(read(path("xdg/orbels/Orbels.cfg")), settings);
+    struct stat info;
+    ASSERT_EQ(lstat(path("cwd/Orbels.cfg").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    setDefaultSettings();
 }
 
 TEST_F(WindowPrefsFile, TheWindowSizeRoundTripsAndAnOlderFileStillLoads)
