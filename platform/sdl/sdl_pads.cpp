@@ -1,7 +1,8 @@
 // The pads of the SDL backend: SDL's game controller layer where a pad has a
-// mapping (SDL's built-in ones, gamecontrollerdb.txt in the configuration
-// folder, SDL_GAMECONTROLLERCONFIG), the raw joystick where it has none, and
-// a fixed table of ids that pads take and leave as they come and go.
+// mapping (SDL's built-in ones, the file SDL_GAMECONTROLLERCONFIG_FILE names,
+// gamecontrollerdb.txt in the configuration folder, SDL_GAMECONTROLLERCONFIG),
+// the raw joystick where it has none, and a fixed table of ids that pads take
+// and leave as they come and go.
 #include "platform/sdl/sdl_pads.h"
 
 #include <cstdio>
@@ -135,23 +136,37 @@ void readRaw(SDL_Joystick *joystick, PlatformJoystick *reading)
     }
 }
 
-// The user's own mappings, read as the game reads any file: only a regular
-// file of a sane size. Left to SDL, a FIFO put there would block the start in
-// its open for good (deaf to SIGTERM too), and /dev/zero would be read until
-// memory ran out. A missing file is the usual case and says nothing.
+// A file of mappings, read as the game reads any file: only a regular file
+// of a sane size. Left to SDL, a FIFO put there would block the start in its
+// open for good (deaf to SIGTERM too), and /dev/zero would be read until
+// memory ran out. SDL's cost grows with the square of the mappings (each new
+// one is looked for among all before it): ten thousand take about a second,
+// the community's list of every known pad a few thousand. A missing file is
+// the usual case and says nothing.
 void addMappingsFromFile(const char *path)
 {
-    // Far more than a file of mappings needs, however many pads it lists.
-    const size_t MAPPINGS_MAX_BYTES = 8u << 20;
-    void *text = std::malloc(MAPPINGS_MAX_BYTES);
+    const size_t MAPPINGS_MAX_BYTES = 4u << 20;
+    const int MAPPINGS_MAX_LINES = 10000;
+    char *text = (char *)std::malloc(MAPPINGS_MAX_BYTES);
     if (!text)
         return;
     size_t length = 0;
     FileProblem problem = FILE_OK;
     if (readRegularFile(path, text, MAPPINGS_MAX_BYTES, &length, &problem)) {
-        SDL_RWops *bytes = SDL_RWFromConstMem(text, (int)length);
-        if (!bytes || SDL_GameControllerAddMappingsFromRW(bytes, 1) < 0)
-            std::fprintf(stderr, "orbels: %s: %s\n", path, SDL_GetError());
+        int mappings = 0;
+        for (size_t at = 0; at < length; at++) {
+            const bool lineStarts = at == 0 || text[at - 1] == '\n';
+            if (lineStarts && text[at] != '#' && text[at] != '\n' && text[at] != '\r')
+                mappings++;
+        }
+        if (mappings > MAPPINGS_MAX_LINES) {
+            std::fprintf(stderr, "orbels: %s holds more than %d mappings; none read from it\n", path,
+                         MAPPINGS_MAX_LINES);
+        } else {
+            SDL_RWops *bytes = SDL_RWFromConstMem(text, (int)length);
+            if (!bytes || SDL_GameControllerAddMappingsFromRW(bytes, 1) < 0)
+                std::fprintf(stderr, "orbels: %s: %s\n", path, SDL_GetError());
+        }
     } else if (problem != FILE_MISSING) {
         std::fprintf(stderr, "orbels: %s %s; no pad mappings read from it\n", path, fileProblemText(problem));
     }
@@ -180,7 +195,18 @@ bool sdlPadsMappingsPath(char *out, int capacity)
 
 bool sdlPadsStart()
 {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    // The file SDL_GAMECONTROLLERCONFIG_FILE names is read here as the
+    // user's own is, not by SDL as it starts (with a plain open, see
+    // addMappingsFromFile); the hint is emptied only while SDL starts, so
+    // the variable still counts at the next start.
+    char named[PATH_CAPACITY] = "";
+    const char *hint = SDL_GetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE);
+    if (hint && std::strlen(hint) < sizeof named)
+        std::strcpy(named, hint);
+    SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLERCONFIG_FILE, "", SDL_HINT_OVERRIDE);
+    int status = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_ResetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE);
+    if (status != 0)
         return false;
     started = true;
     // Only the comings and goings are events; readings are taken on demand.
@@ -189,6 +215,9 @@ bool sdlPadsStart()
     SDL_EventState(SDL_JOYDEVICEADDED, SDL_ENABLE);
     SDL_EventState(SDL_JOYDEVICEREMOVED, SDL_ENABLE);
 
+    // In SDL's order: its variable's file, then ours over it.
+    if (named[0])
+        addMappingsFromFile(named);
     char path[PATH_CAPACITY];
     if (sdlPadsMappingsPath(path, sizeof path))
         addMappingsFromFile(path);

@@ -150,11 +150,12 @@ TEST_F(Pads, TheUsersMappingsFileMapsAPadAndTheEnvironmentWinsOverIt)
     EXPECT_EQ(status(0, &code), "Variable Pad");
 }
 
-// Whatever stands where the mappings file goes, the pads start: a FIFO
-// would block the open for good (the alarm ends the test instead of letting
-// it hang), a device would be read without end, and a file past the limit is
-// refused whole, mapping and all.
-TEST_F(Pads, ThePadsStartWhateverStandsInTheMappingsFilesPlace)
+// Whatever stands where a mappings file goes (ours in the configuration
+// folder, or the one SDL_GAMECONTROLLERCONFIG_FILE names), the pads start: a
+// FIFO would block the open for good (the alarm ends the test instead of
+// letting it hang), a device would be read without end, and a file past the
+// limits is refused whole, mapping and all.
+TEST_F(Pads, ThePadsStartWhateverStandsInAMappingsFilesPlace)
 {
     SDL_JoystickID instance = attachRaw();
     char guid[64];
@@ -163,8 +164,9 @@ TEST_F(Pads, ThePadsStartWhateverStandsInTheMappingsFilesPlace)
         guid[i] = '0';
     const std::string mapping = std::string(guid) + ",File Pad,a:b7,leftx:a2,lefty:a3,platform:Linux,\n";
     ASSERT_EQ(mkdir((folder + "/orbels").c_str(), 0700), 0);
-    char path[4096];
-    ASSERT_TRUE(sdlPadsMappingsPath(path, sizeof path));
+    char ours[4096];
+    ASSERT_TRUE(sdlPadsMappingsPath(ours, sizeof ours));
+    const std::string named = folder + "/named.txt";
 
     struct Case {
         const char *what;
@@ -183,20 +185,48 @@ TEST_F(Pads, ThePadsStartWhateverStandsInTheMappingsFilesPlace)
              fclose(file);
              return truncate(at, 16 << 20) == 0;
          }},
+        // Each line a pad of its own: SDL would take a second or more over them.
+        {"a mapping among 10,001",
+         [](const char *at, const std::string &line) {
+             FILE *file = fopen(at, "w");
+             if (!file)
+                 return false;
+             fputs(line.c_str(), file);
+             for (int k = 0; k < 10000; k++)
+                 fprintf(file, "03000000%08x0000000000000000,Pad %d,a:b0,platform:Linux,\n", k + 1, k);
+             return fclose(file) == 0;
+         }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string command = std::string("rm -rf '") + path + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        ASSERT_TRUE(c.make(path, mapping));
-        alarm(20);
+    for (const char *path : {(const char *)ours, named.c_str()}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + path);
+            std::string command = std::string("rm -rf '") + path + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            ASSERT_TRUE(c.make(path, mapping));
+            setenv("SDL_GAMECONTROLLERCONFIG_FILE", named.c_str(), 1);
+            alarm(20);
+            ASSERT_TRUE(sdlPadsStart());
+            alarm(0);
+            int code;
+            EXPECT_NE(status(0, &code), "File Pad");
+            SDL_Joystick *stick = SDL_JoystickFromInstanceID(instance);
+            SDL_JoystickSetVirtualAxis(stick, 0, -32768);
+            EXPECT_EQ(read(0).x, 0u) << "read as the raw joystick it is";
+            sdlPadsStop();
+            ASSERT_EQ(std::system(command.c_str()), 0);
+        }
+    }
+
+    // A good file the variable names still maps the pad, at every start.
+    FILE *file = fopen(named.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs(mapping.c_str(), file);
+    fclose(file);
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE(start);
         ASSERT_TRUE(sdlPadsStart());
-        alarm(0);
         int code;
-        EXPECT_NE(status(0, &code), "File Pad");
-        SDL_Joystick *stick = SDL_JoystickFromInstanceID(instance);
-        SDL_JoystickSetVirtualAxis(stick, 0, -32768);
-        EXPECT_EQ(read(0).x, 0u) << "read as the raw joystick it is";
+        EXPECT_EQ(status(0, &code), "File Pad");
         sdlPadsStop();
     }
 }

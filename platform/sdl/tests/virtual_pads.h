@@ -42,6 +42,7 @@ protected:
         folder = pattern;
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         unsetenv("SDL_GAMECONTROLLERCONFIG");
+        unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
         sdlPadsPrepare();
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     }
@@ -53,6 +54,7 @@ protected:
             SDL_JoystickDetachVirtual(0);
         SDL_Quit();
         unsetenv("SDL_GAMECONTROLLERCONFIG");
+        unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
         std::string command = "rm -rf '" + folder + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
