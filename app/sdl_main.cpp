@@ -19,7 +19,8 @@
 namespace {
 
 const char USAGE[] = "Usage: orbels [--record FILE | --replay FILE | --version | --help]\n"
-                     "  --record FILE  play as usual and record the game into FILE\n"
+                     "  --record FILE  play as usual and record the game into FILE; exit code 2 if\n"
+                     "                 FILE cannot be created or written to the end (a full disk)\n"
                      "  --replay FILE  play a recorded game again in the window, at its own pace;\n"
                      "                 closing the window ends it, exit code 3 if the game departs from it\n"
                      "  --version      print the version and exit\n"

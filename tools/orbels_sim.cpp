@@ -55,6 +55,8 @@ char recordPath[PATH_CAPACITY];
 char replayPath[PATH_CAPACITY];
 char hashPath[PATH_CAPACITY];
 FILE *hashFile;
+// The error of the first hash line that could not be written, 0 while all went.
+int hashError;
 char changeCheckPath[PATH_CAPACITY];
 bool limitsGiven = false;
 // --key-name: labels of another keyboard layout, as a desktop would report them.
@@ -66,6 +68,10 @@ int keyNameCount;
 // Without --dir a replay plays in a folder of its own, as the game's replay
 // does: the recorded settings go there, never over the current directory's.
 char replayFolder[PATH_CAPACITY];
+
+// Some output the user asked for could not be written: the run ends with 2.
+bool outputFailed;
+const int OUTPUT_EXIT_CODE = 2;
 
 int passCount;
 bool closePosted;
@@ -104,8 +110,10 @@ const char USAGE[] = "Usage: orbels-sim [OPTION]...\n"
                      "\n"
                      "A pass cut short by the pause does not count. When the program waits for\n"
                      "input and the script holds nothing more, the window is closed at once.\n"
-                     "The exit code is the program's own; 2 means a bad option or script line, or\n"
-                     "a script or recording that is missing, unreadable or no regular file;\n"
+                     "The exit code is the program's own; 2 means a bad option or script line,\n"
+                     "a script or recording that is missing, unreadable or no regular file, or,\n"
+                     "in a run that otherwise ended with 0, a shot, dump, --hashes, --check-changes\n"
+                     "or --record file that could not be written (a full disk);\n"
                      "3 a recording that is refused or that the program departs from.\n"
                      "\n"
                      "The script holds one event per line, \"MS EVENT ...\", MS in virtual\n"
@@ -189,6 +197,25 @@ void addCapture(int kind, const char *option, const char *value)
     captureCount++;
 }
 
+void outputNotWritten(const char *path, int error)
+{
+    outputFailed = true;
+    std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", path, std::strerror(error));
+}
+
+// Closes an output the run wrote into and gives the error of its first failed
+// write, flush or close (a full disk shows only there), 0 when all of it went.
+int closeOutput(FILE *f, int error)
+{
+    if (std::fflush(f) != 0 && error == 0)
+        error = errno;
+    if (std::ferror(f) && error == 0)
+        error = EIO;
+    if (std::fclose(f) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
 unsigned long long screenHash()
 {
     return pictureHash(headlessScreen(), (size_t)PLATFORM_WIDTH * PLATFORM_HEIGHT);
@@ -209,7 +236,7 @@ void takeCapture(Capture &c, int pass, uint32_t now)
     else
         ok = writePng(c.path, headlessScreen(), PLATFORM_WIDTH, PLATFORM_HEIGHT);
     if (!ok)
-        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", c.path, std::strerror(errno));
+        outputNotWritten(c.path, errno);
 }
 
 void postClose()
@@ -225,8 +252,8 @@ void postClose()
 void onFrame()
 {
     passCount++;
-    if (hashFile)
-        std::fprintf(hashFile, "%d %016llx\n", passCount, screenHash());
+    if (hashFile && std::fprintf(hashFile, "%d %016llx\n", passCount, screenHash()) < 0 && hashError == 0)
+        hashError = errno;
     for (int i = 0; i < captureCount; i++) {
         Capture &c = captures[i];
         if (!c.done && c.kind != SHOT_AT_TIME && c.at == (unsigned long)passCount)
@@ -285,14 +312,17 @@ void writeChangeCheck()
 {
     FILE *f = std::fopen(changeCheckPath, "w");
     if (!f) {
-        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", changeCheckPath, std::strerror(errno));
+        outputNotWritten(changeCheckPath, errno);
         return;
     }
     const HeadlessChangeCheck *c = headlessChangeCheck();
-    std::fprintf(f, "presents %d\nwhole %d\nnamed %ld\nchanged %ld\nshort %d\nfirst-short %d\nat-x %d\nat-y %d\n",
-                 c->presents, c->wholePresents, c->namedPixels, c->changedPixels, c->shortPresents,
-                 c->firstShortPresent, c->firstShortX, c->firstShortY);
-    std::fclose(f);
+    int written =
+        std::fprintf(f, "presents %d\nwhole %d\nnamed %ld\nchanged %ld\nshort %d\nfirst-short %d\nat-x %d\nat-y %d\n",
+                     c->presents, c->wholePresents, c->namedPixels, c->changedPixels, c->shortPresents,
+                     c->firstShortPresent, c->firstShortX, c->firstShortY);
+    int error = closeOutput(f, written < 0 ? errno : 0);
+    if (error != 0)
+        outputNotWritten(changeCheckPath, error);
 }
 
 void onExit(int code)
@@ -300,9 +330,12 @@ void onExit(int code)
     if (changeCheckPath[0])
         writeChangeCheck();
     if (hashFile) {
-        std::fprintf(hashFile, "end %016llx\n", screenHash());
-        std::fclose(hashFile);
+        if (std::fprintf(hashFile, "end %016llx\n", screenHash()) < 0 && hashError == 0)
+            hashError = errno;
+        int error = closeOutput(hashFile, hashError);
         hashFile = nullptr;
+        if (error != 0)
+            outputNotWritten(hashPath, error);
     }
     for (int i = 0; i < captureCount; i++) {
         const Capture &c = captures[i];
@@ -328,6 +361,11 @@ void onExit(int code)
                         seconds / passCount * 1e6, anchor * 1e6, seconds / passCount / anchor);
     }
     std::fflush(stdout);
+    // A run that went well but left an output unwritten must not look like
+    // one that wrote it (the recorder has already turned its own failure into
+    // 2); a code of the program's own, such as a replay's 3, says more.
+    if (outputFailed && code == 0)
+        std::exit(OUTPUT_EXIT_CODE);
 }
 
 const char *optionValue(int argc, char **argv, int *i)

@@ -44,6 +44,7 @@ const char *replayWarning()
 static const PlatformApi *inner;
 static FILE *recordFile;
 static bool recordFailed;
+static char recordPath[PATH_CAPACITY];
 static uint32_t recordCrc;
 static uint64_t recordEvents;
 static uint32_t recordFrames;
@@ -60,13 +61,23 @@ static bool recording;
 // Set while the layer writes the file: a crash in there leaves it as it is.
 static volatile sig_atomic_t recordWriting;
 
+// The first failed write, flush or close says so at once (a full disk is
+// better known while the game runs than after it); the recording stops there
+// and the process ends with RECORD_EXIT_CODE where it would have ended well.
+static void noteRecordFailure()
+{
+    if (recordFailed)
+        return;
+    recordFailed = true;
+    fprintf(stderr, "orbels: the recording %s could not be written (%s); it stops here\n", recordPath, strerror(errno));
+}
+
 static void writeBytes(const uint8_t *bytes, size_t length)
 {
     if (!recordFile || recordFailed)
         return;
     if (fwrite(bytes, 1, length, recordFile) != length) {
-        recordFailed = true;
-        fprintf(stderr, "orbels: the recording could not be written; it stops here\n");
+        noteRecordFailure();
         return;
     }
     recordCrc = replayCrc32(recordCrc, bytes, length);
@@ -97,8 +108,8 @@ static void flushBlock()
     writeVarint(recordCurrent);
     writeVarint(packed);
     writeBytes(recordPacked, packed);
-    if (recordFile && !recordFailed)
-        fflush(recordFile);
+    if (recordFile && !recordFailed && fflush(recordFile) != 0)
+        noteRecordFailure();
     memmove(recordWindow, recordWindow + recordPrevious, recordCurrent);
     recordPrevious = recordCurrent;
     recordCurrent = 0;
@@ -142,9 +153,9 @@ bool stopRecording()
     uint32_t crc = recordCrc;
     uint8_t tail[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24)};
     writeBytes(tail, 4);
-    bool good = !recordFailed;
     if (fclose(recordFile) != 0)
-        good = false;
+        noteRecordFailure();
+    bool good = !recordFailed;
     recordFile = nullptr;
     recording = false;
     recordWriting = 0;
@@ -382,8 +393,12 @@ void endFrame()
 void exitProcess(int code)
 {
     record(RCALL_EXIT_PROCESS, code);
-    if (recording && !stopRecording())
+    if (recording && !stopRecording()) {
         fprintf(stderr, "orbels: the recording is incomplete\n");
+        // The game's own failure says more than the recording's.
+        if (code == 0)
+            code = RECORD_EXIT_CODE;
+    }
     inner->exitProcess(code);
 }
 
@@ -492,6 +507,7 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
     }
     inner = innerPlatform;
     recordFailed = false;
+    snprintf(recordPath, sizeof recordPath, "%s", path);
     recordCrc = 0;
     recordEvents = 0;
     recordFrames = 0;

@@ -10,6 +10,10 @@
 
 // Exit code of a replay that diverged, ran out or could not be read.
 const int REPLAY_EXIT_CODE = 3;
+// Exit code of a game that ended well but whose recording could not be
+// written completely (a full disk): the code of a recording that cannot be
+// created. A game that ended with a code of its own keeps it.
+const int RECORD_EXIT_CODE = 2;
 
 // A table that forwards every call to inner and writes every answer to path.
 // Null (and the reason in replayError) when the file cannot be created. A

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -469,6 +471,110 @@ TEST(replayLayersDeathTest, ACrashClosesTheRecording)
 }
 
 // A small but complete recording for the file-level cases.
+// A file size limit stands in for a full disk: past it every write to a file
+// fails (EFBIG) instead of ending the process.
+struct FileSizeLimit {
+    rlimit saved;
+    void (*savedHandler)(int);
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        savedHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {bytes, saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, savedHandler);
+    }
+};
+
+// What goes to stderr meanwhile, through a pipe, which the limit leaves alone.
+struct StderrPipe {
+    int ends[2];
+    int savedStderr;
+    StderrPipe()
+    {
+        fflush(stderr);
+        EXPECT_EQ(pipe(ends), 0);
+        savedStderr = dup(2);
+        dup2(ends[1], 2);
+        close(ends[1]);
+    }
+    std::string text()
+    {
+        fflush(stderr);
+        dup2(savedStderr, 2);
+        close(savedStderr);
+        std::string said;
+        char buffer[1024];
+        ssize_t n;
+        while ((n = read(ends[0], buffer, sizeof buffer)) > 0)
+            said.append(buffer, size_t(n));
+        close(ends[0]);
+        return said;
+    }
+};
+
+size_t countOf(const std::string &text, const char *part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
+
+// A disk that fills up at the first byte, inside a block, or at the last byte
+// (which only the close writes): the first failure is said once, at once, and
+// a game that ended well ends with RECORD_EXIT_CODE; one that ended with a
+// code of its own keeps it. A recording that just fits is the same file.
+TEST(replayLayers, ARecordingThatCannotBeWrittenChangesAGoodExitCode)
+{
+    std::string path = tempPath("full.orr");
+    struct Case {
+        int programExit;
+        double share;  // of the file there is room for
+        size_t less;   // bytes fewer than that
+        int expectedExit;
+    };
+    const Case cases[] = {
+        {0, 1.0, 0, 0},
+        {42, 1.0, 0, 42},
+        {0, 1.0, 1, RECORD_EXIT_CODE},
+        {0, 0.5, 0, RECORD_EXIT_CODE},
+        {0, 0.0, 0, RECORD_EXIT_CODE},
+        {42, 0.0, 0, 42},
+    };
+    for (const Case &c : cases) {
+        recordProgram(path, {3000, 0, 0, c.programExit});
+        ASSERT_EQ(fake.lastExit, c.programExit);
+        const std::vector<uint8_t> whole = readFile(path);
+        ASSERT_GT(whole.size(), 3u * BUFSIZ) << "several flushes on the way";
+        size_t room = size_t(double(whole.size()) * c.share) - c.less;
+        SCOPED_TRACE("room for " + std::to_string(room) + " of " + std::to_string(whole.size()) +
+                     " bytes, the program exits with " + std::to_string(c.programExit));
+        std::string said;
+        {
+            StderrPipe capture;
+            FileSizeLimit limit(room);
+            recordProgram(path, {3000, 0, 0, c.programExit});
+            said = capture.text();
+        }
+        EXPECT_EQ(fake.lastExit, c.expectedExit);
+        std::vector<uint8_t> file = readFile(path);
+        if (room == whole.size()) {
+            EXPECT_TRUE(file == whole) << "the file differs from the one recorded without a limit";
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_EQ(file.size(), room);
+        EXPECT_EQ(countOf(said, "could not be written"), 1u) << said;
+        EXPECT_EQ(countOf(said, path.c_str()), 1u) << said;
+        EXPECT_NE(said.find("the recording is incomplete"), std::string::npos) << said;
+    }
+}
+
 std::vector<uint8_t> smallRecording()
 {
     std::string path = tempPath("small.orr");

@@ -1,6 +1,6 @@
 // End-to-end runs of the built orbels-sim in fresh directories: exit code,
 // the settings file it leaves, identical dumps and pictures for identical
-// runs, script errors and the run limits.
+// runs, script errors, the run limits and outputs that cannot be written.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -33,7 +33,37 @@ protected:
         run.output = read("output.txt");
         return run;
     }
+
+    // As runSim, on a disk that takes no byte more: the file size limit makes
+    // every write to a regular file fail as a full disk does. The output comes
+    // through a pipe, which the limit leaves alone.
+    SimRun runSimOnFullDisk(const std::string &arguments, const std::string &where)
+    {
+        std::string folder = directory + "/" + where;
+        std::string command = "mkdir -p '" + folder + "' && cd '" + folder +
+                              "' && trap '' XFSZ && ulimit -f 0 && exec '" + ORBELS_SIM_PATH + "' --dir . " +
+                              arguments + " 2>&1";
+        SimRun run = {-1, ""};
+        FILE *pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return run;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            run.output.append(buffer, n);
+        int status = pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
 };
+
+size_t countOf(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
 
 TEST_F(sim, HundredFramesInAnEmptyDirectory)
 {
@@ -178,6 +208,53 @@ TEST_F(sim, BenchReportsTheFrameRate)
     SimRun run = runSim("--frames 50 --bench", "run");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("frames per second"), std::string::npos) << run.output;
+}
+
+// Every output asked for that cannot be written (a full device, a full disk)
+// is named once and ends a run that went well with 2; the outputs that could
+// be written are whole, and the game's own settings save is no output asked for.
+TEST_F(sim, AnOutputThatCannotBeWrittenEndsTheRunWithTwo)
+{
+    struct Case {
+        const char *arguments;
+        bool fullDisk;
+        const char *named;  // in the one line about it; nullptr: the run exits 0
+    };
+    const Case cases[] = {
+        {"--hashes /dev/full", false, "cannot write /dev/full"},
+        {"--check-changes /dev/full", false, "cannot write /dev/full"},
+        {"--shot 5:/dev/full", false, "cannot write /dev/full"},
+        {"--shot-at 100:/dev/full", false, "cannot write /dev/full"},
+        {"--dump 5:/dev/full", false, "cannot write /dev/full"},
+        {"--hashes ../good.txt --dump 5:/dev/full", false, "cannot write /dev/full"},
+        {"--hashes hashes.txt", true, "hashes.txt: File too large"},
+        {"--check-changes changes.txt", true, "changes.txt: File too large"},
+        {"--record run.orr", true, "run.orr could not be written"},
+        {"", true, nullptr},
+        {"--hashes ../good.txt --check-changes ../changes.txt --shot 5:../a.png --shot-at 100:../b.png "
+         "--dump 5:../c.json --record ../d.orr",
+         false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_EQ(runShell("rm -rf '" + directory + "/run' '" + directory + "/good.txt'"), 0);
+        std::string arguments = std::string("--frames 30 ") + c.arguments;
+        SimRun run = c.fullDisk ? runSimOnFullDisk(arguments, "run") : runSim(arguments, "run");
+        if (c.named == nullptr) {
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_EQ(run.output.find("cannot write"), std::string::npos) << run.output;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_EQ(countOf(run.output, c.named), 1u) << run.output;
+        if (std::strstr(c.arguments, "good.txt") != nullptr) {
+            std::string hashes = read("good.txt");
+            EXPECT_EQ(countOf(hashes, "\n"), 31u) << hashes;
+            EXPECT_EQ(hashes.size() > 21 ? hashes.compare(hashes.size() - 21, 4, "end ") : -1, 0) << hashes;
+        }
+    }
+    for (const char *written : {"good.txt", "changes.txt", "a.png", "b.png", "c.json", "d.orr"})
+        EXPECT_FALSE(read(written).empty()) << written;
 }
 
 // A pad plugged in while the controls page shows, steering player 3 in a game
