@@ -1,6 +1,6 @@
-// The look at the D-Bus buses before SDL and the tray start: a connect and
-// the first handshake line on a non-blocking socket, with a deadline, in POSIX
-// calls only. sdl_platform's openDisplay calls guardBuses; the tests call both.
+// The look at the D-Bus buses before SDL and the tray start: a connect (to a
+// Unix socket or over TCP) and the first handshake line on a non-blocking
+// socket, with a deadline, in POSIX calls only. sdl_platform's openDisplay calls guardBuses; the tests call both.
 #include "platform/sdl/sdl_bus.h"
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -79,16 +80,17 @@ enum Probe {
     PROBE_ANSWERED
 };
 
-// Connects to one "unix:" entry and waits for the answer to AUTH.
-Probe probeEntry(const char *entry, size_t length, long long deadline)
+// A non-blocking socket whose connect to a "unix:" entry (a path or an
+// abstract name) has started; -1 with *result saying why there is none:
+// PROBE_NO_SOCKET for an entry of a form not looked at here.
+int connectUnix(const char *entry, size_t length, Probe *result)
 {
-    if (length < 5 || strncmp(entry, "unix:", 5) != 0)
-        return PROBE_NO_SOCKET;
     sockaddr_un where;
     memset(&where, 0, sizeof where);
     where.sun_family = AF_UNIX;
     char value[sizeof where.sun_path];
     socklen_t size;
+    *result = PROBE_NO_SOCKET;
     if (addressValue(entry, length, "path", value, sizeof value)) {
         memcpy(where.sun_path, value, strlen(value));
         size = (socklen_t)(offsetof(sockaddr_un, sun_path) + strlen(value) + 1);
@@ -96,16 +98,66 @@ Probe probeEntry(const char *entry, size_t length, long long deadline)
         memcpy(where.sun_path + 1, value, strlen(value));
         size = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + strlen(value));
     } else {
-        return PROBE_NO_SOCKET;
+        return -1;
     }
+    *result = PROBE_REFUSED;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return PROBE_REFUSED;
-    Probe result = PROBE_SILENT;
+        return -1;
     if (connect(fd, (sockaddr *)&where, size) != 0 && errno != EINPROGRESS && errno != EAGAIN) {
         close(fd);
-        return PROBE_REFUSED;
+        return -1;
     }
+    return fd;
+}
+
+// The same for a "tcp:" or "nonce-tcp:" entry: its host (localhost when none
+// is named, as for libdbus) and port, the first address the host has. The
+// name is looked up as libdbus would look it up next, so that costs the
+// same; the connect itself is the wait the deadline bounds.
+int connectTcp(const char *entry, size_t length, Probe *result)
+{
+    char host[256] = "localhost";
+    char port[16];
+    char family[8] = "";
+    *result = PROBE_NO_SOCKET;
+    if (!addressValue(entry, length, "port", port, sizeof port))
+        return -1;
+    if (addressValue(entry, length, "host", host, sizeof host) && !host[0])
+        strcpy(host, "localhost");
+    addressValue(entry, length, "family", family, sizeof family);
+    addrinfo hints;
+    memset(&hints, 0, sizeof hints);
+    hints.ai_family = strcmp(family, "ipv4") == 0 ? AF_INET : strcmp(family, "ipv6") == 0 ? AF_INET6 : AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    *result = PROBE_REFUSED;
+    if (getaddrinfo(host, port, &hints, &found) != 0 || !found)
+        return -1;
+    int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS) {
+        close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(found);
+    return fd;
+}
+
+// Connects to one entry and waits for the answer to AUTH. A refused connect
+// shows in the poll, as an error on the socket.
+Probe probeEntry(const char *entry, size_t length, long long deadline)
+{
+    Probe result;
+    int fd = -1;
+    if (length >= 5 && strncmp(entry, "unix:", 5) == 0)
+        fd = connectUnix(entry, length, &result);
+    else if ((length >= 4 && strncmp(entry, "tcp:", 4) == 0) || (length >= 10 && strncmp(entry, "nonce-tcp:", 10) == 0))
+        fd = connectTcp(entry, length, &result);
+    else
+        return PROBE_NO_SOCKET;
+    if (fd < 0)
+        return result;
+    result = PROBE_SILENT;
     // The client speaks first: a NUL byte, then the authentication request.
     char request[64];
     char uid[16];

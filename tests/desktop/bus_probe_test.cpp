@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <netinet/in.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -21,8 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A listening Unix socket whose thread accepts and either answers the first
-// request with "OK" or keeps every connection open without a word.
+// A listening socket (Unix, or TCP on the loopback address) whose thread
+// accepts and either answers the first request with "OK" or keeps every
+// connection open without a word.
 struct FakeBus {
     int listener = -1;
     bool answers;
@@ -31,8 +34,30 @@ struct FakeBus {
 
     FakeBus(const sockaddr_un &where, socklen_t size, bool answer) : answers(answer)
     {
-        listener = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (bind(listener, (const sockaddr *)&where, size) != 0 || listen(listener, 8) != 0) {
+        start((const sockaddr *)&where, size);
+    }
+    // On 127.0.0.1, at a port of the system's choosing.
+    explicit FakeBus(bool answer) : answers(answer)
+    {
+        sockaddr_in where;
+        std::memset(&where, 0, sizeof where);
+        where.sin_family = AF_INET;
+        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        start((const sockaddr *)&where, sizeof where);
+    }
+    int port() const
+    {
+        sockaddr_in where;
+        socklen_t size = sizeof where;
+        if (getsockname(listener, (sockaddr *)&where, &size) != 0)
+            return -1;
+        return ntohs(where.sin_port);
+    }
+
+    void start(const sockaddr *where, socklen_t size)
+    {
+        listener = socket(where->sa_family, SOCK_STREAM, 0);
+        if (bind(listener, where, size) != 0 || listen(listener, 8) != 0) {
             close(listener);
             listener = -1;
             return;
@@ -118,6 +143,10 @@ TEST_F(busProbe, AnsweringSilentAndRefusedSockets)
     ASSERT_GE(talking.listener, 0);
     ASSERT_GE(silent.listener, 0);
     ASSERT_GE(abstractTalking.listener, 0);
+    FakeBus tcpTalking(true);
+    FakeBus tcpSilent(false);
+    ASSERT_GE(tcpTalking.port(), 0);
+    ASSERT_GE(tcpSilent.port(), 0);
 
     struct Case {
         std::string address;
@@ -133,8 +162,14 @@ TEST_F(busProbe, AnsweringSilentAndRefusedSockets)
         {"unix:path=" + folder + "/nothing-here;unix:path=" + folder + "/talking", true},
         {"unix:path=" + folder + "/nothing-here;unix:path=" + folder + "/silent%20socket", false},
         {"unix:path=" + folder + "/silent%20socket;unix:path=" + folder + "/talking", false},
-        // Not a Unix socket: not ours to judge.
-        {"tcp:host=localhost,port=1", true},
+        // Over TCP the same, with the host libdbus takes when none is named.
+        {"tcp:host=127.0.0.1,port=" + std::to_string(tcpTalking.port()), true},
+        {"tcp:host=localhost,port=" + std::to_string(tcpTalking.port()) + ",family=ipv4", true},
+        {"tcp:host=127.0.0.1,port=" + std::to_string(tcpSilent.port()), false},
+        {"nonce-tcp:host=127.0.0.1,port=" + std::to_string(tcpSilent.port()) + ",noncefile=/tmp/none", false},
+        {"tcp:host=127.0.0.1,port=" + std::to_string(tcpTalking.port() == 1 ? 2 : 1), false},
+        // Neither kind of socket: not ours to judge.
+        {"launchd:env=SOME_VARIABLE", true},
         {"", false},
     };
     for (const Case &c : cases) {
