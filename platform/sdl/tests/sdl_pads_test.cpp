@@ -115,11 +115,7 @@ TEST_F(Pads, AJoystickWithoutAMappingReadsItsFirstTwoAxesAndAnyButton)
 TEST_F(Pads, TheUsersMappingsFileMapsAPadAndTheEnvironmentWinsOverIt)
 {
     SDL_JoystickID instance = attachRaw();
-    char guid[64];
-    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(0), guid, sizeof guid);
-    // Without the name's checksum, as the community's mapping files write them.
-    for (int i = 4; i < 8; i++)
-        guid[i] = '0';
+    const std::string guid = mappingGuid(0);
     std::string orbels = folder + "/orbels";
     ASSERT_EQ(mkdir(orbels.c_str(), 0700), 0);
     char path[4096];
@@ -127,7 +123,7 @@ TEST_F(Pads, TheUsersMappingsFileMapsAPadAndTheEnvironmentWinsOverIt)
     EXPECT_EQ(std::string(path), orbels + "/gamecontrollerdb.txt");
     FILE *file = fopen(path, "w");
     ASSERT_NE(file, nullptr);
-    fprintf(file, "# a mapping of our own\n%s,File Pad,a:b7,leftx:a2,lefty:a3,platform:Linux,\n", guid);
+    fprintf(file, "# a mapping of our own\n%s,File Pad,a:b7,leftx:a2,lefty:a3,platform:Linux,\n", guid.c_str());
     fclose(file);
 
     // Mapped by the file: axis 2 steers across, button 7 is A.
@@ -144,7 +140,7 @@ TEST_F(Pads, TheUsersMappingsFileMapsAPadAndTheEnvironmentWinsOverIt)
     EXPECT_EQ(reading.buttons, 1u);
     sdlPadsStop();
 
-    std::string mapping = std::string(guid) + ",Variable Pad,a:b6,leftx:a3,lefty:a2,platform:Linux,";
+    std::string mapping = guid + ",Variable Pad,a:b6,leftx:a3,lefty:a2,platform:Linux,";
     setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1);
     ASSERT_TRUE(sdlPadsStart());
     EXPECT_EQ(status(0, &code), "Variable Pad");
@@ -158,11 +154,7 @@ TEST_F(Pads, TheUsersMappingsFileMapsAPadAndTheEnvironmentWinsOverIt)
 TEST_F(Pads, ThePadsStartWhateverStandsInAMappingsFilesPlace)
 {
     SDL_JoystickID instance = attachRaw();
-    char guid[64];
-    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(0), guid, sizeof guid);
-    for (int i = 4; i < 8; i++)
-        guid[i] = '0';
-    const std::string mapping = std::string(guid) + ",File Pad,a:b7,leftx:a2,lefty:a3,platform:Linux,\n";
+    const std::string mapping = mappingGuid(0) + ",File Pad,a:b7,leftx:a2,lefty:a3,platform:Linux,\n";
     ASSERT_EQ(mkdir((folder + "/orbels").c_str(), 0700), 0);
     char ours[4096];
     ASSERT_TRUE(sdlPadsMappingsPath(ours, sizeof ours));

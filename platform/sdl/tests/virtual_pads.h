@@ -74,6 +74,17 @@ protected:
         return SDL_JoystickGetDeviceInstanceID(index);
     }
 
+    // The GUID of the device at SDL's index as a mapping line names it:
+    // without the name's checksum, as the community's mapping files write them.
+    static std::string mappingGuid(int index)
+    {
+        char guid[64];
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+        for (int i = 4; i < 8; i++)
+            guid[i] = '0';
+        return guid;
+    }
+
     // A joystick SDL has no mapping for: four axes, eight buttons.
     SDL_JoystickID attachRaw()
     {
