@@ -68,19 +68,28 @@ static bool isRegularFile(const char *path)
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool settingsLinkLeadsElsewhere(const char *path)
+{
+    struct stat here, there;
+    if (lstat(path, &here) != 0 || !S_ISLNK(here.st_mode))
+        return false;
+    return !(stat(path, &there) == 0 && S_ISREG(there.st_mode) && there.st_size == SETTINGS_FILE_SIZE);
+}
+
 bool settingsReadPath(char *out, int capacity, bool *inCurrent)
 {
     *inCurrent = true;
     if ((int)sizeof SETTINGS_FILE_NAME > capacity)
         return false;
     strcpy(out, SETTINGS_FILE_NAME);
+    const bool usable = !settingsLinkLeadsElsewhere(SETTINGS_FILE_NAME);
     if (settingsInCurrentDirectoryOnly)
-        return true;
+        return usable;
     char config[PATH_CAPACITY];
     // Without a configuration folder the current directory is all there is.
     if (!settingsConfigPath(false, config, sizeof config))
-        return true;
-    if (isRegularFile(SETTINGS_FILE_NAME) && (fileReplaceable(SETTINGS_FILE_NAME) || !isRegularFile(config)))
+        return usable;
+    if (usable && isRegularFile(SETTINGS_FILE_NAME) && (fileReplaceable(SETTINGS_FILE_NAME) || !isRegularFile(config)))
         return true;
     if ((int)strlen(config) >= capacity)
         return false;

@@ -7,7 +7,6 @@
 #include "platform/paths.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 static const int DEFAULT_CONTROLS[5] = {5, 1, 6, 7, 3};
@@ -71,28 +70,9 @@ bool parseSettings(const unsigned char *bytes, size_t length)
     return true;
 }
 
-// The current folder is not the player's own ground as the configuration
-// folder is: an unpacked archive or a cloned repository may bring an
-// Orbels.cfg there that links to any of the player's files. A link there is
-// followed only to what this game writes, a file of exactly the settings'
-// size (a player's own link to a shared file of settings); any other link is
-// neither read nor written, as if there were no file.
-static bool linkLeadsElsewhere(const char *path)
-{
-    struct stat here, there;
-    if (lstat(path, &here) != 0 || !S_ISLNK(here.st_mode))
-        return false;
-    return !(stat(path, &there) == 0 && S_ISREG(there.st_mode) && there.st_size == SETTINGS_FILE_SIZE);
-}
-
 static void findSettingsPlace()
 {
     settingsPlaceKnown = settingsReadPath(settingsPlace, sizeof settingsPlace, &settingsPlaceInCurrent);
-    if (settingsPlaceKnown && settingsPlaceInCurrent && linkLeadsElsewhere(settingsPlace)) {
-        settingsPlaceInCurrent = false;
-        settingsPlaceKnown =
-            !settingsInCurrentDirectoryOnly && settingsConfigPath(false, settingsPlace, sizeof settingsPlace);
-    }
 }
 
 void loadSettings()
@@ -147,9 +127,9 @@ void saveSettings()
     if (!settingsPlaceKnown)
         return;
     if (settingsPlaceInCurrent) {
-        // Looked at again: such a link may have come in the file's place
-        // while the game ran (a checkout in the game's folder).
-        if (!linkLeadsElsewhere(settingsPlace) && replaceFileSafely(settingsPlace, bytes, sizeof bytes))
+        // Looked at again: a link that leads elsewhere may have come in the
+        // file's place while the game ran (a checkout in the game's folder).
+        if (!settingsLinkLeadsElsewhere(settingsPlace) && replaceFileSafely(settingsPlace, bytes, sizeof bytes))
             return;
         if (settingsInCurrentDirectoryOnly)
             return;

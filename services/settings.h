@@ -7,8 +7,8 @@
 #include "platform/paths.h"
 
 const int SETTINGS_VERSION = 6;
-const int SETTINGS_FILE_SIZE = 14;
-// The file's name, SETTINGS_FILE_NAME, and its places are in platform/paths.h.
+// The file's name and size, SETTINGS_FILE_NAME and SETTINGS_FILE_SIZE, and
+// its places are in platform/paths.h.
 
 extern int playerCount;
 extern int controls[5];
