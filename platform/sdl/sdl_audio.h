@@ -6,8 +6,11 @@
 
 // Makes the voices ready; without a device every voice still opens and plays silently.
 void sdlAudioStart();
-// Opens the device, once, after the first pictures are shown (the SDL present calls it).
+// Opens the device, once, after the first pictures are shown (the SDL present
+// calls it), on a thread of its own: the voices play silently until it is there.
 void sdlAudioOpenDevice();
+// Closes the device; one still being opened is left behind, silent, for the
+// process's end.
 void sdlAudioStop();
 int sdlOpenVoice();
 void sdlPlayVoice(int voice, const uint8_t *samples, uint32_t length);

@@ -677,25 +677,27 @@ void presentWithRenderer(const uint32_t *pixels, const PlatformChanges *changes)
     pictureLost = false;
 }
 
-// What the first picture need not wait for: the sound device (finding a
-// sound server takes a few milliseconds, and the game plays nothing before its
-// first picture) and the pads (SDL's joystick layer loads libudev and looks
-// through every input device). The pads there now are announced as plugged
-// in, which the game takes just as it takes pads found at its start; no
-// joystick service is no reason not to play.
+// What the first picture need not wait for: the pads (SDL's joystick layer
+// loads libudev and looks through every input device) and the sound device
+// (finding a sound server takes a few milliseconds, and the game plays
+// nothing before its first picture). The pads there now are announced as
+// plugged in, which the game takes just as it takes pads found at its start;
+// no joystick service is no reason not to play. The sound device is sought
+// on a thread of its own once SDL's joystick start, which the game's thread
+// makes, is over.
 void startAfterFirstPictures()
 {
     static bool begun;
     if (begun)
         return;
     begun = true;
-    sdlAudioOpenDevice();
-    if (!sdlPadsStart())
-        return;
-    for (int id = 0; id < sdlPadsStartCount(); id++) {
-        if (sdlPadsStatus(id, nullptr, 0) == JOYSTICK_PRESENT)
-            post(PMSG_JOYSTICK_ADDED, id);
+    if (sdlPadsStart()) {
+        for (int id = 0; id < sdlPadsStartCount(); id++) {
+            if (sdlPadsStatus(id, nullptr, 0) == JOYSTICK_PRESENT)
+                post(PMSG_JOYSTICK_ADDED, id);
+        }
     }
+    sdlAudioOpenDevice();
 }
 
 void present(const uint32_t *pixels, const PlatformChanges *changes)

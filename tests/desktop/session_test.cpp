@@ -2,8 +2,8 @@
 // signal, the window destroyed from outside (also under a window manager) and
 // the X connection cut, each after a Ctrl+S, must leave the changed setting
 // in Orbels.cfg; no display is an error at once; a session bus that accepts
-// and never answers costs no more than a second or two. Every run is bounded,
-// so a hang fails fast.
+// and never answers costs no more than a second or two, and sound that never
+// comes holds nothing up. Every run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -114,6 +114,30 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return -1;
+    }
+
+    // A server on a Unix socket at `path` that accepts every connection and
+    // keeps it open, answering nothing; it ends by itself within a minute.
+    pid_t startSilentServer(const std::string &path)
+    {
+        std::string pidFile = path + ".pid";
+        std::string command = "timeout 60 python3 -c '\n"
+                              "import socket, sys\n"
+                              "s = socket.socket(socket.AF_UNIX)\n"
+                              "s.bind(sys.argv[1]); s.listen(16)\n"
+                              "held = []\n"
+                              "while True:\n"
+                              "    c, _ = s.accept(); held.append(c)\n"
+                              "' '" +
+                              path + "' > /dev/null 2>&1 & echo $! > '" + pidFile + "'";
+        EXPECT_EQ(runShell(command), 0);
+        for (int i = 0; i < 100; i++) {
+            struct stat info;
+            if (stat(path.c_str(), &info) == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return (pid_t)std::atoi(readFile(pidFile).c_str());
     }
 
     void xdotool(const std::string &arguments)
@@ -234,23 +258,7 @@ TEST_F(session, ASilentBusCostsASecondOrTwo)
 {
     ASSERT_EQ(runShell("mkdir -p '" + directory + "/bus'"), 0);
     std::string socketPath = directory + "/bus/socket";
-    // Accepts every connection and keeps it open, answering nothing; ends by itself.
-    std::string fakeBus = "timeout 60 python3 -c '\n"
-                          "import socket, sys, time\n"
-                          "s = socket.socket(socket.AF_UNIX)\n"
-                          "s.bind(sys.argv[1]); s.listen(16)\n"
-                          "held = []\n"
-                          "while True:\n"
-                          "    c, _ = s.accept(); held.append(c)\n"
-                          "' '" +
-                          socketPath + "' > /dev/null 2>&1 & echo $! > '" + directory + "/bus.pid'";
-    ASSERT_EQ(runShell(fakeBus), 0);
-    for (int i = 0; i < 100; i++) {
-        struct stat info;
-        if (stat(socketPath.c_str(), &info) == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    pid_t server = startSilentServer(socketPath);
     auto start = Clock::now();
     // SDL's own sound start-up is left to find the bus too.
     startGame("bus", "-u SDL_AUDIODRIVER DBUS_SESSION_BUS_ADDRESS=unix:path=" + socketPath +
@@ -263,7 +271,53 @@ TEST_F(session, ASilentBusCostsASecondOrTwo)
     ASSERT_EQ(kill(gamePid, SIGTERM), 0);
     EXPECT_EQ(waitForExit("bus", 10), 0) << read("bus/game.out");
     EXPECT_EQ(read("bus/xdg/orbels/Orbels.cfg").size(), 14u);
-    kill((pid_t)std::atoi(read("bus.pid").c_str()), SIGTERM);
+    kill(server, SIGTERM);
+}
+
+// Sound that never comes: a sound server that takes the connection and
+// never answers, or a FIFO where ALSA reads its settings. The game plays on
+// without sound: it takes keys, and a signal ends it with the save.
+TEST_F(session, SoundThatNeverComesHoldsNothingUp)
+{
+    std::string socketPath = directory + "/sound.socket";
+    pid_t server = startSilentServer(socketPath);
+    struct Case {
+        const char *what;
+        std::string environment;
+        const char *fifo;  // made in the game's home, or null
+    };
+    const Case cases[] = {
+        {"a silent sound server", "SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:" + socketPath, nullptr},
+        {"a FIFO for ALSA's settings", "SDL_AUDIODRIVER=alsa", ".asoundrc"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = "sound" + std::to_string(n++);
+        ASSERT_EQ(runShell("mkdir -p '" + directory + "/" + name + "'"), 0);
+        if (c.fifo) {
+            ASSERT_EQ(runShell("mkfifo '" + directory + "/" + name + "/" + c.fifo + "'"), 0);
+        }
+        write(name + "/Orbels.cfg", DEFAULTS);
+        startGame(name, c.environment);
+        std::string window = waitForWindow(15);
+        ASSERT_FALSE(window.empty()) << read(name + "/game.out");
+        // Past the first pictures, where the sound device is sought.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        xdotool("windowfocus --sync " + window);
+        xdotool("keydown ctrl+s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        xdotool("keyup ctrl+s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+        int code = waitForExit(name, 5);
+        ASSERT_NE(code, -1) << "the game did not end: " << read(name + "/game.out");
+        EXPECT_EQ(code, 0) << read(name + "/game.out");
+        std::string saved = read(name + "/Orbels.cfg");
+        ASSERT_EQ(saved.size(), 14u) << read(name + "/game.out");
+        EXPECT_EQ(saved[9], 0) << "sound switched off with Ctrl+S, then saved";
+    }
+    kill(server, SIGTERM);
 }
 
 // No display at all, or one nobody answers on: a message and exit 1 at once,

@@ -1,15 +1,21 @@
 // The SDL backend as the game's start-up meets it, on SDL's dummy display: a
 // pad already there is announced once the first pictures are shown, not
-// before; and the work alongside runs every part once, on threads or not.
+// before; a sound played as the device is sought is heard; and the work
+// alongside runs every part once, on threads or not.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sdl/sdl_alongside.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/tests/virtual_pads.h"
 
@@ -51,6 +57,43 @@ TEST_F(Pads, APadThereAtTheStartIsAnnouncedAfterTheFirstPictures)
     EXPECT_STREQ(name, "Pad At The Start");
     sdlPlatform.destroyWindow();
     unsetenv("SDL_VIDEODRIVER");
+}
+
+// SDL's disk driver writes what the device plays to a file. The voice is
+// played before the device is there, as the game's first sounds are.
+TEST(sound, AVoicePlayedWhileTheDeviceOpensIsHeard)
+{
+    char path[] = "/tmp/orbels-sound-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path, 1);
+    static uint8_t tone[11025];
+    std::memset(tone, 0xC0, sizeof tone);
+    sdlAudioStart();
+    const int voice = sdlOpenVoice();
+    ASSERT_GE(voice, 0);
+    sdlAudioOpenDevice();
+    sdlPlayVoice(voice, tone, sizeof tone);
+    // Bounded: a device that never plays fails here rather than hanging.
+    bool heard = false;
+    for (int i = 0; i < 100 && !heard; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        FILE *played = std::fopen(path, "rb");
+        ASSERT_NE(played, nullptr);
+        unsigned char block[4096];
+        size_t count;
+        while (!heard && (count = std::fread(block, 1, sizeof block, played)) > 0)
+            heard = std::memchr(block, 0xC0, count) != nullptr;
+        std::fclose(played);
+    }
+    EXPECT_TRUE(heard) << "the tone never reached the device";
+    sdlCloseVoice(voice);
+    sdlAudioStop();
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_AUDIODRIVER");
+    std::remove(path);
 }
 
 int partsDone[12];
