@@ -144,6 +144,16 @@ protected:
     {
         EXPECT_EQ(runShell("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null 2>&1"), 0) << arguments;
     }
+
+    // Ctrl+S to the focused window, held for a few frames: the hotkey is read
+    // from the key state once a frame.
+    void switchSoundOff()
+    {
+        xdotool("keydown ctrl+s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        xdotool("keyup ctrl+s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 };
 
 // Each way the session can end the game, after the player switched sound off.
@@ -174,11 +184,7 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
         ASSERT_FALSE(window.empty()) << read(name + "/game.out");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         xdotool("windowfocus --sync " + window);
-        // Held for a few frames: the hotkey is read from the key state once a frame.
-        xdotool("keydown ctrl+s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        xdotool("keyup ctrl+s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        switchSoundOff();
         if (c.signal) {
             // SIGPIPE first: ignored, the game plays on until the real signal.
             ASSERT_EQ(kill(gamePid, SIGPIPE), 0);
@@ -218,10 +224,7 @@ TEST_F(session, AWindowDestroyedUnderAWindowManagerCloses)
         ASSERT_FALSE(window.empty()) << read(name + "/game.out");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         xdotool("windowactivate --sync " + window);
-        xdotool("keydown ctrl+s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        xdotool("keyup ctrl+s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        switchSoundOff();
         xdotool("windowclose " + window);
         int code = waitForExit(name, 10);
         ASSERT_NE(code, -1) << "the game did not end: " << read(name + "/game.out");
@@ -305,10 +308,7 @@ TEST_F(session, SoundThatNeverComesHoldsNothingUp)
         // Past the first pictures, where the sound device is sought.
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         xdotool("windowfocus --sync " + window);
-        xdotool("keydown ctrl+s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        xdotool("keyup ctrl+s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        switchSoundOff();
         ASSERT_EQ(kill(gamePid, SIGTERM), 0);
         int code = waitForExit(name, 5);
         ASSERT_NE(code, -1) << "the game did not end: " << read(name + "/game.out");
