@@ -145,6 +145,18 @@ protected:
         EXPECT_EQ(runShell("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null 2>&1"), 0) << arguments;
     }
 
+    // The game in folder `name` ends within `seconds` with `exitCode`, its
+    // settings saved with the sound off.
+    void expectEndWithSoundOff(const std::string &name, int seconds, int exitCode)
+    {
+        int code = waitForExit(name, seconds);
+        ASSERT_NE(code, -1) << "the game did not end: " << read(name + "/game.out");
+        EXPECT_EQ(code, exitCode) << read(name + "/game.out");
+        std::string saved = read(name + "/Orbels.cfg");
+        ASSERT_EQ(saved.size(), 14u) << read(name + "/game.out");
+        EXPECT_EQ(saved[9], 0) << "sound switched off with Ctrl+S, then saved";
+    }
+
     // Ctrl+S to the focused window, held for a few frames: the hotkey is read
     // from the key state once a frame.
     void switchSoundOff()
@@ -195,12 +207,7 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
             action.replace(action.find("WINDOW"), 6, window);
             runShell("DISPLAY=" + display + " xdotool " + action + " > /dev/null 2>&1");
         }
-        int code = waitForExit(name, 10);
-        ASSERT_NE(code, -1) << "the game did not end: " << read(name + "/game.out");
-        EXPECT_EQ(code, c.exitCode) << read(name + "/game.out");
-        std::string saved = read(name + "/Orbels.cfg");
-        ASSERT_EQ(saved.size(), 14u) << read(name + "/game.out");
-        EXPECT_EQ(saved[9], 0) << "sound switched off with Ctrl+S, then saved";
+        expectEndWithSoundOff(name, 10, c.exitCode);
     }
 }
 
@@ -226,12 +233,7 @@ TEST_F(session, AWindowDestroyedUnderAWindowManagerCloses)
         xdotool("windowactivate --sync " + window);
         switchSoundOff();
         xdotool("windowclose " + window);
-        int code = waitForExit(name, 10);
-        ASSERT_NE(code, -1) << "the game did not end: " << read(name + "/game.out");
-        EXPECT_EQ(code, 0) << read(name + "/game.out");
-        std::string saved = read(name + "/Orbels.cfg");
-        ASSERT_EQ(saved.size(), 14u) << read(name + "/game.out");
-        EXPECT_EQ(saved[9], 0) << "sound switched off with Ctrl+S, then saved";
+        expectEndWithSoundOff(name, 10, 0);
     }
     if (openbox > 0)
         kill(openbox, SIGTERM);
@@ -310,12 +312,7 @@ TEST_F(session, SoundThatNeverComesHoldsNothingUp)
         xdotool("windowfocus --sync " + window);
         switchSoundOff();
         ASSERT_EQ(kill(gamePid, SIGTERM), 0);
-        int code = waitForExit(name, 5);
-        ASSERT_NE(code, -1) << "the game did not end: " << read(name + "/game.out");
-        EXPECT_EQ(code, 0) << read(name + "/game.out");
-        std::string saved = read(name + "/Orbels.cfg");
-        ASSERT_EQ(saved.size(), 14u) << read(name + "/game.out");
-        EXPECT_EQ(saved[9], 0) << "sound switched off with Ctrl+S, then saved";
+        expectEndWithSoundOff(name, 5, 0);
     }
     kill(server, SIGTERM);
 }
