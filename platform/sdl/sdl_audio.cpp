@@ -82,8 +82,7 @@ void unlockVoices()
 
 // SDL's audio driver is started directly rather than as a subsystem: the
 // subsystems' counts belong to the game's thread, which goes on calling SDL
-// meanwhile, and SDL_Quit leaves alone a driver it did not count, so one
-// still being opened at the end is not pulled from under its opener.
+// meanwhile.
 void openDevice()
 {
     if (SDL_AudioInit(nullptr) != 0)
@@ -152,11 +151,10 @@ void sdlAudioOpenDevice()
         runOpener(nullptr);
 }
 
-void sdlAudioStop()
+bool sdlAudioStop()
 {
     // An opener still waiting on a sound server is left to the end of the
-    // process: finding itself left, it touches nothing more, and SDL_Quit
-    // does not touch a driver it did not count.
+    // process: finding itself left, it touches nothing more.
     const bool left = SDL_AtomicCAS(&openerState, OPENER_RUNNING, OPENER_LEFT);
     if (!left && SDL_AtomicGet(&openerState) == OPENER_DONE) {
         if (audioDevice)
@@ -172,6 +170,7 @@ void sdlAudioStop()
         voice = SdlVoice{};
     unlockVoices();
     audioStarted = false;
+    return !left;
 }
 
 int sdlOpenVoice()

@@ -10,8 +10,8 @@ void sdlAudioStart();
 // calls it), on a thread of its own: the voices play silently until it is there.
 void sdlAudioOpenDevice();
 // Closes the device; one still being opened is left behind, silent, for the
-// process's end.
-void sdlAudioStop();
+// process's end, and then SDL must not be shut down under it: false.
+bool sdlAudioStop();
 int sdlOpenVoice();
 void sdlPlayVoice(int voice, const uint8_t *samples, uint32_t length);
 void sdlResetVoice(int voice);

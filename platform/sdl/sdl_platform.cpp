@@ -861,10 +861,13 @@ void endFrame() {}
 
 [[noreturn]] void exitProcess(int code)
 {
-    sdlAudioStop();
+    const bool audioSettled = sdlAudioStop();
     sdlPadsStop();
     sessionFlushDisplay();
-    SDL_Quit();
+    // SDL_Quit frees what a sound device still being opened reads (its
+    // hints among them); the end of the process takes the display with it.
+    if (audioSettled)
+        SDL_Quit();
     std::exit(code);
 }
 

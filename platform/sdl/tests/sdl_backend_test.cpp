@@ -90,7 +90,7 @@ TEST(sound, AVoicePlayedWhileTheDeviceOpensIsHeard)
     }
     EXPECT_TRUE(heard) << "the tone never reached the device";
     sdlCloseVoice(voice);
-    sdlAudioStop();
+    EXPECT_TRUE(sdlAudioStop()) << "the device was there, so SDL may be shut down";
     unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("SDL_AUDIODRIVER");
     std::remove(path);
