@@ -1,10 +1,12 @@
 // The look at the D-Bus buses before SDL and the tray start: a connect (to a
-// Unix socket or over TCP) and the first handshake line on a non-blocking
-// socket, with a deadline, in POSIX calls only. sdl_platform's openDisplay calls guardBuses; the tests call both.
+// Unix socket or over TCP), the handshake and the first call on a
+// non-blocking socket, with a deadline, in POSIX calls only. sdl_platform's
+// openDisplay calls guardBuses; the tests call both.
 #include "platform/sdl/sdl_bus.h"
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,8 +145,53 @@ int connectTcp(const char *entry, size_t length, Probe *result)
     return fd;
 }
 
-// Connects to one entry and waits for the answer to AUTH. A refused connect
-// shows in the poll, as an error on the socket.
+// The bus daemon's Hello, the first call every client makes once it is in,
+// in its wire form: a little-endian method call with four header fields
+// (path, destination, interface, member), each on an 8-byte boundary, and no
+// body. Returns its length; `out` has room for 128 bytes.
+size_t helloMessage(unsigned char *out)
+{
+    size_t n = 0;
+    const auto align = [&](size_t to) {
+        while (n % to)
+            out[n++] = 0;
+    };
+    const auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; i++)
+            out[at + i] = (unsigned char)(value >> (8 * i));
+    };
+    const unsigned char start[] = {'l', 1 /* method call */, 0 /* flags */, 1 /* protocol */};
+    memcpy(out, start, sizeof start);
+    put32(4, 0);  // body length
+    put32(8, 1);  // serial
+    n = 16;       // the fields' length is at 12, filled in below
+    struct Field {
+        unsigned char code;
+        char type;
+        const char *value;
+    };
+    const Field fields[] = {{1, 'o', "/org/freedesktop/DBus"},
+                            {6, 's', "org.freedesktop.DBus"},
+                            {2, 's', "org.freedesktop.DBus"},
+                            {3, 's', "Hello"}};
+    for (const Field &field : fields) {
+        align(8);
+        const unsigned char head[] = {field.code, 1, (unsigned char)field.type, 0};
+        memcpy(out + n, head, sizeof head);
+        const size_t length = strlen(field.value);
+        put32(n + 4, (uint32_t)length);
+        memcpy(out + n + 8, field.value, length + 1);
+        n += 8 + length + 1;
+    }
+    put32(12, (uint32_t)(n - 16));
+    align(8);
+    return n;
+}
+
+// Connects to one entry and goes as far as a client does before it is of
+// any use: the answer to AUTH, then, when that lets us in, the answer to
+// Hello; SDL's libdbus waits 25 s for that one. A refused connect shows in
+// the poll, as an error on the socket.
 Probe probeEntry(const char *entry, size_t length, long long deadline)
 {
     Probe result;
@@ -159,19 +206,23 @@ Probe probeEntry(const char *entry, size_t length, long long deadline)
         return result;
     result = PROBE_SILENT;
     // The client speaks first: a NUL byte, then the authentication request.
-    char request[64];
+    unsigned char request[256];
     char uid[16];
     snprintf(uid, sizeof uid, "%u", (unsigned)geteuid());
-    int n = snprintf(request, sizeof request, "%cAUTH EXTERNAL ", 0);
+    int n = snprintf((char *)request, sizeof request, "%cAUTH EXTERNAL ", 0);
     for (const char *c = uid; *c; c++)
-        n += snprintf(request + n, sizeof request - (size_t)n, "%02x", (unsigned char)*c);
-    n += snprintf(request + n, sizeof request - (size_t)n, "\r\n");
+        n += snprintf((char *)request + n, sizeof request - (size_t)n, "%02x", (unsigned char)*c);
+    n += snprintf((char *)request + n, sizeof request - (size_t)n, "\r\n");
+    size_t toSend = (size_t)n;
     size_t sent = 0;
+    bool helloSent = false;
+    char answer[256];
+    size_t answered = 0;
     while (result == PROBE_SILENT) {
         long long left = deadline - nowMs();
         if (left <= 0)
             break;
-        pollfd wait = {fd, (short)(sent < (size_t)n ? POLLOUT : POLLIN), 0};
+        pollfd wait = {fd, (short)(sent < toSend ? POLLOUT : POLLIN), 0};
         int ready = poll(&wait, 1, (int)left);
         if (ready < 0 && errno == EINTR)
             continue;
@@ -181,8 +232,8 @@ Probe probeEntry(const char *entry, size_t length, long long deadline)
             result = PROBE_REFUSED;
             break;
         }
-        if (sent < (size_t)n) {
-            ssize_t put = send(fd, request + sent, (size_t)n - sent, MSG_NOSIGNAL);
+        if (sent < toSend) {
+            ssize_t put = send(fd, request + sent, toSend - sent, MSG_NOSIGNAL);
             if (put < 0 && (errno == EAGAIN || errno == EINTR))
                 continue;
             if (put <= 0) {
@@ -192,12 +243,37 @@ Probe probeEntry(const char *entry, size_t length, long long deadline)
             sent += (size_t)put;
             continue;
         }
-        char answer[256];
-        ssize_t got = recv(fd, answer, sizeof answer, 0);
+        ssize_t got = recv(fd, answer + answered, sizeof answer - 1 - answered, 0);
         if (got < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        // Any answer, even a refusal, is a bus that talks; a hang-up is none.
-        result = got > 0 ? PROBE_ANSWERED : PROBE_REFUSED;
+        // A hang-up is no bus; libdbus meets it at once too.
+        if (got <= 0) {
+            result = PROBE_REFUSED;
+            break;
+        }
+        // Any answer to Hello, even an error, is a bus that talks.
+        if (helloSent) {
+            result = PROBE_ANSWERED;
+            break;
+        }
+        answered += (size_t)got;
+        answer[answered] = 0;
+        if (!strstr(answer, "\r\n")) {
+            if (answered + 1 >= sizeof answer)
+                result = PROBE_ANSWERED;  // a long line is an answer, if not one of D-Bus
+            continue;
+        }
+        // Anything but OK (a refusal, an offer of other ways in) is an answer
+        // too: libdbus goes on in ways of its own, which are not looked at here.
+        if (strncmp(answer, "OK ", 3) != 0) {
+            result = PROBE_ANSWERED;
+            break;
+        }
+        memcpy(request, "BEGIN\r\n", 7);
+        toSend = 7 + helloMessage(request + 7);
+        sent = 0;
+        helloSent = true;
+        answered = 0;
     }
     close(fd);
     return result;

@@ -4,9 +4,10 @@
 // tests can reach it; sdl_platform calls it before SDL starts.
 #pragma once
 
-// Whether the bus at a D-Bus address answers the first line of its handshake
-// within deadlineMs. An address with no Unix socket in it counts as
-// answering (it is not ours to judge); a refused or missing socket does not.
+// Whether the bus at a D-Bus address answers within deadlineMs: its
+// handshake, and the Hello that follows when the handshake lets us in. An
+// address with no socket we know in it counts as answering (it is not ours
+// to judge); a refused or missing socket does not.
 bool busAnswers(const char *address, int deadlineMs);
 
 // Whether dbus-launch, which libdbus runs to find a session bus nobody named,

@@ -1,7 +1,8 @@
 // The first look at a D-Bus address (platform/sdl/sdl_bus): a socket that
-// answers, one that accepts and keeps silent, one that refuses, and the
-// address forms libdbus takes (lists, abstract names, escapes, other kinds);
-// and a session bus nobody names, with or without dbus-launch to find one.
+// answers, one that accepts and keeps silent, one that lets us in and then
+// keeps silent, one that refuses, a real bus daemon, and the address forms
+// libdbus takes (lists, abstract names, escapes, other kinds); and a session
+// bus nobody names, with or without dbus-launch to find one.
 #include "platform/sdl/sdl_bus.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,21 +26,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How a fake bus meets each connection, which it keeps open either way.
+enum Manner {
+    KEEPS_SILENT,  // not a word
+    LETS_IN_ONLY,  // "OK" to the first request, then nothing
+    TALKS,         // "OK", then a byte for whatever comes next
+};
+
 // A listening socket (Unix, or TCP on the loopback address) whose thread
-// accepts and either answers the first request with "OK" or keeps every
-// connection open without a word.
+// accepts and answers in its manner.
 struct FakeBus {
     int listener = -1;
-    bool answers;
+    Manner manner;
     std::atomic<bool> stop{false};
     std::thread thread;
 
-    FakeBus(const sockaddr_un &where, socklen_t size, bool answer) : answers(answer)
+    FakeBus(const sockaddr_un &where, socklen_t size, Manner how) : manner(how)
     {
         start((const sockaddr *)&where, size);
     }
     // On 127.0.0.1, at a port of the system's choosing.
-    explicit FakeBus(bool answer) : answers(answer)
+    explicit FakeBus(Manner how) : manner(how)
     {
         sockaddr_in where;
         std::memset(&where, 0, sizeof where);
@@ -69,10 +78,11 @@ struct FakeBus {
                 int client = accept(listener, nullptr, nullptr);
                 if (client < 0)
                     break;
-                if (answers) {
-                    char request[128];
-                    if (recv(client, request, sizeof request, 0) > 0)
-                        send(client, "OK 0123\r\n", 9, MSG_NOSIGNAL);
+                char request[256];
+                if (manner != KEEPS_SILENT && recv(client, request, sizeof request, 0) > 0) {
+                    send(client, "OK 0123\r\n", 9, MSG_NOSIGNAL);
+                    if (manner == TALKS && recv(client, request, sizeof request, 0) > 0)
+                        send(client, "l", 1, MSG_NOSIGNAL);
                 }
                 if (count < 16)
                     held[count++] = client;
@@ -137,14 +147,18 @@ TEST_F(busProbe, AnsweringSilentAndRefusedSockets)
     const sockaddr_un silentAt = pathAddress(folder + "/silent socket", &silentSize);
     std::string abstractName = "orbels-test-" + std::to_string(getpid());
     const sockaddr_un abstractAt = abstractAddress(abstractName, &abstractSize);
-    FakeBus talking(talkingAt, talkingSize, true);
-    FakeBus silent(silentAt, silentSize, false);
-    FakeBus abstractTalking(abstractAt, abstractSize, true);
+    FakeBus talking(talkingAt, talkingSize, TALKS);
+    FakeBus silent(silentAt, silentSize, KEEPS_SILENT);
+    FakeBus abstractTalking(abstractAt, abstractSize, TALKS);
+    socklen_t inOnlySize;
+    const sockaddr_un inOnlyAt = pathAddress(folder + "/in-only", &inOnlySize);
+    FakeBus inOnly(inOnlyAt, inOnlySize, LETS_IN_ONLY);
+    ASSERT_GE(inOnly.listener, 0);
     ASSERT_GE(talking.listener, 0);
     ASSERT_GE(silent.listener, 0);
     ASSERT_GE(abstractTalking.listener, 0);
-    FakeBus tcpTalking(true);
-    FakeBus tcpSilent(false);
+    FakeBus tcpTalking(TALKS);
+    FakeBus tcpSilent(KEEPS_SILENT);
     ASSERT_GE(tcpTalking.port(), 0);
     ASSERT_GE(tcpSilent.port(), 0);
 
@@ -157,6 +171,7 @@ TEST_F(busProbe, AnsweringSilentAndRefusedSockets)
         {"unix:path=" + folder + "/talking,guid=0123", true},
         {"unix:abstract=" + abstractName, true},
         {"unix:path=" + folder + "/silent%20socket", false},
+        {"unix:path=" + folder + "/in-only", false},
         {"unix:path=" + folder + "/nothing-here", false},
         // libdbus keeps the first entry that connects: a refused one is passed over.
         {"unix:path=" + folder + "/nothing-here;unix:path=" + folder + "/talking", true},
@@ -180,13 +195,29 @@ TEST_F(busProbe, AnsweringSilentAndRefusedSockets)
     }
 }
 
+// The whole look, Hello and all, as a real bus daemon meets it: one that
+// took our Hello for nonsense would hang up, and the bus would count as none.
+TEST_F(busProbe, ARealBusDaemonAnswers)
+{
+    FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+    ASSERT_NE(daemon, nullptr);
+    char address[512] = "";
+    char pid[64] = "";
+    const bool started = fgets(address, sizeof address, daemon) && fgets(pid, sizeof pid, daemon);
+    pclose(daemon);
+    ASSERT_TRUE(started) << "dbus-daemon did not start (scripts/install-deps installs it)";
+    address[strcspn(address, "\n")] = '\0';
+    EXPECT_TRUE(busAnswers(address, 300)) << address;
+    kill((pid_t)atoi(pid), SIGTERM);
+}
+
 TEST_F(busProbe, OnlyASilentBusIsTakenOutOfTheEnvironment)
 {
     socklen_t silentSize, talkingSize;
     const sockaddr_un silentAt = pathAddress(folder + "/silent", &silentSize);
     const sockaddr_un talkingAt = pathAddress(folder + "/talking", &talkingSize);
-    FakeBus silent(silentAt, silentSize, false);
-    FakeBus talking(talkingAt, talkingSize, true);
+    FakeBus silent(silentAt, silentSize, KEEPS_SILENT);
+    FakeBus talking(talkingAt, talkingSize, TALKS);
     const char *savedSession = getenv("DBUS_SESSION_BUS_ADDRESS");
     const char *savedSystem = getenv("DBUS_SYSTEM_BUS_ADDRESS");
     std::string session = savedSession ? savedSession : "", system = savedSystem ? savedSystem : "";
@@ -298,7 +329,7 @@ TEST_F(busProbe, ASessionBusNobodyNamesIsTakenOutWhenNoLauncherCanFindOne)
     unlink((launcher + "/dbus-launch").c_str());
     socklen_t size;
     const sockaddr_un busAt = pathAddress(folder + "/bus", &size);
-    FakeBus talking(busAt, size, true);
+    FakeBus talking(busAt, size, TALKS);
     EXPECT_EQ(guardBuses(300), 0);
     EXPECT_EQ(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
 }
