@@ -29,14 +29,14 @@ SdlVoice sdlVoices[SDL_VOICE_COUNT];
 // opener left behind at the stop may still start a device.
 SDL_mutex *voicesLock;
 bool audioStarted;
-bool deviceTried;
 uint8_t audioSilence = 0x80;  // under voicesLock
 
 // A sound server that takes the connection and never answers holds SDL's
 // audio start for half a minute, and a FIFO in ALSA's configuration holds
 // it for good. So the device is opened on a thread of its own, and until it
 // is done every voice plays silently; the game's thread goes on with its
-// frames, its keys and its signals.
+// frames, its keys and its signals. The device is sought once: a stop leaves
+// the state where it is.
 enum OpenerState {
     OPENER_IDLE,
     OPENER_RUNNING,
@@ -140,10 +140,8 @@ void sdlAudioStart()
 // are kept without a device.
 void sdlAudioOpenDevice()
 {
-    if (!audioStarted || deviceTried || !voicesLock)
+    if (!audioStarted || !voicesLock || !SDL_AtomicCAS(&openerState, OPENER_IDLE, OPENER_RUNNING))
         return;
-    deviceTried = true;
-    SDL_AtomicSet(&openerState, OPENER_RUNNING);
     SDL_Thread *opener = SDL_CreateThread(runOpener, "orbels-audio", nullptr);
     if (opener)
         SDL_DetachThread(opener);
@@ -163,7 +161,6 @@ bool sdlAudioStop()
             SDL_AudioQuit();
         audioDevice = 0;
         audioInitialised = false;
-        SDL_AtomicSet(&openerState, OPENER_IDLE);
     }
     lockVoices();
     for (SdlVoice &voice : sdlVoices)

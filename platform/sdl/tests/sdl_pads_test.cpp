@@ -146,6 +146,15 @@ TEST_F(Pads, TheUsersMappingsFileMapsAPadAndTheEnvironmentWinsOverIt)
     EXPECT_EQ(status(0, &code), "Variable Pad");
 }
 
+// A mappings file at `at` opened for writing with `line` in it first; null when it cannot be made.
+FILE *startMappings(const char *at, const std::string &line)
+{
+    FILE *file = fopen(at, "w");
+    if (file)
+        fputs(line.c_str(), file);
+    return file;
+}
+
 // Whatever stands where a mappings file goes (ours in the configuration
 // folder, or the one SDL_GAMECONTROLLERCONFIG_FILE names), the pads start: a
 // FIFO would block the open for good (the alarm ends the test instead of
@@ -170,20 +179,15 @@ TEST_F(Pads, ThePadsStartWhateverStandsInAMappingsFilesPlace)
         {"a link to /dev/zero", [](const char *at, const std::string &) { return symlink("/dev/zero", at) == 0; }},
         {"a mapping followed by 16 MB of nothing",
          [](const char *at, const std::string &line) {
-             FILE *file = fopen(at, "w");
-             if (!file)
-                 return false;
-             fputs(line.c_str(), file);
-             fclose(file);
-             return truncate(at, 16 << 20) == 0;
+             FILE *file = startMappings(at, line);
+             return file && fclose(file) == 0 && truncate(at, 16 << 20) == 0;
          }},
         // Each line a pad of its own: SDL would take a second or more over them.
         {"a mapping among 10,001",
          [](const char *at, const std::string &line) {
-             FILE *file = fopen(at, "w");
+             FILE *file = startMappings(at, line);
              if (!file)
                  return false;
-             fputs(line.c_str(), file);
              for (int k = 0; k < 10000; k++)
                  fprintf(file, "03000000%08x0000000000000000,Pad %d,a:b0,platform:Linux,\n", k + 1, k);
              return fclose(file) == 0;
