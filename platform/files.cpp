@@ -256,6 +256,24 @@ bool replaceFileSafely(const char *path, const void *bytes, size_t length)
     return true;
 }
 
+std::FILE *openOutputFile(const char *path)
+{
+    // Without O_NONBLOCK the open of a FIFO waits for a reader; with it the
+    // open fails (ENXIO) when there is none. The writes then block as usual,
+    // so a slow reader gets everything.
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    int flags = fcntl(fd, F_GETFL);
+    std::FILE *file = flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "wb");
+    if (!file) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 void removeFolderAndFiles(const char *path)
 {
     if (DIR *folder = opendir(path)) {

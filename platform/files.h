@@ -2,11 +2,12 @@
 // FIFO or a device, only ever using a regular file of a sane size, and saving
 // through a fresh temporary so no planted name or link is ever written through.
 // Used by the settings, the sounds, the window preferences, the pads' mappings,
-// scripts and recordings, and by the programs that clear away the folder a
-// replay ran in.
+// scripts and recordings, the outputs of the tools, and by the programs that
+// clear away the folder a replay ran in.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 enum FileProblem {
     FILE_OK,
@@ -38,6 +39,13 @@ bool replaceFileSafely(const char *path, const void *bytes, size_t length);
 // Whether replaceFileSafely could write there: the folder of the (resolved) file
 // is writable and the file, when it exists, is a writable regular file.
 bool fileReplaceable(const char *path);
+
+// Opens an output a tool was told to write (a picture, a dump, a list of
+// hashes), created or emptied, for buffered writing. A FIFO nobody reads
+// fails at once instead of waiting for a reader for ever; one with a reader,
+// a device such as /dev/full and a regular file are written as usual. Null
+// with errno set when it cannot be opened.
+std::FILE *openOutputFile(const char *path);
 
 // Removes a folder the program made for itself and the files directly in it
 // (a replay's own folder); whatever cannot be removed is left.

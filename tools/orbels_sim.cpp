@@ -310,7 +310,7 @@ void onClock(uint32_t now)
 // The check of the changed parts, one "NAME VALUE" line each.
 void writeChangeCheck()
 {
-    FILE *f = std::fopen(changeCheckPath, "w");
+    FILE *f = openOutputFile(changeCheckPath);
     if (!f) {
         outputNotWritten(changeCheckPath, errno);
         return;
@@ -478,7 +478,7 @@ int main(int argc, char **argv)
 {
     parseOptions(argc, argv);
 
-    if (hashPath[0] && (hashFile = std::fopen(hashPath, "w")) == nullptr) {
+    if (hashPath[0] && (hashFile = openOutputFile(hashPath)) == nullptr) {
         std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", hashPath, std::strerror(errno));
         return 2;
     }

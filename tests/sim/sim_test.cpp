@@ -257,6 +257,57 @@ TEST_F(sim, AnOutputThatCannotBeWrittenEndsTheRunWithTwo)
         EXPECT_FALSE(read(written).empty()) << written;
 }
 
+// An output named by a FIFO that nobody reads: the run is not held up waiting
+// for a reader (each run is bounded, so a hang fails), the output is named
+// once and the run ends with 2. With a reader on the FIFO the output goes
+// through it whole.
+TEST_F(sim, AFifoNobodyReadsHoldsNoOutputUp)
+{
+    const std::string run = directory + "/run";
+    auto runOn = [&](const std::string &option) {
+        SimRun result;
+        result.exitCode = runShell("cd '" + run + "' && timeout -k 5 20 '" + ORBELS_SIM_PATH +
+                                   "' --dir . --frames 30 " + option + " > '" + directory + "/output.txt' 2>&1");
+        result.output = read("output.txt");
+        return result;
+    };
+    const std::string fresh = "rm -rf '" + run + "' && mkdir '" + run + "' && mkfifo '" + run + "/fifo'";
+    const char *const options[] = {"--hashes fifo", "--check-changes fifo", "--shot 5:fifo", "--shot-at 100:fifo",
+                                   "--dump 5:fifo"};
+    for (const char *option : options) {
+        SCOPED_TRACE(option);
+        ASSERT_EQ(runShell(fresh), 0);
+        SimRun result = runOn(option);
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_EQ(countOf(result.output, "cannot write " + run + "/fifo"), 1u) << result.output;
+    }
+    // The reader is there before the run starts: its open does not wait for
+    // a writer, and it reads until the writer that came has gone.
+    ASSERT_EQ(runShell(fresh), 0);
+    ASSERT_EQ(runShell("timeout 60 python3 -c '\n"
+                       "import os, select, sys, time\n"
+                       "fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)\n"
+                       "open(sys.argv[2] + \".ready\", \"w\").close()\n"
+                       "got = b\"\"\n"
+                       "while True:\n"
+                       "    select.select([fd], [], [], 1)\n"
+                       "    part = os.read(fd, 65536)\n"
+                       "    if not part and got: break\n"
+                       "    if not part: time.sleep(0.01)\n"
+                       "    got += part\n"
+                       "open(sys.argv[2], \"wb\").write(got)\n"
+                       "' '" +
+                       run + "/fifo' '" + directory + "/read.txt' > /dev/null 2>&1 &"),
+              0);
+    for (int i = 0; i < 250 && access((directory + "/read.txt.ready").c_str(), F_OK) != 0; i++)
+        usleep(20000);
+    SimRun result = runOn("--hashes fifo");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (int i = 0; i < 100 && countOf(read("read.txt"), "\n") < 31u; i++)
+        usleep(20000);
+    EXPECT_EQ(countOf(read("read.txt"), "\n"), 31u) << read("read.txt");
+}
+
 // A pad plugged in while the controls page shows, steering player 3 in a game
 // and pulled out in the middle of a push: the recording replays to the same
 // picture at every pass, and the page said the pad was missing, then named it.

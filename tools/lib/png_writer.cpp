@@ -2,12 +2,14 @@
 // Rows are converted one at a time so no picture-sized allocation is needed.
 #include "tools/lib/png_writer.h"
 
+#include "platform/files.h"
+
 #include <png.h>
 #include <cstdio>
 
 bool writePng(const char *path, const uint32_t *pixels, int width, int height)
 {
-    FILE *file = std::fopen(path, "wb");
+    FILE *file = openOutputFile(path);
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

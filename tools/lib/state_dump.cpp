@@ -7,6 +7,7 @@
 #include "flow/levels.h"
 #include "flow/menu.h"
 #include "flow/progression.h"
+#include "platform/files.h"
 #include "services/controls.h"
 #include "services/game_state.h"
 #include "services/settings.h"
@@ -165,7 +166,7 @@ void writeStateDumpTo(std::FILE *out, int frame, uint32_t virtualTime)
 
 bool writeStateDump(const char *path, int frame, uint32_t virtualTime)
 {
-    std::FILE *out = std::fopen(path, "w");
+    std::FILE *out = openOutputFile(path);
     if (out == nullptr)
         return false;
     writeStateDumpTo(out, frame, virtualTime);
