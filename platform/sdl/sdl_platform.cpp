@@ -490,7 +490,7 @@ void passToDesktop(const PlatformMessage *message)
 
 void showError(const char *text, const char *title)
 {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) != 0)
+    if (!sessionShowError(title, text))
         std::fprintf(stderr, "%s: %s\n", title, text);
 }
 

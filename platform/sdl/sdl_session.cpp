@@ -2,7 +2,8 @@
 // close request for the message pump, X errors about a window destroyed from
 // outside turned into the same, a lost X connection handed to the game's save
 // before the process ends, and the refusal of a display that shows nothing.
-// sdl_platform calls these from openDisplay, createWindow and its pump.
+// The error box runs where a signal can take it down. sdl_platform calls
+// these from openDisplay, createWindow, showError and its pump.
 #include "platform/sdl/sdl_session.h"
 
 #include "platform/sdl/sdl_bus.h"
@@ -10,10 +11,14 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #ifdef ORBELS_HAVE_X11
 #include <X11/Xlib.h>
@@ -193,4 +198,47 @@ bool sessionDisplayUsable(char *why, int capacity)
         std::snprintf(why, (size_t)capacity, "cannot connect to the display %s",
                       display && display[0] ? display : wayland);
     return false;
+}
+
+// SDL's box forks and waits for its child without a break, and the child
+// keeps the game's handlers, which only set a flag: a signal to the game would
+// end neither, and a second one would leave the box on the screen with no
+// game behind it. So the box is shown from a process of our own, in a group
+// of its own with the signals' usual course, and the game waits for it
+// watching the close request; a request takes the whole group down.
+bool sessionShowError(const char *title, const char *text)
+{
+    const pid_t game = getpid();
+    const pid_t box = fork();
+    if (box == 0) {
+        setpgid(0, 0);
+        for (int number : CAUGHT_SIGNALS)
+            signal(number, SIG_DFL);
+        // A game killed outright takes its box with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != game)
+            _exit(1);
+        _exit(SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) == 0 ? 0 : 1);
+    }
+    if (box < 0)
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) == 0;
+    // Set from both sides, so the group exists whichever runs first.
+    setpgid(box, box);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(box, &status, WNOHANG);
+        if (done == box)
+            break;
+        if (done < 0 && errno != EINTR)
+            return false;
+        if (closeRequest) {
+            // Still unreaped, so the group is surely the box's.
+            if (kill(-box, SIGTERM) != 0)
+                kill(box, SIGTERM);
+            while (waitpid(box, &status, 0) < 0 && errno == EINTR) {}
+            return true;
+        }
+        SDL_Delay(20);
+    }
+    return !WIFEXITED(status) || WEXITSTATUS(status) == 0;
 }

@@ -43,3 +43,8 @@ void sessionFlushDisplay();
 // After SDL's video start: false, with the reason in `why`, when SDL fell back
 // to a driver that shows nothing (offscreen, dummy) that SDL_VIDEODRIVER did not ask for.
 bool sessionDisplayUsable(char *why, int capacity);
+
+// The start-up's error box, up until it is clicked away or a signal asks the
+// game to end; either way the game goes on to its shutdown. False when no box
+// could be shown (no display to show it on): the caller says it another way.
+bool sessionShowError(const char *title, const char *text);

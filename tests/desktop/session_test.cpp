@@ -3,7 +3,8 @@
 // the X connection cut, each after a Ctrl+S, must leave the changed setting
 // in Orbels.cfg; no display is an error at once; a session bus that accepts
 // and never answers costs no more than a second or two, and sound that never
-// comes holds nothing up. Every run is bounded, so a hang fails fast.
+// comes holds nothing up; a signal ends the start-up's error box. Every
+// run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -349,6 +350,38 @@ TEST_F(session, NoDisplayIsAnErrorAtOnce)
     ASSERT_EQ(kill(gamePid, SIGTERM), 0);
     EXPECT_EQ(waitForExit("offscreen", 10), 0) << read("offscreen/game.out");
     EXPECT_EQ(read("offscreen/xdg/orbels/Orbels.cfg").size(), 14u) << "no file here: the config folder";
+}
+
+// The start-up's error box (here SDL cannot start the video driver asked
+// for) waits for a click; a signal ends it as it ends the game: the box goes
+// from the screen, the settings are saved and the exit code is the box's 1.
+TEST_F(session, ASignalEndsTheErrorBox)
+{
+    auto boxShown = [&] {
+        return runShell("DISPLAY=" + display + " xwininfo -root -tree 2> /dev/null | grep -q '\"Orbels: Error\"'") == 0;
+    };
+    const struct {
+        const char *what;
+        int signal;
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = "box" + std::to_string(n++);
+        ASSERT_EQ(runShell("mkdir -p '" + directory + "/" + name + "'"), 0);
+        // One byte too many: the save at the end writes the file anew with 14.
+        write(name + "/Orbels.cfg", DEFAULTS + "x");
+        startGame(name, "SDL_VIDEODRIVER=bogus");
+        for (int i = 0; i < 300 && !boxShown(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(boxShown()) << read(name + "/game.out");
+        ASSERT_EQ(kill(gamePid, c.signal), 0);
+        EXPECT_EQ(waitForExit(name, 5), 1) << read(name + "/game.out");
+        EXPECT_EQ(read(name + "/Orbels.cfg"), DEFAULTS);
+        for (int i = 0; i < 40 && boxShown(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_FALSE(boxShown()) << "the box outlived the game";
+    }
 }
 
 }  // namespace
