@@ -16,8 +16,6 @@ void sessionPrepare();
 void sessionCatchSignals();
 // True once, after a signal or the window's destruction from outside.
 bool sessionTakeCloseRequest();
-// True while a close request waits to be taken (a blocking wait must end).
-bool sessionCloseRequested();
 
 // After the window exists: X errors about it (destroyed from outside) become a
 // close request instead of ending the process, and a lost X connection runs
