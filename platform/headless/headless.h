@@ -1,6 +1,6 @@
 // The scripted backend: no display and no sound device, a virtual clock that
 // moves only when the program waits, and input from a script of timed events.
-// orbels-sim and the tests drive it through the calls below.
+// orbels-sim, the tests and the benchmarks drive it through the calls below.
 #pragma once
 
 #include "platform/platform.h"
