@@ -1,7 +1,8 @@
 // The SDL game within a desktop session that may go away under it: signals
 // from the terminal or the session, a window destroyed from outside, the X
 // connection lost, no display at all.
-// sdl_platform calls these from openDisplay, its pump and its exit.
+// sdl_platform calls these from openDisplay, its pump and its exit; sdl_audio
+// prepares the session too, when the sound starts first.
 #pragma once
 
 union SDL_Event;
