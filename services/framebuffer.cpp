@@ -1,6 +1,7 @@
 // The frame buffer every drawing routine writes into, the constant palette
-// with its six ramps, the player colours and the presentation call that the
-// frame composition, the pause notice and the banners use.
+// with its six ramps, the player colours and presentFrame, which the frame
+// composition, the pause notice, the banner, the story screens, a repaint and
+// the at-once present of a collision call.
 #include "services/framebuffer.h"
 
 #include <cstring>
