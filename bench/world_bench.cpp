@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "flow/levels.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "services/game_state.h"
