@@ -1,7 +1,6 @@
-// Shared set-up of the tests of the program's shell (pacing, flush, settings,
-// shutdown, start-up): the headless backend fresh, the settings at their
-// defaults, a private temporary directory as the current directory, and an
-// exit hook that jumps back into the test instead of ending it.
+// Shared set-up of the shell tests (pacing, flush, settings, shutdown, start-up):
+// a fresh headless backend, default settings, a private temporary current directory
+// and an exit hook that jumps back into the test instead of ending it.
 #pragma once
 
 #include <gtest/gtest.h>
