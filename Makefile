@@ -21,7 +21,8 @@ ifeq ($(DEPS),skip)
 export ORBELS_SKIP_DEPS := 1
 endif
 # Quiet builds: compiler warnings and errors only, no progress lines.
-QUIET    := -DCMAKE_RULE_MESSAGES=$(if $(V),ON,OFF) -DCMAKE_VERBOSE_MAKEFILE=$(if $(V),ON,OFF)
+QUIET    := -DCMAKE_RULE_MESSAGES=$(if $(V),ON,OFF) -DCMAKE_TARGET_MESSAGES=$(if $(V),ON,OFF) \
+            -DCMAKE_VERBOSE_MAKEFILE=$(if $(V),ON,OFF)
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET)
 # Runs a configure step with its output in a log, shown only when it fails.
 logged    = mkdir -p $(dir $(2)) && { $(1) > $(2) 2>&1 || { cat $(2); exit 1; }; }
@@ -87,7 +88,8 @@ web:
 web-serve: web
 	@scripts/serve-web $(WEB) --port $(WEB_PORT)
 
-# Sanitizer build of the tests, then every fuzz target for a short while.
+# The layers and the format checked, a sanitizer build of the tests, then
+# every fuzz target for a short while.
 check: deps
 	scripts/check-layers
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

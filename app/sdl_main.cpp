@@ -1,6 +1,6 @@
 // orbels: the game on the SDL2 backend. Points the platform table at SDL (or
-// at a recording or replay layer around it), starts the sound device and hands
-// over to the start-up, which never returns.
+// at a recording or replay layer around it), makes the sound voices ready (the
+// device opens after the first pictures) and hands over to the start-up, which never returns.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // startProgram: everything the game needs, made in an order where each step
 // finds what it uses already there, then the frame loop. The program's main
-// (the SDL game or orbels-sim) sets `platform` first.
+// (the SDL game, the web page or orbels-sim) sets `platform` first.
 #include "app/startup.h"
 
 #include <cstring>

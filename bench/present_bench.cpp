@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/against_memcpy.h"
 #include "tools/lib/field_copy.h"
 #include "app/startup.h"
 #include "platform/headless/headless.h"
@@ -180,10 +181,7 @@ void BM_TitlePresentAt2x(benchmark::State &state)
         }
         presents += KEPT_PRESENTS - 1;
     }
-    const double perPresent = seconds / (double)presents;
-    state.counters["us"] = perPresent * 1e6;
-    state.counters["memcpy_us"] = anchor * 1e6;
-    state.counters["x_memcpy"] = perPresent / anchor;
+    reportAgainstMemcpy(state, anchor, seconds, presents);
     state.counters["bands_us"] = bandSeconds / (double)presents * 1e6;
     state.counters["tiles"] = (double)tilesChanged / (double)presents;
     state.SetLabel(std::string(useNames ? "the spans named" : "every row") + (smoothed ? ", smoothed" : ""));

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "flow/levels.h"
 #include "platform/headless/headless.h"
 #include "render/backgrounds.h"
 #include "render/frame.h"

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/against_memcpy.h"
 #include "tools/lib/field_copy.h"
 #include "app/frame_loop.h"
 #include "app/startup.h"
@@ -33,28 +34,6 @@
 #include "world/particles.h"
 
 namespace {
-
-// The frames' own time (the set-up between them left out) over the copy's.
-struct FrameClock {
-    double seconds = 0;
-    std::chrono::steady_clock::time_point started;
-    void start()
-    {
-        started = std::chrono::steady_clock::now();
-    }
-    void stop()
-    {
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    }
-};
-
-void reportAgainstMemcpy(benchmark::State &state, double anchor, const FrameClock &clock)
-{
-    const double perFrame = clock.seconds / (double)state.iterations();
-    state.counters["us"] = perFrame * 1e6;
-    state.counters["memcpy_us"] = anchor * 1e6;
-    state.counters["x_memcpy"] = perFrame / anchor;
-}
 
 void noPresent(const uint32_t *, const PlatformChanges *) {}
 PlatformApi quietPlatform;
@@ -260,7 +239,7 @@ void BM_RenderFrameRecordedCrowded(benchmark::State &state)
         benchmark::ClobberMemory();
         clock.stop();
     }
-    reportAgainstMemcpy(state, anchor, clock);
+    reportAgainstMemcpy(state, anchor, clock.seconds, (long)state.iterations());
     char label[96];
     std::snprintf(label, sizeof label, "pass %d: %d objects, %d particles, background %d, labels %s", crowded.pass,
                   crowded.liveObjects, crowded.liveParticles, crowded.background, crowded.helpMode ? "on" : "off");
@@ -353,7 +332,7 @@ void BM_RenderFrameFullestTable(benchmark::State &state)
         benchmark::ClobberMemory();
         clock.stop();
     }
-    reportAgainstMemcpy(state, anchor, clock);
+    reportAgainstMemcpy(state, anchor, clock.seconds, (long)state.iterations());
     state.SetLabel(helpMode ? "labels" : "no labels");
 }
 BENCHMARK(BM_RenderFrameFullestTable)->Arg(0)->Arg(1);
@@ -373,7 +352,7 @@ void BM_PictureHash(benchmark::State &state)
         benchmark::DoNotOptimize(h);
         clock.stop();
     }
-    reportAgainstMemcpy(state, anchor, clock);
+    reportAgainstMemcpy(state, anchor, clock.seconds, (long)state.iterations());
 }
 BENCHMARK(BM_PictureHash);
 

@@ -1,11 +1,13 @@
 // One world step (forces, collisions, motion, walls) over a full table of
-// 255 live objects, and the pairwise collision pass alone. The table is put
-// back from a saved copy before every step, outside the timing.
+// 255 live objects, and the pairwise collision pass alone, each beside the
+// play-field memcpy. The table is put back before every step, outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
-#include "flow/levels.h"
+#include "bench/against_memcpy.h"
+#include "tools/lib/field_copy.h"
+
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "services/game_state.h"
@@ -69,29 +71,39 @@ void restore()
 void BM_WorldStep(benchmark::State &state)
 {
     buildFullTable();
+    const double anchor = fieldCopySeconds();
+    FrameClock clock;
     for (auto _ : state) {
         state.PauseTiming();
         restore();
         state.ResumeTiming();
+        clock.start();
         applyForces();
         collideObjects();
         advanceObjects();
         checkWalls();
         benchmark::DoNotOptimize(objects);
+        clock.stop();
     }
+    reportAgainstMemcpy(state, anchor, clock.seconds, (long)state.iterations());
 }
 BENCHMARK(BM_WorldStep)->Unit(benchmark::kMicrosecond);
 
 void BM_CollisionPass(benchmark::State &state)
 {
     buildFullTable();
+    const double anchor = fieldCopySeconds();
+    FrameClock clock;
     for (auto _ : state) {
         state.PauseTiming();
         restore();
         state.ResumeTiming();
+        clock.start();
         collideObjects();
         benchmark::DoNotOptimize(objects);
+        clock.stop();
     }
+    reportAgainstMemcpy(state, anchor, clock.seconds, (long)state.iterations());
 }
 BENCHMARK(BM_CollisionPass)->Unit(benchmark::kMicrosecond);
 

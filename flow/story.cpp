@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "render/backgrounds.h"
-#include "render/blit.h"
 #include "services/text.h"
 #include "services/framebuffer.h"
 #include "services/game_state.h"

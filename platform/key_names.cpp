@@ -1,6 +1,6 @@
 // US key labels by 9-bit scan code (PC set 1, extended keys 256 higher), in
-// the words SDL uses for them. The headless backend, the replay of recordings
-// older than key names, and the game's fallback call usKeyName.
+// the words SDL uses for them. The headless and web backends, the replay of
+// recordings older than key names, and the game's fallback call usKeyName.
 #include "platform/key_names.h"
 
 #include <cstdio>

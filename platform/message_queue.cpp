@@ -1,4 +1,5 @@
-// The backends' message ring: fixed size, no allocation, oldest first.
+// The backends' message ring: fixed size, no allocation, oldest first. The SDL,
+// web and headless backends push their input here and pop it when the game polls.
 #include "platform/message_queue.h"
 
 bool pushMessage(MessageQueue *queue, const PlatformMessage *message)

@@ -1,5 +1,6 @@
 // The fixed ring of messages a backend holds for the game: what it posts to
-// itself and the input of its desktop or script, oldest first. Both backends use it.
+// itself and the input of its desktop or script, oldest first. The SDL, web and
+// headless backends use it.
 #pragma once
 
 #include "platform/platform.h"

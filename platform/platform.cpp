@@ -1,5 +1,5 @@
 // The backend table the game calls through. Each program's main points it at
-// the SDL backend, the headless one, or a recording layer around either.
+// the SDL, web or headless backend, or at a trace, recording or replay layer around one.
 #include "platform/platform.h"
 
 const PlatformApi *platform = nullptr;

@@ -1,6 +1,6 @@
-// The frame buffer every drawing routine writes into, the constant palette
-// with its six ramps, the player colours and the presentation call that the
-// frame composition, the pause notice and the banners use.
+// The frame buffer every drawing routine writes into, the palette with its six
+// ramps, the player colours, and presentFrame: the frame composition, the pause
+// notice, the banner, the story screens, a repaint and a collision's present call it.
 #include "services/framebuffer.h"
 
 #include <cstring>

@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "services/settings.h"
-#include "services/window.h"
 
 #include <unistd.h>
 

@@ -4,11 +4,10 @@
 
 #include "platform/platform.h"
 
-// Window-menu and tray-menu commands, and the tray icon's message.
+// Window-menu and tray-menu commands.
 const int COMMAND_ICONIFY = 40001;
 const int COMMAND_UNICONIFY = 40002;
 const int COMMAND_EXIT = 40003;
-const int TRAY_MESSAGE = 1025;
 
 // Bit n is set while the key with 9-bit scan code n is down.
 extern unsigned char keyState[64];

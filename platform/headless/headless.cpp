@@ -611,11 +611,6 @@ void headlessSetJoystickName(int id, const char *name)
         copyText(joystickNames[id], HEADLESS_PAD_NAME, name);
 }
 
-bool headlessJoystickConnected(int id)
-{
-    return id >= 0 && id < HEADLESS_JOYSTICKS && joystickThere[id];
-}
-
 void headlessSetKeyName(int code, const char *name)
 {
     if (code >= 0 && code < KEY_CODES)

@@ -1,6 +1,6 @@
 // The scripted backend: no display and no sound device, a virtual clock that
 // moves only when the program waits, and input from a script of timed events.
-// orbels-sim and the tests drive it through the calls below.
+// orbels-sim, the tests and the benchmarks drive it through the calls below.
 #pragma once
 
 #include "platform/platform.h"
@@ -60,7 +60,6 @@ void headlessSetJoystickCount(int count);
 // Scripting a pad being plugged in or pulled out switches it on.
 void headlessReportJoysticks(bool report);
 void headlessSetJoystickName(int id, const char *name);
-bool headlessJoystickConnected(int id);
 // A fake keyboard layout: the label keyName gives the key at a 9-bit code
 // (null for the US label again). After a reset every key has its US label.
 void headlessSetKeyName(int code, const char *name);

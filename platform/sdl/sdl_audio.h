@@ -1,5 +1,6 @@
 // The SDL backend's sound voices: one audio device for the whole game and
-// our own mix of up to 24 voices in its callback. The SDL platform table calls these.
+// our own mix of up to 24 voices in its callback. The SDL platform table calls
+// these; the SDL game's main makes the voices ready before start-up.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // A first look at the D-Bus buses before anything waits on them: the tray's
 // libdbus and SDL's audio and input-method start-up block without a timeout
 // on a bus that accepts the connection and never answers. No SDL here, so the
-// tests can reach it; sdl_platform calls it before SDL starts.
+// tests can reach it; sdl_session calls it before SDL's video or audio starts.
 #pragma once
 
 // Whether the bus at a D-Bus address answers within deadlineMs: its

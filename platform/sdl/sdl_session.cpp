@@ -117,11 +117,6 @@ bool sessionTakeCloseRequest()
     return true;
 }
 
-bool sessionCloseRequested()
-{
-    return closeRequest != 0;
-}
-
 void sessionWatchDisplay(void *sdlWindow, void (*displayLost)())
 {
 #ifdef ORBELS_HAVE_X11

@@ -1,7 +1,8 @@
 // The SDL game within a desktop session that may go away under it: signals
 // from the terminal or the session, a window destroyed from outside, the X
 // connection lost, no display at all.
-// sdl_platform calls these from openDisplay, its pump and its exit.
+// sdl_platform calls these from openDisplay, its pump and its exit; sdl_audio
+// prepares the session too, when the sound starts first.
 #pragma once
 
 union SDL_Event;
@@ -16,8 +17,6 @@ void sessionPrepare();
 void sessionCatchSignals();
 // True once, after a signal or the window's destruction from outside.
 bool sessionTakeCloseRequest();
-// True while a close request waits to be taken (a blocking wait must end).
-bool sessionCloseRequested();
 
 // After the window exists: X errors about it (destroyed from outside) become a
 // close request instead of ending the process, and a lost X connection runs

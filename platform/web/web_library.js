@@ -1,7 +1,7 @@
 // The browser side of the web backend: waits that let the page run (Asyncify),
 // the canvas, the 24 voices on Web Audio, files kept in local storage and the
-// notices of the page, the keyboard layout's labels. web_platform.cpp and
-// web_audio.cpp call these.
+// notices of the page, the keyboard layout's labels. Only web_platform.cpp
+// calls these.
 mergeInto(LibraryManager.library, {
   $orbelsWeb__deps: ['$callUserCallback'],
   $orbelsWeb: {

@@ -7,7 +7,6 @@
 #include "services/controls.h"
 #include "services/game_state.h"
 #include "app/frame_loop.h"
-#include "services/settings.h"
 #include "services/window.h"
 #include "world/objects.h"
 

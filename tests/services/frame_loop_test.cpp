@@ -1,5 +1,5 @@
 // Frame pacing on the virtual clock, the message flush, the shutdown path and
-// the start-up failures of shell/frame_loop.
+// the start-up failures of app/startup and app/frame_loop.
 #include "shell_fixture.h"
 
 #include <cstring>

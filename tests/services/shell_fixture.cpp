@@ -1,4 +1,5 @@
-// The fixture behind every shell test: fresh backend, defaults, scratch directory.
+// The fixture behind the shell tests of this folder (frame loop, flush, settings):
+// fresh backend, defaults, scratch directory.
 #include "shell_fixture.h"
 #include "platform/paths.h"
 

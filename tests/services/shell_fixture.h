@@ -1,5 +1,5 @@
-// Shared set-up of the shell tests: the headless backend fresh, the settings
-// at their defaults, a private temporary directory as the current directory,
+// Shared set-up of the shell tests (pacing, flush, settings, shutdown, start-up):
+// a fresh headless backend, default settings, a private temporary current directory
 // and an exit hook that jumps back into the test instead of ending it.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The input script of orbels-sim: one timed event per line, read into the
-// headless backend's script before the program starts. The tests use the
-// line parser directly.
+// headless backend's script before the program starts. The headless tests
+// and the script fuzz target use the line parser directly.
 #pragma once
 
 #include <cstddef>

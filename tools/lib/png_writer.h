@@ -1,4 +1,5 @@
-// Writes a 0x00RRGGBB picture as an 8-bit RGB PNG; used by orbels-sim and the tests.
+// Writes a 0x00RRGGBB picture as an 8-bit RGB PNG: orbels-sim's --shot and
+// --shot-at, and the golden render test's sheets.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Writes the game's state as JSON for orbels-sim's --dump and the tests.
+// Writes the game's state as JSON for orbels-sim's --dump, which the tests read.
 // Floats carry 9 significant digits, so each reads back to the same float.
 #include "tools/lib/state_dump.h"
 

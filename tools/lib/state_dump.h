@@ -1,5 +1,6 @@
 // The JSON state dump of orbels-sim: the program's globals by their own
-// names, written at the end of a frame-loop pass. Also used by the tests.
+// names, written at the end of a frame-loop pass. The end-to-end tests and
+// the golden games read what orbels-sim writes with it.
 #pragma once
 
 #include <cstdint>
