@@ -63,6 +63,7 @@ void printControls()
 
 int main(int argc, char **argv)
 {
+    keepStandardStreamsOpen();
     // The traces sit between the backend and everything else, the recorder included.
     const PlatformApi *backend = startTracing(&sdlPlatform);
     platform = backend;

@@ -274,6 +274,18 @@ std::FILE *openOutputFile(const char *path)
     return file;
 }
 
+void keepStandardStreamsOpen()
+{
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number is this one: those below it are open by now.
+        int opened = open("/dev/null", O_RDWR | O_NOCTTY);
+        if (opened >= 0 && opened != fd)
+            close(opened);
+    }
+}
+
 void removeFolderAndFiles(const char *path)
 {
     if (DIR *folder = opendir(path)) {

@@ -47,6 +47,12 @@ bool fileReplaceable(const char *path);
 // with errno set when it cannot be opened.
 std::FILE *openOutputFile(const char *path);
 
+// First thing in main: each of the standard input, output and error that the
+// process was started without is opened on /dev/null. Otherwise the next file
+// opened takes its number, and every message meant for the terminal is
+// written into it (a recording, the display's connection).
+void keepStandardStreamsOpen();
+
 // Removes a folder the program made for itself and the files directly in it
 // (a replay's own folder); whatever cannot be removed is left.
 void removeFolderAndFiles(const char *path);

@@ -476,6 +476,7 @@ void enterReplayFolder()
 
 int main(int argc, char **argv)
 {
+    keepStandardStreamsOpen();
     parseOptions(argc, argv);
 
     if (hashPath[0] && (hashFile = openOutputFile(hashPath)) == nullptr) {

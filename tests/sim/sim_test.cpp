@@ -308,6 +308,32 @@ TEST_F(sim, AFifoNobodyReadsHoldsNoOutputUp)
     EXPECT_EQ(countOf(read("read.txt"), "\n"), 31u) << read("read.txt");
 }
 
+// Started with standard streams closed, the run's own messages (a shot that
+// cannot be written) must not land in the recording, which would take the
+// number of the closed stream: the recording still replays.
+TEST_F(sim, ClosedStandardStreamsLeaveTheRecordingWhole)
+{
+    const struct {
+        const char *closed;
+        const char *more;
+    } cases[] = {
+        {"2>&-", ""},
+        // The list of hashes takes the input's number, the recording the error's.
+        {"0<&- 2>&-", " --hashes hashes.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.closed);
+        const std::string run = directory + "/run";
+        ASSERT_EQ(runShell("rm -rf '" + run + "' && mkdir '" + run + "'"), 0);
+        int code =
+            runShell("cd '" + run + "' && '" + ORBELS_SIM_PATH +
+                     "' --dir . --frames 30 --shot 5:missing/shot.png --record game.orr" + c.more + " " + c.closed);
+        EXPECT_EQ(code, 2) << "the shot could not be written";
+        SimRun replay = runSim("--replay " + run + "/game.orr", "replayed");
+        EXPECT_EQ(replay.exitCode, 0) << replay.output;
+    }
+}
+
 // A pad plugged in while the controls page shows, steering player 3 in a game
 // and pulled out in the middle of a push: the recording replays to the same
 // picture at every pass, and the page said the pad was missing, then named it.
