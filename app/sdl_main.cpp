@@ -53,6 +53,15 @@ void printControls()
            left, middle);
 }
 
+// The display is gone and the process ends inside Xlib: the session's
+// choices are saved first, with no window left to destroy, and a recording is
+// closed as a crashed game's is, so that it replays up to the loss.
+void displayLost()
+{
+    saveSettings();
+    stopRecording();
+}
+
 [[noreturn]] void usage(const char *problem)
 {
     fprintf(stderr, "orbels: %s\n%s", problem, USAGE);
@@ -104,9 +113,7 @@ int main(int argc, char **argv)
     } else if (argc == 3) {
         usage("unknown option");
     }
-    // The display is gone and the process ends inside Xlib: the session's
-    // choices are saved first, with no window left to destroy.
-    sdlSetDisplayLostHandler(saveSettings);
+    sdlSetDisplayLostHandler(displayLost);
     sdlAudioStart();
     startProgram();
     return 0;

@@ -3,8 +3,8 @@
 // the X connection cut, each after a Ctrl+S, must leave the changed setting
 // in Orbels.cfg; no display is an error at once; a session bus that accepts
 // and never answers costs no more than a second or two, and sound that never
-// comes holds nothing up; a signal ends the start-up's error box. Every
-// run is bounded, so a hang fails fast.
+// comes holds nothing up; a signal ends the start-up's error box, and a
+// recording outlives a cut connection. Every run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -68,16 +68,16 @@ protected:
     pid_t gamePid = -1;
 
     // Starts the game in folder `name` with extra environment (env's options
-    // and assignments); gamePid is the game itself, for the signals. The
-    // fixture kills it if a case leaves it running.
-    void startGame(const std::string &name, const std::string &environment)
+    // and assignments) and the game's own options; gamePid is the game
+    // itself, for the signals. The fixture kills it if a case leaves it running.
+    void startGame(const std::string &name, const std::string &environment, const std::string &options = "")
     {
         std::string folder = directory + "/" + name;
         ASSERT_EQ(runShell("mkdir -p '" + folder + "/xdg'"), 0);
         std::string command = "cd '" + folder + "' && ( env HOME='" + folder + "' XDG_CONFIG_HOME='" + folder +
                               "/xdg' DISPLAY=" + display + " SDL_AUDIODRIVER=dummy env " + environment +
-                              " sh -c 'echo $$ > game.pid; exec \"$0\"' '" ORBELS_GAME_PATH
-                              "' > game.out 2>&1; echo $? > game.code ) > /dev/null 2>&1 &";
+                              " sh -c 'echo $$ > game.pid; exec \"$0\" \"$@\"' '" ORBELS_GAME_PATH "' " + options +
+                              " > game.out 2>&1; echo $? > game.code ) > /dev/null 2>&1 &";
         ASSERT_EQ(runShell(command), 0);
         for (int i = 0; i < 100 && gamePid <= 0; i++) {
             gamePid = (pid_t)std::atoi(read(name + "/game.pid").c_str());
@@ -382,6 +382,27 @@ TEST_F(session, ASignalEndsTheErrorBox)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_FALSE(boxShown()) << "the box outlived the game";
     }
+}
+
+// The X connection cut while the game records: the recording is closed on
+// the way down, as a crashed game's is, and replays up to the cut instead of
+// being refused as cut short.
+TEST_F(session, AConnectionCutLeavesARecordingThatReplays)
+{
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/cut/replay'"), 0);
+    startGame("cut", "", "--record game.orr");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("cut/game.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xdotool("windowkill " + window);
+    ASSERT_EQ(waitForExit("cut", 10), 1) << read("cut/game.out");
+    const std::string replay = directory + "/cut/replay";
+    runShell("cd '" + replay +
+             "' && '" ORBELS_SIM_PATH "' --dir . --replay ../game.orr --dump 5:five.json > out.txt 2>&1");
+    std::string said = read("cut/replay/out.txt");
+    EXPECT_EQ(said.find("refused"), std::string::npos) << said;
+    EXPECT_NE(said.find("replay ran out"), std::string::npos) << said;
+    EXPECT_FALSE(read("cut/replay/five.json").empty()) << said;
 }
 
 }  // namespace
