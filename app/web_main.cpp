@@ -16,23 +16,42 @@ char settingsPath[PATH_CAPACITY];
 unsigned char storedSettings[SETTINGS_FILE_SIZE];
 bool storedKnown;
 
-// A tab can be closed at any moment, and no code runs then: so the settings
-// are written, and kept in the browser, whenever they change, and once more
-// on the game's own way out.
-void keepSettingsWhenChanged()
+// A tab can be closed at any moment the game is not running, and no code
+// runs then: so the settings are written, and kept in the browser, whenever
+// they change, and once more on the game's own way out.
+void keepChangedSettings()
 {
-    webPlatform.endFrame();
     unsigned char bytes[SETTINGS_FILE_SIZE];
     buildSettingsBytes(bytes);
     if (storedKnown && std::memcmp(bytes, storedSettings, sizeof bytes) == 0)
         return;
-    // The first frame only learns what start-up loaded.
+    // The first look only learns what start-up loaded.
     if (storedKnown) {
         saveSettings();
         webStoreFile(settingsPath);
     }
     std::memcpy(storedSettings, bytes, sizeof bytes);
     storedKnown = true;
+}
+
+void keepSettingsWhenChanged()
+{
+    webPlatform.endFrame();
+    keepChangedSettings();
+}
+
+// A paused or iconified game ends no frame, yet Ctrl+X still shows or hides
+// the cursor there: what changed is kept before the game waits for the player.
+void waitKeepingSettings()
+{
+    keepChangedSettings();
+    webPlatform.waitForMessage();
+}
+
+bool waitKeepingSettingsTimeout(uint32_t ms)
+{
+    keepChangedSettings();
+    return webPlatform.waitForMessageTimeout(ms);
 }
 
 // The shutdown has just written the file.
@@ -55,6 +74,8 @@ int main()
     webRestoreStoredFile(settingsPath);
     table = webPlatform;
     table.endFrame = keepSettingsWhenChanged;
+    table.waitForMessage = waitKeepingSettings;
+    table.waitForMessageTimeout = waitKeepingSettingsTimeout;
     table.exitProcess = keepSettingsAndExit;
     platform = &table;
     startProgram();

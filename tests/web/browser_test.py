@@ -2,9 +2,9 @@
 # The web page in headless Chromium against orbels-sim: the canvas read back
 # must be the headless runner's picture for the same seed (title screen, the
 # opening story), a key press must start a game whose ship moves, settings
-# must come from and go to local storage, the CONTROLS page must name the
-# keys as the browser's keyboard layout labels them and the pads as absent,
-# and the page must log no error.
+# must come from and go to local storage (at once, wherever they change), the
+# CONTROLS page must name the keys as the browser's keyboard layout labels
+# them and the pads as absent, and the page must log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
 import base64
@@ -24,6 +24,10 @@ from selenium.webdriver.common.keys import Keys
 
 WIDTH, HEIGHT, FIELD_HEIGHT = 640, 512, 460
 SEED = 4242
+SETTINGS_SIZE = 14
+DEFAULT_SETTINGS = bytes([6, 5, 1, 6, 7, 3, 1, 1, 2, 1, 0, 1, 1, 2])
+# The byte that says whether the cursor is shown.
+CURSOR_BYTE = 11
 # Settings of a returning player: two players, deathmatch, very easy, stars.
 STORED_SETTINGS = bytes([6, 5, 1, 6, 7, 3, 2, 0, 4, 1, 0, 1, 1, 1])
 # Five players on the left and middle keyboards and the first two pads.
@@ -274,9 +278,8 @@ def first_visit(driver, url, sim):
     if ended and code != 0:
         fail('the game ended with code %r' % code)
     stored = driver.execute_script("return window.localStorage.getItem('orbels:Orbels.cfg')")
-    defaults = bytes([6, 5, 1, 6, 7, 3, 1, 1, 2, 1, 0, 1, 1, 2])
-    if stored != defaults.hex():
-        fail('local storage holds %r, not the default settings %s' % (stored, defaults.hex()))
+    if stored != DEFAULT_SETTINGS.hex():
+        fail('local storage holds %r, not the default settings %s' % (stored, DEFAULT_SETTINGS.hex()))
 
 
 def returning_visit(driver, url, sim):
@@ -305,6 +308,49 @@ def returning_visit(driver, url, sim):
         fail('a key did not bring the iconified game back (notice %r, frames %d then %d)' % (notice, still, after))
     else:
         print('Ctrl+F12 iconified the game and a key brought it back', flush=True)
+
+
+def stored_setting(driver, index):
+    text = driver.execute_script("return window.localStorage.getItem('orbels:Orbels.cfg')") or ''
+    return int(text[2 * index:2 * index + 2], 16) if len(text) == 2 * SETTINGS_SIZE else None
+
+
+def enter_game(driver):
+    """Enter starts a game, any key leaves its opening story; the banner holds a second."""
+    press(driver, Keys.ENTER)
+    time.sleep(0.5)
+    press(driver, Keys.SPACE)
+    time.sleep(1.5)
+
+
+# Where Ctrl+X (cursor shown or hidden, a stored setting) is pressed, and how
+# the page gets there: a tab may be closed at any moment, so the change must be
+# in local storage at once wherever the game is, a paused game too.
+CURSOR_CASES = [
+    ('in the menu', []),
+    ('in a paused game', [enter_game, lambda driver: press(driver, 'p')]),
+]
+
+
+def settings_kept_at_once(driver, url):
+    for label, steps in CURSOR_CASES:
+        driver.execute_script("window.localStorage.setItem('orbels:Orbels.cfg', arguments[0])",
+                              DEFAULT_SETTINGS.hex())
+        driver.get(url + '?seed=%d' % SEED)
+        wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ': title frames')
+        for step in steps:
+            step(driver)
+        time.sleep(0.3)
+        ActionChains(driver).key_down(Keys.CONTROL).key_down('x').pause(0.1).key_up('x') \
+            .key_up(Keys.CONTROL).perform()
+        deadline = time.time() + 2
+        while time.time() < deadline and stored_setting(driver, CURSOR_BYTE) != 0:
+            time.sleep(0.05)
+        stored = stored_setting(driver, CURSOR_BYTE)
+        if stored != 0:
+            fail('Ctrl+X %s hid the cursor but local storage still says %r' % (label, stored))
+        else:
+            print('Ctrl+X %s reached local storage at once' % label, flush=True)
 
 
 def layout_visit(driver, url, sim):
@@ -375,6 +421,7 @@ def main():
             sim = Sim(options.sim, scratch)
             first_visit(driver, url, sim)
             returning_visit(driver, url, sim)
+            settings_kept_at_once(driver, url)
             # Last: the layout stub stays for every later page of the session.
             layout_visit(driver, url, sim)
             for error in browser_errors(driver):
