@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # The web page in headless Chromium against orbels-sim: the canvas read back
 # must be the headless runner's picture for the same seed (title screen, the
-# opening story), a key press must start a game whose ship moves, settings
+# opening story), the picture must be whole screen pixels per game pixel on
+# scaled screens, a key press must start a game whose ship moves, settings
 # must come from and go to local storage (at once, wherever they change), the
 # CONTROLS page must name the keys as the browser's keyboard layout labels
 # them and the pads as absent, and the page must log no error.
@@ -54,50 +55,57 @@ def fail(text):
     print('FAIL: ' + text, flush=True)
 
 
-def read_png(path):
-    """The RGB pixels of an 8-bit RGB PNG (as orbels-sim writes them), as bytes."""
-    data = open(path, 'rb').read()
-    assert data[:8] == b'\x89PNG\r\n\x1a\n', path
-    pos, idat, width, height = 8, b'', 0, 0
+def decode_png(data):
+    """Width, height, bytes per pixel and the pixels of an 8-bit RGB or RGBA PNG
+    (orbels-sim writes RGB, the browser's screenshots RGBA)."""
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+    pos, idat, width, height, step = 8, b'', 0, 0, 3
     while pos < len(data):
         length, kind = struct.unpack('>I4s', data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         if kind == b'IHDR':
             width, height, depth, colour, _, _, interlace = struct.unpack('>IIBBBBB', body)
-            assert (depth, colour, interlace) == (8, 2, 0), 'unexpected PNG format in ' + path
+            assert depth == 8 and colour in (2, 6) and interlace == 0, 'unexpected PNG format'
+            step = 3 if colour == 2 else 4
         elif kind == b'IDAT':
             idat += body
         pos += 12 + length
     raw = zlib.decompress(idat)
-    stride = width * 3
+    stride = width * step
     out = bytearray(stride * height)
     prev = bytearray(stride)
     for y in range(height):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         if kind == 1:
-            for i in range(3, stride):
-                line[i] = (line[i] + line[i - 3]) & 255
+            for i in range(step, stride):
+                line[i] = (line[i] + line[i - step]) & 255
         elif kind == 2:
             for i in range(stride):
                 line[i] = (line[i] + prev[i]) & 255
         elif kind == 3:
             for i in range(stride):
-                left = line[i - 3] if i >= 3 else 0
+                left = line[i - step] if i >= step else 0
                 line[i] = (line[i] + ((left + prev[i]) >> 1)) & 255
         elif kind == 4:
             for i in range(stride):
-                a = line[i - 3] if i >= 3 else 0
+                a = line[i - step] if i >= step else 0
                 b = prev[i]
-                c = prev[i - 3] if i >= 3 else 0
+                c = prev[i - step] if i >= step else 0
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
                 line[i] = (line[i] + pred) & 255
         out[y * stride:(y + 1) * stride] = line
         prev = line
-    assert (width, height) == (WIDTH, HEIGHT), path
-    return bytes(out)
+    return width, height, step, bytes(out)
+
+
+def read_png(path):
+    """The RGB pixels of a picture of orbels-sim, as bytes."""
+    width, height, step, pixels = decode_png(open(path, 'rb').read())
+    assert (width, height, step) == (WIDTH, HEIGHT, 3), path
+    return pixels
 
 
 def differences(a, b, rows):
@@ -353,6 +361,58 @@ def settings_kept_at_once(driver, url):
             print('Ctrl+X %s reached local storage at once' % label, flush=True)
 
 
+# Screens whose pixels are no whole number of CSS pixels (a desktop scale of
+# 125% or 150%, a page zoom of 110%): the picture must still be whole screen
+# pixels per game pixel, as large as fits, every one the same size.
+# (device pixels per CSS pixel, window width and height in CSS pixels, screen pixels per game pixel)
+SCALE_CASES = [
+    (1.25, 1000, 800, 1),
+    (1.5, 1000, 800, 2),
+    (1.1, 1000, 800, 1),
+]
+
+
+def sharp_on_scaled_screens(driver, url):
+    for ratio, width, height, expected in SCALE_CASES:
+        label = 'at %g screen pixels per CSS pixel in %dx%d' % (ratio, width, height)
+        driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
+        driver.get(url + '?seed=%d' % SEED)
+        wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ': title frames')
+        # P holds the title still, so the screen and the canvas show the same picture.
+        press(driver, 'p')
+        time.sleep(0.3)
+        box = driver.execute_script(
+            "const r = document.getElementById('canvas').getBoundingClientRect();"
+            "return [devicePixelRatio, r.left, r.top, r.width];")
+        scale = box[3] * box[0] / WIDTH
+        if abs(scale - expected) > 0.01:
+            fail('%s the picture is %.3f screen pixels per game pixel, not %d' % (label, scale, expected))
+            continue
+        _, canvas = read_canvas(driver)
+        shot = driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png'})
+        shot_width, shot_height, step, screen = decode_png(base64.b64decode(shot['data']))
+        left, top = round(box[1] * box[0]), round(box[2] * box[0])
+        # Each game pixel a square of expected screen pixels; the layout's
+        # rounding may cost the outermost row or column, so those are not asked.
+        wrong, seen = 0, 0
+        for y in range(1, FIELD_HEIGHT, 3):
+            for x in range(1, WIDTH - 1, 3):
+                i = 3 * (y * WIDTH + x)
+                for dy in range(expected):
+                    for dx in range(expected):
+                        sx, sy = left + x * expected + dx, top + y * expected + dy
+                        if 0 <= sx < shot_width and 0 <= sy < shot_height:
+                            j = step * (sy * shot_width + sx)
+                            seen += 1
+                            wrong += screen[j:j + 3] != canvas[i:i + 3]
+        if wrong or not seen:
+            fail('%s %d of %d screen pixels are not their game pixel' % (label, wrong, seen))
+        else:
+            print('%s every game pixel is %d by %d screen pixels' % (label, expected, expected), flush=True)
+    driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+
 def layout_visit(driver, url, sim):
     """The CONTROLS page under a French layout map: the keys carry its labels
     and the pads, which headless Chromium has none of, show as not connected,
@@ -422,6 +482,7 @@ def main():
             first_visit(driver, url, sim)
             returning_visit(driver, url, sim)
             settings_kept_at_once(driver, url)
+            sharp_on_scaled_screens(driver, url)
             # Last: the layout stub stays for every later page of the session.
             layout_visit(driver, url, sim)
             for error in browser_errors(driver):
