@@ -5,7 +5,8 @@
 # scaled screens, a key press must start a game whose ship moves, settings
 # must come from and go to local storage (at once, wherever they change), the
 # CONTROLS page must name the keys as the browser's keyboard layout labels
-# them and the pads as absent, and the page must log no error.
+# them and the pads as absent, a start-up error must stay readable, and the
+# page must log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
 import base64
@@ -413,6 +414,27 @@ def sharp_on_scaled_screens(driver, url):
     driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
+# A page whose canvas is taken away before the game starts (by an extension, say):
+# the game's own error must stay on the page beside the notice that it ended.
+NO_CANVAS = "document.addEventListener('DOMContentLoaded', function() {" \
+    " document.getElementById('canvas').id = 'taken'; });"
+
+
+def startup_error_shown(driver, url):
+    script = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': NO_CANVAS})
+    try:
+        driver.get(url + '?seed=%d' % SEED)
+        wait_for(driver, 'return window.orbelsPage.ended !== null', 30, 'the game without its canvas to end')
+        code = driver.execute_script('return window.orbelsPage.ended')
+        text = driver.execute_script("return document.getElementById('notice').textContent")
+        if code != 1 or 'Window registration failed!' not in text or 'Reload the page' not in text:
+            fail('without its canvas the game ended with %r and the page says %r' % (code, text))
+        else:
+            print('without its canvas the page shows the game\'s error and that it ended', flush=True)
+    finally:
+        driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script['identifier']})
+
+
 def layout_visit(driver, url, sim):
     """The CONTROLS page under a French layout map: the keys carry its labels
     and the pads, which headless Chromium has none of, show as not connected,
@@ -483,6 +505,7 @@ def main():
             returning_visit(driver, url, sim)
             settings_kept_at_once(driver, url)
             sharp_on_scaled_screens(driver, url)
+            startup_error_shown(driver, url)
             # Last: the layout stub stays for every later page of the session.
             layout_visit(driver, url, sim)
             for error in browser_errors(driver):
