@@ -282,7 +282,9 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent *event, void *)
         wheelTravel -= whole;
         post(PMSG_MOUSE_WHEEL, whole * 120 < -32768 ? -32768 : whole * 120 > 32767 ? 32767 : whole * 120);
     }
-    return true;
+    // Ctrl and the wheel (a trackpad's pinch too) zoom the page, as the
+    // browser's other Ctrl shortcuts stay the browser's.
+    return !event->mouse.ctrlKey;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent *event, void *)

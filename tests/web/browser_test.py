@@ -2,7 +2,8 @@
 # The web page in headless Chromium against orbels-sim: the canvas read back
 # must be the headless runner's picture for the same seed (title screen, the
 # opening story), the picture must be whole screen pixels per game pixel on
-# scaled screens, a key press must start a game whose ship moves, settings
+# scaled screens, a key press must start a game whose ship moves, the wheel
+# must be the game's but Ctrl and the wheel the browser's zoom, settings
 # must come from and go to local storage (at once, wherever they change), the
 # CONTROLS page must name the keys as the browser's keyboard layout labels
 # them and the pads as absent, a start-up error must stay readable, and the
@@ -22,6 +23,7 @@ from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.keys import Keys
 
 WIDTH, HEIGHT, FIELD_HEIGHT = 640, 512, 460
@@ -414,6 +416,40 @@ def sharp_on_scaled_screens(driver, url):
     driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
+# The wheel over the picture is the game's (the menu's highlight), but with
+# Ctrl (and a trackpad's pinch, which comes as such) it zooms the page, as
+# the browser's other Ctrl shortcuts stay the browser's.
+# (what, Ctrl held, whether the page keeps the wheel from the browser)
+WHEEL_CASES = [
+    ('the wheel', False, True),
+    ('Ctrl and the wheel', True, False),
+]
+
+
+def wheel_over_canvas(driver, url):
+    driver.get(url + '?seed=%d' % SEED)
+    wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, 'wheel visit title frames')
+    # Seen after the canvas's own handler, as the browser sees it.
+    driver.execute_script("window.wheelsSeen = [];"
+                          "window.addEventListener('wheel', e => window.wheelsSeen.push(e.defaultPrevented));")
+    canvas = driver.find_element('id', 'canvas')
+    for label, ctrl, kept in WHEEL_CASES:
+        actions = ActionChains(driver)
+        if ctrl:
+            actions.key_down(Keys.CONTROL)
+        actions.scroll_from_origin(ScrollOrigin.from_element(canvas), 0, 100)
+        if ctrl:
+            actions.key_up(Keys.CONTROL)
+        actions.perform()
+        time.sleep(0.2)
+        seen = driver.execute_script('return window.wheelsSeen.splice(0)')
+        if not seen or any(prevented != kept for prevented in seen):
+            fail('%s over the canvas: the page %s it from the browser (%r)'
+                 % (label, 'did not keep' if kept else 'kept', seen))
+        else:
+            print('%s over the canvas is %s' % (label, 'the game\'s' if kept else 'the browser\'s'), flush=True)
+
+
 # A page whose canvas is taken away before the game starts (by an extension, say):
 # the game's own error must stay on the page beside the notice that it ended.
 NO_CANVAS = "document.addEventListener('DOMContentLoaded', function() {" \
@@ -505,6 +541,7 @@ def main():
             returning_visit(driver, url, sim)
             settings_kept_at_once(driver, url)
             sharp_on_scaled_screens(driver, url)
+            wheel_over_canvas(driver, url)
             startup_error_shown(driver, url)
             # Last: the layout stub stays for every later page of the session.
             layout_visit(driver, url, sim)
