@@ -73,6 +73,9 @@ double focusGainedAt;
 // The game iconified itself: the page says so, and the next key or click brings it back.
 bool minimisedByGame;
 bool systemKey[KEY_CODES];
+// Keys held since they brought the game back, which the game never sees;
+// a new press of the key is the game's again.
+bool restoringKey[KEY_CODES];
 
 bool cursorShown = true;
 bool cursorClipped;
@@ -125,12 +128,13 @@ void focusChanged(bool wasFocused)
 
 // Without a tray the page itself stands for the icon: the first sign of the
 // player at the page after the game iconified brings the game back.
-void restoreIfIconified()
+bool restoreIfIconified()
 {
-    if (minimisedByGame) {
-        minimisedByGame = false;
-        post(PMSG_TRAY, TRAY_ACTIVATE);
-    }
+    if (!minimisedByGame)
+        return false;
+    minimisedByGame = false;
+    post(PMSG_TRAY, TRAY_ACTIVATE);
+    return true;
 }
 
 // The rectangle the pointer may be in, in game pixels, right and bottom inclusive.
@@ -214,21 +218,28 @@ bool trackPointer(const EmscriptenMouseEvent *event)
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent *event, void *)
 {
     int code = webKeyCodeFromName(event->code);
+    bool kept = webKeyKeptFromPage(code, event->ctrlKey, event->altKey, event->metaKey);
     if (eventType == EMSCRIPTEN_EVENT_KEYDOWN) {
         webAudioStart();
-        if (!event->repeat)
-            restoreIfIconified();
         clickMayActivate = false;
+        // The key that brings the game back does only that, as the desktop's
+        // tray does: the notice asks for any key, and Esc would end the game.
+        if (!event->repeat)
+            restoringKey[code] = restoreIfIconified();
+        if (restoringKey[code])
+            return kept;
         if (!event->repeat)
             systemKey[code] = event->altKey != 0;
         post(systemKey[code] ? PMSG_ALT_KEY_DOWN : PMSG_KEY_DOWN, code, event->repeat ? 1 : 0);
+    } else if (restoringKey[code]) {
+        restoringKey[code] = false;
     } else {
         // A key that went down without Alt comes up as an ordinary key even if
         // Alt is held by then, or its bit in the game's key state would stick.
         post(systemKey[code] ? PMSG_ALT_KEY_UP : PMSG_KEY_UP, code);
         systemKey[code] = false;
     }
-    return webKeyKeptFromPage(code, event->ctrlKey, event->altKey, event->metaKey);
+    return kept;
 }
 
 EM_BOOL onMouseDown(int, const EmscriptenMouseEvent *event, void *)

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # The web page in headless Chromium against orbels-sim: the canvas read back
 # must be the headless runner's picture for the same seed (title screen, the
-# opening story), the picture must be whole screen pixels per game pixel on
+# opening story), a key that brings the iconified game back must do only
+# that, the picture must be whole screen pixels per game pixel on
 # scaled screens, a key press must start a game whose ship moves, the wheel
 # must be the game's but Ctrl and the wheel the browser's zoom, settings
 # must come from and go to local storage (at once, wherever they change), the
@@ -334,6 +335,46 @@ def enter_game(driver):
     time.sleep(1.5)
 
 
+# The key that brings an iconified game back only brings it back, as the
+# desktop's tray does; in the menu each of these would otherwise act.
+# (key, what it would do)
+RESTORING_KEYS = [
+    (Keys.ENTER, 'start a game'),
+    ('p', 'pause'),
+    (Keys.ESCAPE, 'end the game'),
+]
+
+
+def iconify(driver):
+    ActionChains(driver).key_down(Keys.CONTROL).key_down(Keys.F12).pause(0.1).key_up(Keys.F12) \
+        .key_up(Keys.CONTROL).perform()
+    time.sleep(0.5)
+
+
+def restoring_keys(driver, url):
+    for key, action in RESTORING_KEYS:
+        driver.get(url + '?seed=%d' % SEED)
+        wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, 'restoring keys title frames')
+        iconify(driver)
+        press(driver, key, hold=0.2)
+        time.sleep(0.5)
+        before = driver.execute_script('return window.orbelsPage.passes')
+        time.sleep(0.5)
+        after = driver.execute_script('return window.orbelsPage.passes')
+        shown = driver.execute_script("return document.getElementById('notice').style.display")
+        ended = driver.execute_script('return window.orbelsPage.ended')
+        if ended is not None or shown != 'none' or after <= before:
+            fail('the key that brought the game back went on to %s (ended %r, notice %r, frames %d then %d)'
+                 % (action, ended, shown, before, after))
+        else:
+            print('the key that would %s only brought the game back' % action, flush=True)
+        # A new press is the game's again: Esc in the menu ends it.
+        if key == Keys.ESCAPE and ended is None:
+            press(driver, Keys.ESCAPE)
+            if wait_for(driver, 'return window.orbelsPage.ended !== null', 10, 'the next Esc to end the game'):
+                print('the next Esc ended the game', flush=True)
+
+
 # Where Ctrl+X (cursor shown or hidden, a stored setting) is pressed, and how
 # the page gets there: a tab may be closed at any moment, so the change must be
 # in local storage at once wherever the game is, a paused game too.
@@ -539,6 +580,7 @@ def main():
             sim = Sim(options.sim, scratch)
             first_visit(driver, url, sim)
             returning_visit(driver, url, sim)
+            restoring_keys(driver, url)
             settings_kept_at_once(driver, url)
             sharp_on_scaled_screens(driver, url)
             wheel_over_canvas(driver, url)
