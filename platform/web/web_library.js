@@ -232,13 +232,18 @@ mergeInto(LibraryManager.library, {
   },
 
   // Audio: browsers let a page start its sound only from a key or a click,
-  // so the context is made then; voices played before it stay silent.
+  // so the context is made then; voices played before it stay silent. A key
+  // that lets no page start it (Shift, Ctrl or Alt alone) makes none: such a
+  // context would stay blocked, keep the voices played meanwhile, and play
+  // them all at once on the next key.
   webAudioStart__deps: ['$orbelsWeb'],
   webAudioStart: function() {
     if (orbelsWeb.audio) {
       if (orbelsWeb.audio.state === 'suspended') orbelsWeb.audio.resume().catch(function() {});
       return;
     }
+    var activation = navigator.userActivation;
+    if (activation && !activation.isActive) return;
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     try {

@@ -4,7 +4,8 @@
 # opening story), a key that brings the iconified game back must do only
 # that, the picture must be whole screen pixels per game pixel on
 # scaled screens, a key press must start a game whose ship moves, the wheel
-# must be the game's but Ctrl and the wheel the browser's zoom, settings
+# must be the game's but Ctrl and the wheel the browser's zoom, sound must
+# start with the first key that lets it and no earlier, settings
 # must come from and go to local storage (at once, wherever they change), the
 # CONTROLS page must name the keys as the browser's keyboard layout labels
 # them and the pads as absent, a start-up error must stay readable, and the
@@ -491,6 +492,56 @@ def wheel_over_canvas(driver, url):
             print('%s over the canvas is %s' % (label, 'the game\'s' if kept else 'the browser\'s'), flush=True)
 
 
+# Counts the sounds the page starts on an audio context that is not running:
+# browsers keep those and play them all at once when the context may start.
+AUDIO_PROBE = '''
+window.audioProbe = {contexts: [], held: 0};
+(function() {
+  const Context = window.AudioContext;
+  window.AudioContext = function() {
+    const context = new Context();
+    window.audioProbe.contexts.push(context);
+    const make = context.createBufferSource.bind(context);
+    context.createBufferSource = function() {
+      const source = make();
+      const start = source.start.bind(source);
+      source.start = function() {
+        if (context.state !== 'running') window.audioProbe.held++;
+        return start.apply(null, arguments);
+      };
+      return source;
+    };
+    return context;
+  };
+  window.AudioContext.prototype = Context.prototype;
+})();
+'''
+# First keys that let no page start its sound: the title's sounds meanwhile
+# must stay silent, and the next key must start the sound.
+SILENT_FIRST_KEYS = [(Keys.SHIFT, 'Shift'), (Keys.CONTROL, 'Ctrl'), (Keys.ALT, 'Alt')]
+
+
+def sound_after_silent_first_key(driver, url):
+    script = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': AUDIO_PROBE})
+    try:
+        for key, label in SILENT_FIRST_KEYS:
+            driver.get(url + '?seed=%d' % SEED)
+            wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ' first: title frames')
+            press(driver, key)
+            # The title's creatures hit each other and the walls meanwhile.
+            time.sleep(2)
+            press(driver, Keys.ARROW_DOWN)
+            time.sleep(0.5)
+            states, held = driver.execute_script(
+                'return [window.audioProbe.contexts.map(c => c.state), window.audioProbe.held]')
+            if held or states != ['running']:
+                fail('%s first: %d sounds held for later, audio contexts %r' % (label, held, states))
+            else:
+                print('%s first: the title stayed silent and the next key started the sound' % label, flush=True)
+    finally:
+        driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script['identifier']})
+
+
 # A page whose canvas is taken away before the game starts (by an extension, say):
 # the game's own error must stay on the page beside the notice that it ended.
 NO_CANVAS = "document.addEventListener('DOMContentLoaded', function() {" \
@@ -573,7 +624,7 @@ def main():
             chrome.binary_location = '/usr/bin/chromium'
             for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
                              '--window-size=900,700', '--user-data-dir=' + os.path.join(scratch, 'profile'),
-                             '--autoplay-policy=no-user-gesture-required', '--mute-audio'):
+                             '--mute-audio'):
                 chrome.add_argument(argument)
             chrome.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
             driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=chrome)
@@ -584,6 +635,7 @@ def main():
             settings_kept_at_once(driver, url)
             sharp_on_scaled_screens(driver, url)
             wheel_over_canvas(driver, url)
+            sound_after_silent_first_key(driver, url)
             startup_error_shown(driver, url)
             # Last: the layout stub stays for every later page of the session.
             layout_visit(driver, url, sim)
