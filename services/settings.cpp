@@ -1,6 +1,6 @@
 // The Settings fields with their defaults, and "Orbels.cfg": loadSettings at
 // start-up, saveSettings from shutdownProgram (and from the SDL game's lost-display
-// handler and the web page's frame end). parseSettings is what the fuzz target and tests feed.
+// handler, and the web page's whenever they change). parseSettings is what the fuzz target and tests feed.
 #include "services/settings.h"
 
 #include "platform/files.h"

@@ -201,6 +201,15 @@ bool sessionDisplayUsable(char *why, int capacity)
 // game behind it. So the box is shown from a process of our own, in a group
 // of its own with the signals' usual course, and the game waits for it
 // watching the close request; a request takes the whole group down.
+namespace {
+
+bool showBox(const char *title, const char *text)
+{
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) == 0;
+}
+
+}  // namespace
+
 bool sessionShowError(const char *title, const char *text)
 {
     const pid_t game = getpid();
@@ -213,10 +222,10 @@ bool sessionShowError(const char *title, const char *text)
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != game)
             _exit(1);
-        _exit(SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) == 0 ? 0 : 1);
+        _exit(showBox(title, text) ? 0 : 1);
     }
     if (box < 0)
-        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) == 0;
+        return showBox(title, text);
     // Set from both sides, so the group exists whichever runs first.
     setpgid(box, box);
     int status = 0;
