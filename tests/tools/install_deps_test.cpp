@@ -1,7 +1,7 @@
 // scripts/install-deps decides from what is installed, who runs it and which
 // tools are there whether to install, what with, or to stop and say what is
-// missing. Runs a copy of it with a PATH of fakes (dpkg-query answering from
-// a list, sudo and apt-get that only log) as root or as nobody.
+// missing; run as root or nobody with fakes: a dpkg-query answering from a
+// list, a sudo clearing the environment as the real one does, an apt-get that logs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,10 +35,12 @@ const DepsCase depsCases[] = {
      ""},
     {"sudo when not root", "run", false, true, true, true, "cmake make g++ pkg-config libpng-dev", "", 0,
      "Installing: libsdl2-dev libdbus-1-dev", nullptr,
-     "sudo\nupdate -qq\nsudo\ninstall -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends libsdl2-dev "
-     "libdbus-1-dev\n"},
+     "sudo\nnoninteractive: update -qq\nsudo\nnoninteractive: install -y -qq -o DPkg::Lock::Timeout=300 "
+     "--no-install-recommends libsdl2-dev libdbus-1-dev\n"},
     {"root needs no sudo", "run", true, true, false, true, "cmake make g++ pkg-config libpng-dev libdbus-1-dev", "", 0,
-     nullptr, nullptr, "update -qq\ninstall -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends libsdl2-dev\n"},
+     nullptr, nullptr,
+     "noninteractive: update -qq\nnoninteractive: install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "
+     "libsdl2-dev\n"},
     {"no apt-get", "run", true, true, false, false, "cmake", "", 1, "no apt-get", nullptr, ""},
     {"no dpkg", "run", true, false, true, true, "", "", 1, "dpkg-query not found", nullptr, ""},
     {"skipped on request", "test", false, true, false, false, "", "ORBELS_SKIP_DEPS=1", 0, nullptr, "missing", ""},
@@ -61,7 +63,8 @@ protected:
     {
         std::string bin = directory + "/bin";
         ASSERT_EQ(runShell("rm -rf '" + bin + "' && mkdir -p '" + bin + "' && ln -s \"$(command -v grep)\" '" + bin +
-                           "/grep' && ln -s \"$(command -v id)\" '" + bin + "/id'"),
+                           "/grep' && ln -s \"$(command -v id)\" '" + bin + "/id' && ln -s \"$(command -v env)\" '" +
+                           bin + "/env'"),
                   0);
         if (c.withDpkg)
             fake("dpkg-query", "eval pkg=\\${$#}\n"
@@ -70,9 +73,9 @@ protected:
                                "done\n"
                                "exit 1\n");
         if (c.withSudo)
-            fake("sudo", "echo sudo >> \"$FAKE_LOG\"\nexec \"$@\"\n");
+            fake("sudo", "echo sudo >> \"$FAKE_LOG\"\nexec env -i PATH=\"$PATH\" FAKE_LOG=\"$FAKE_LOG\" \"$@\"\n");
         if (c.withApt)
-            fake("apt-get", "echo \"$*\" >> \"$FAKE_LOG\"\n");
+            fake("apt-get", "echo \"${DEBIAN_FRONTEND:-}: $*\" >> \"$FAKE_LOG\"\n");
         writeFile(directory + "/log/apt.log", "");
         ASSERT_EQ(chmod((directory + "/log").c_str(), 0777), 0);
         ASSERT_EQ(chmod((directory + "/log/apt.log").c_str(), 0666), 0);
