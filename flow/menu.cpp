@@ -224,7 +224,9 @@ void buildControlsMenu()
     for (int i = 0; i < players; i++) {
         char label[64];
         controlSchemeText(controls[i], label, sizeof label);
-        std::snprintf(controlTexts[i], sizeof controlTexts[i], "PLAYER %i: %s", i + 1, label);
+        // The player's figure as one character: with a whole int there, the
+        // line might not fit its table in the compiler's eyes.
+        std::snprintf(controlTexts[i], sizeof controlTexts[i], "PLAYER %c: %s", (char)('1' + i), label);
         menuItems[i + 1] = {controlTexts[i], cycleControl};
     }
     menuValueCount = 0;
