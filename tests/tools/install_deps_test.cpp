@@ -33,6 +33,8 @@ const DepsCase depsCases[] = {
      "cmake make g++ pkg-config libpng-dev libdbus-1-dev", "", 1, "apt-get install libsdl2-dev\n", "libgtest-dev", ""},
     {"the test set wants the test tools", "test", false, true, false, true, RUN_SET, "", 1, "libgtest-dev", nullptr,
      ""},
+    {"a package two sets need is named once", "test", false, true, false, true, "", "", 1,
+     "imagemagick emscripten node-acorn", "imagemagick cmake", ""},
     {"sudo when not root", "run", false, true, true, true, "cmake make g++ pkg-config libpng-dev", "", 0,
      "Installing: libsdl2-dev libdbus-1-dev", nullptr,
      "sudo\nnoninteractive: update -qq\nsudo\nnoninteractive: install -y -qq -o DPkg::Lock::Timeout=300 "
