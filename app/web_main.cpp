@@ -34,7 +34,7 @@ void keepChangedSettings()
     storedKnown = true;
 }
 
-void keepSettingsWhenChanged()
+void endFrameKeepingSettings()
 {
     webPlatform.endFrame();
     keepChangedSettings();
@@ -73,7 +73,7 @@ int main()
     std::strcpy(settingsPath, SETTINGS_FILE_NAME);
     webRestoreStoredFile(settingsPath);
     table = webPlatform;
-    table.endFrame = keepSettingsWhenChanged;
+    table.endFrame = endFrameKeepingSettings;
     table.waitForMessage = waitKeepingSettings;
     table.waitForMessageTimeout = waitKeepingSettingsTimeout;
     table.exitProcess = keepSettingsAndExit;

@@ -7,7 +7,6 @@
 
 #include "bench/against_memcpy.h"
 #include "tools/lib/field_copy.h"
-
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "services/game_state.h"

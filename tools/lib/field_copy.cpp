@@ -1,5 +1,5 @@
-// The memcpy anchor that orbels-sim --bench and the present and scene benchmarks
-// set their figures beside: batches of play-field copies, the median of them.
+// The memcpy anchor that orbels-sim --bench and the present, scene and world
+// benchmarks set their figures beside: batches of play-field copies, the median of them.
 #include "tools/lib/field_copy.h"
 
 #include <algorithm>
