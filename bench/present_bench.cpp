@@ -1,7 +1,8 @@
 // The SDL present's search for what changed, at 2x, over real title-screen
 // frames: comparing every row with the last picture, and comparing only the
-// spans the game names, each beside the floor of a memcpy of the play field
-// timed in the same run (x_memcpy is a present's time over the copy's).
+// spans the game names, with that picture in the cache and out of it; each
+// beside a memcpy of the play field timed in the same run (x_memcpy is a
+// present's time over the copy's).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,10 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bench/against_memcpy.h"
 #include "tools/lib/field_copy.h"
@@ -138,10 +143,29 @@ const bool titleCaptured = captureTitle();
 
 // ---------------------------------------------------------------- the runs
 
+// The window's copy of the last picture pushed out to memory, as the 40 ms
+// between two frames of the game leave it: untouched since the last present,
+// it is seldom still in a cache when the next one compares with it.
+bool pushOutOfCaches(const void *at, size_t bytes)
+{
+#if defined(__SSE2__)
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        _mm_clflush((const char *)at + offset);
+    _mm_mfence();
+    return true;
+#else
+    (void)at;
+    (void)bytes;
+    return false;
+#endif
+}
+
 // Each pass presents the frames in order from the first, the window's copy
 // starting as the first, and times the presents alone; state.range(0) says
-// whether the spans named are used. All of it is in the cache, as it is not
-// always in the game, whose presents cost more than these.
+// whether the spans named are used. Unless state.range(2) is set, all of it
+// is in the cache, as it is not in the game; with it set, the copy is pushed
+// out of the caches before each present (untimed), which is about half of what
+// makes the game's presents cost more than these.
 // state.range(1) set: the smoothed picture of a window a panel makes too
 // short for the sharp 2x one (1250x1000, twice the size filtered down).
 void BM_TitlePresentAt2x(benchmark::State &state)
@@ -152,6 +176,11 @@ void BM_TitlePresentAt2x(benchmark::State &state)
     }
     const bool useNames = state.range(0) != 0;
     const bool smoothed = state.range(1) != 0;
+    const bool cold = state.range(2) != 0;
+    if (cold && !pushOutOfCaches(nullptr, 0)) {
+        state.SkipWithError("no way to push the copy out of the caches on this machine");
+        return;
+    }
     static ScalerLayout layout;
     const Letterbox box = smoothed ? Letterbox{2, 0, 0, 1250, 1000, true}
                                    : Letterbox{2, 0, 0, 2 * PLATFORM_WIDTH, 2 * PLATFORM_HEIGHT, false};
@@ -169,6 +198,8 @@ void BM_TitlePresentAt2x(benchmark::State &state)
             // The game draws each frame into the one buffer, as here.
             std::memcpy(frame, title[i].pixels.data(), sizeof frame);
             const PlatformChanges *named = useNames && title[i].named ? &title[i].changes : nullptr;
+            if (cold)
+                pushOutOfCaches(last, sizeof last);
             const auto start = std::chrono::steady_clock::now();
             tilesChanged += drawChangedPixels(&layout, frame, last, named, tiles, window.data(), layout.width * 4);
             benchmark::ClobberMemory();
@@ -184,8 +215,9 @@ void BM_TitlePresentAt2x(benchmark::State &state)
     reportAgainstMemcpy(state, anchor, seconds, presents);
     state.counters["bands_us"] = bandSeconds / (double)presents * 1e6;
     state.counters["tiles"] = (double)tilesChanged / (double)presents;
-    state.SetLabel(std::string(useNames ? "the spans named" : "every row") + (smoothed ? ", smoothed" : ""));
+    state.SetLabel(std::string(useNames ? "the spans named" : "every row") + (smoothed ? ", smoothed" : "") +
+                   (cold ? ", last picture cold" : ""));
 }
-BENCHMARK(BM_TitlePresentAt2x)->Args({0, 0})->Args({1, 0})->Args({1, 1});
+BENCHMARK(BM_TitlePresentAt2x)->Args({0, 0, 0})->Args({1, 0, 0})->Args({1, 1, 0})->Args({1, 0, 1})->Args({1, 1, 1});
 
 }  // namespace
