@@ -146,19 +146,18 @@ const bool titleCaptured = captureTitle();
 // The window's copy of the last picture pushed out to memory, as the 40 ms
 // between two frames of the game leave it: untouched since the last present,
 // it is seldom still in a cache when the next one compares with it.
-bool pushOutOfCaches(const void *at, size_t bytes)
-{
 #if defined(__SSE2__)
+const bool CAN_PUSH_OUT_OF_CACHES = true;
+void pushOutOfCaches(const void *at, size_t bytes)
+{
     for (size_t offset = 0; offset < bytes; offset += 64)
         _mm_clflush((const char *)at + offset);
     _mm_mfence();
-    return true;
-#else
-    (void)at;
-    (void)bytes;
-    return false;
-#endif
 }
+#else
+const bool CAN_PUSH_OUT_OF_CACHES = false;
+void pushOutOfCaches(const void *, size_t) {}
+#endif
 
 // Each pass presents the frames in order from the first, the window's copy
 // starting as the first, and times the presents alone; state.range(0) says
@@ -177,7 +176,7 @@ void BM_TitlePresentAt2x(benchmark::State &state)
     const bool useNames = state.range(0) != 0;
     const bool smoothed = state.range(1) != 0;
     const bool cold = state.range(2) != 0;
-    if (cold && !pushOutOfCaches(nullptr, 0)) {
+    if (cold && !CAN_PUSH_OUT_OF_CACHES) {
         state.SkipWithError("no way to push the copy out of the caches on this machine");
         return;
     }

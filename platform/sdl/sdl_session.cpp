@@ -195,14 +195,10 @@ bool sessionDisplayUsable(char *why, int capacity)
     return false;
 }
 
-// SDL's box forks and waits for its child without a break, and the child
-// keeps the game's handlers, which only set a flag: a signal to the game would
-// end neither, and a second one would leave the box on the screen with no
-// game behind it. So the box is shown from a process of our own, in a group
-// of its own with the signals' usual course, and the game waits for it
-// watching the close request; a request takes the whole group down.
 namespace {
 
+// SDL's own box: shown by the box's process, or by the game itself when that
+// process cannot be made.
 bool showBox(const char *title, const char *text)
 {
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr) == 0;
@@ -210,6 +206,12 @@ bool showBox(const char *title, const char *text)
 
 }  // namespace
 
+// SDL's box forks and waits for its child without a break, and the child
+// keeps the game's handlers, which only set a flag: a signal to the game would
+// end neither, and a second one would leave the box on the screen with no
+// game behind it. So the box is shown from a process of our own, in a group
+// of its own with the signals' usual course, and the game waits for it
+// watching the close request; a request takes the whole group down.
 bool sessionShowError(const char *title, const char *text)
 {
     const pid_t game = getpid();
