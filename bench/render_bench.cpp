@@ -152,8 +152,13 @@ void BM_FillPlayfieldWaves(benchmark::State &state)
 BENCHMARK(BM_FillPlayfieldWaves);
 
 // The floor: every frame must at least rewrite the 640x460 play field.
+// The stars are made here: run on its own, before any scene has made them,
+// the picture would still be untouched memory, every page of it the
+// kernel's one page of zeros, and the copy would read from L1.
 void BM_PlayfieldMemcpy(benchmark::State &state)
 {
+    seedRandom(1);
+    generateBackgrounds();
     for (auto _ : state) {
         std::memcpy(frameBuffer.pixels, starsPicture, sizeof starsPicture);
         benchmark::ClobberMemory();
