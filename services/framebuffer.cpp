@@ -75,6 +75,8 @@ static_assert(paletteTable.colours[131] == 0x80E080, "green ramp");
 static_assert(paletteTable.colours[163] == 0x4040E0, "blue ramp");
 static_assert(paletteTable.colours[200] == 0x404040, "grey ramp");
 static_assert(paletteTable.colours[223] == 0xF8F8F8, "grey ramp stops short of white");
+// The text drawing clears the pixels under a shadow rather than paint them.
+static_assert(paletteTable.colours[0] == 0, "text shadows are black");
 
 const int playerColourIndex[5] = {103, 163, 71, 39, 135};
 

@@ -1,6 +1,7 @@
 // The 8x8 font and the routines that write with it into the frame buffer:
-// drawText in the current colour, and its four coloured variants with a
-// shadow. Clipped to the whole buffer. Used by every screen that shows text.
+// drawText in the current colour, three coloured variants with a shadow (white,
+// red, a player's) and a plain black one. Clipped to the whole buffer. Used by
+// every screen that shows text.
 #include "services/text.h"
 
 #include <cstring>
@@ -79,16 +80,6 @@ inline void glyph4(uint32_t *__restrict dst, const uint32_t *__restrict front, c
         dst[k] = (dst[k] & ~box[k]) | (colour & front[k]);
 }
 
-#if !defined(__SSE2__)
-// The same with any shadow colour; with SSE2 a whole row is done at once instead.
-inline void shadowedGlyph4(uint32_t *__restrict dst, const uint32_t *__restrict front, const uint32_t *__restrict box,
-                           uint32_t colour, uint32_t shadow)
-{
-    for (int k = 0; k < 4; k++)
-        dst[k] = (dst[k] & ~box[k]) | (colour & front[k]) | (shadow & box[k] & ~front[k]);
-}
-#endif
-
 // One glyph whose 8 by 8 cell lies inside the buffer.
 inline void drawGlyph(uint32_t *cell, int g, uint32_t colour)
 {
@@ -100,13 +91,11 @@ inline void drawGlyph(uint32_t *cell, int g, uint32_t colour)
 }
 
 // A glyph and its own shadow over its 8 by 9 box: the text colour where the
-// glyph is set, else the shadow where its shadow falls. A black shadow
-// (colour 0) is just the pixels cleared. Where the machine has 128-bit
+// glyph is set, black where only its shadow falls (palette entry 0 is black,
+// so the shadow is just the pixels cleared). Where the machine has 128-bit
 // vectors (every x86-64 has SSE2) a row is two of them, the same masks and
 // the same result; a compiler does not find that by itself here.
-template <bool BlackShadow>
-inline void shadowedGlyphRow(uint32_t *row, const uint32_t *front, const uint32_t *box, uint32_t colour,
-                             uint32_t shadow)
+inline void shadowedGlyphRow(uint32_t *row, const uint32_t *front, const uint32_t *box, uint32_t colour)
 {
 #if defined(__SSE2__)
     const __m128i c = _mm_set1_epi32((int)colour);
@@ -114,61 +103,51 @@ inline void shadowedGlyphRow(uint32_t *row, const uint32_t *front, const uint32_
         const __m128i d = _mm_loadu_si128((const __m128i *)(row + half));
         const __m128i f = _mm_loadu_si128((const __m128i *)(front + half));
         const __m128i b = _mm_loadu_si128((const __m128i *)(box + half));
-        __m128i r = _mm_or_si128(_mm_andnot_si128(b, d), _mm_and_si128(f, c));
-        if (!BlackShadow)
-            r = _mm_or_si128(r, _mm_andnot_si128(f, _mm_and_si128(b, _mm_set1_epi32((int)shadow))));
-        _mm_storeu_si128((__m128i *)(row + half), r);
+        _mm_storeu_si128((__m128i *)(row + half), _mm_or_si128(_mm_andnot_si128(b, d), _mm_and_si128(f, c)));
     }
 #else
-    if (BlackShadow) {
-        glyph4(row, front, box, colour);
-        glyph4(row + 4, front + 4, box + 4, colour);
-    } else {
-        shadowedGlyph4(row, front, box, colour, shadow);
-        shadowedGlyph4(row + 4, front + 4, box + 4, colour, shadow);
-    }
+    glyph4(row, front, box, colour);
+    glyph4(row + 4, front + 4, box + 4, colour);
 #endif
 }
 
 // Written out row by row: a loop of nine would spend a third of the work
 // on counting.
-template <bool BlackShadow>
-inline void drawShadowedGlyph(uint32_t *cell, int g, uint32_t colour, uint32_t shadow)
+inline void drawShadowedGlyph(uint32_t *cell, int g, uint32_t colour)
 {
     const uint32_t *f = glyphMasks.front[g];
     const uint32_t *b = glyphMasks.box[g];
     const int W = SCREEN_WIDTH;
-    shadowedGlyphRow<BlackShadow>(cell, f, b, colour, shadow);
-    shadowedGlyphRow<BlackShadow>(cell + W, f + 8, b + 8, colour, shadow);
-    shadowedGlyphRow<BlackShadow>(cell + 2 * W, f + 16, b + 16, colour, shadow);
-    shadowedGlyphRow<BlackShadow>(cell + 3 * W, f + 24, b + 24, colour, shadow);
-    shadowedGlyphRow<BlackShadow>(cell + 4 * W, f + 32, b + 32, colour, shadow);
-    shadowedGlyphRow<BlackShadow>(cell + 5 * W, f + 40, b + 40, colour, shadow);
-    shadowedGlyphRow<BlackShadow>(cell + 6 * W, f + 48, b + 48, colour, shadow);
-    shadowedGlyphRow<BlackShadow>(cell + 7 * W, f + 56, b + 56, colour, shadow);
-    shadowedGlyphRow<BlackShadow>(cell + 8 * W, f + 64, b + 64, colour, shadow);
+    shadowedGlyphRow(cell, f, b, colour);
+    shadowedGlyphRow(cell + W, f + 8, b + 8, colour);
+    shadowedGlyphRow(cell + 2 * W, f + 16, b + 16, colour);
+    shadowedGlyphRow(cell + 3 * W, f + 24, b + 24, colour);
+    shadowedGlyphRow(cell + 4 * W, f + 32, b + 32, colour);
+    shadowedGlyphRow(cell + 5 * W, f + 40, b + 40, colour);
+    shadowedGlyphRow(cell + 6 * W, f + 48, b + 48, colour);
+    shadowedGlyphRow(cell + 7 * W, f + 56, b + 56, colour);
+    shadowedGlyphRow(cell + 8 * W, f + 64, b + 64, colour);
 }
 
 // Both passes of a shadowed string at once, for a string whose box of
 // 8n + 1 by 9 pixels lies wholly inside the buffer. The passes overlap
 // only where a shadow falls on text, and there the text pass wins; so per
-// pixel: text colour where a glyph is set, else shadow where a glyph's
+// pixel: text colour where a glyph is set, else black where a glyph's
 // shadow falls, else the buffer as it was. Each cell takes its own glyph and
 // shadow; the shadow of a glyph's column 7 (only "*" and "+" have one) falls
 // on column 0 of the next cell, under that cell's glyph.
-template <bool BlackShadow>
-void drawShadowedInside(int x, int y, const unsigned char *text, int n, uint32_t colour, uint32_t shadow)
+void drawShadowedInside(int x, int y, const unsigned char *text, int n, uint32_t colour)
 {
     uint32_t *cell = frameBuffer.pixels + y * SCREEN_WIDTH + x;
     int left = BLANK_GLYPH;
     for (int k = 0; k <= n; k++, cell += 8) {
         const int g = k < n ? glyphOf(text[k]) : BLANK_GLYPH;
         if (!glyphMasks.blank[g])
-            drawShadowedGlyph<BlackShadow>(cell, g, colour, shadow);
+            drawShadowedGlyph(cell, g, colour);
         if (glyphMasks.lastColumn[left]) {
             for (int r = 1; r < 9; r++)
                 if ((font8x8[left * 8 + r - 1] & 1) && glyphMasks.front[g][r * 8] == 0)
-                    cell[r * SCREEN_WIDTH] = shadow;
+                    cell[r * SCREEN_WIDTH] = 0;
         }
         left = g;
     }
@@ -177,11 +156,10 @@ void drawShadowedInside(int x, int y, const unsigned char *text, int n, uint32_t
 #if defined(__x86_64__) && defined(__GNUC__)
 #define HAVE_AVX2_TEXT 1
 
-// drawShadowedInside with a black shadow, a whole glyph row of 8 pixels at
-// a time, for machines with 256-bit vectors: the same masks, the same
+// drawShadowedInside, a whole glyph row of 8 pixels at a time, for machines with 256-bit vectors: the same masks, the same
 // result per pixel, half the work. Chosen at run time, see drawShadowed.
-__attribute__((target("avx2"))) void drawBlackShadowedInsideWide(int x, int y, const unsigned char *text, int n,
-                                                                 uint32_t colour)
+__attribute__((target("avx2"))) void drawShadowedInsideWide(int x, int y, const unsigned char *text, int n,
+                                                            uint32_t colour)
 {
     uint32_t *cell = frameBuffer.pixels + y * SCREEN_WIDTH + x;
     const __m256i c = _mm256_set1_epi32((int)colour);
@@ -219,22 +197,19 @@ bool haveWideVectors()
 void drawShadowed(int x, int y, const char *text, uint32_t colour)
 {
     const int n = (int)std::strlen(text);
-    const uint32_t shadow = palette[0];
     if (x >= 0 && y >= 0 && y + 9 <= SCREEN_HEIGHT && n <= SCREEN_WIDTH / 8 && x + 8 * n + 1 <= SCREEN_WIDTH) {
         markDrawn(x, y, 8 * n + 1, 9);
-        if (shadow != 0)
-            drawShadowedInside<false>(x, y, (const unsigned char *)text, n, colour, shadow);
 #if HAVE_AVX2_TEXT
-        else if (haveWideVectors())
-            drawBlackShadowedInsideWide(x, y, (const unsigned char *)text, n, colour);
-#endif
+        if (haveWideVectors())
+            drawShadowedInsideWide(x, y, (const unsigned char *)text, n, colour);
         else
-            drawShadowedInside<true>(x, y, (const unsigned char *)text, n, colour, shadow);
+#endif
+            drawShadowedInside(x, y, (const unsigned char *)text, n, colour);
         textColour = colour;
         return;
     }
     // Across an edge: the two passes one after the other, clipped pixel by pixel.
-    textColour = shadow;
+    textColour = palette[0];
     drawText(x + 1, y + 1, text);
     textColour = colour;
     drawText(x, y, text);
@@ -249,13 +224,15 @@ void drawText(int x, int y, const char *text)
     const int r1 = y + 8 > SCREEN_HEIGHT ? SCREEN_HEIGHT - y : 8;
     if (r0 >= r1)
         return;
-    // Past the buffer's width a longer string draws nothing more.
-    const size_t length = std::strlen(text);
-    const int n = length > (size_t)SCREEN_WIDTH ? SCREEN_WIDTH : (int)length;
-    markDrawn(x, y, 8 * n, 8);
-    for (const unsigned char *c = (const unsigned char *)text; *c; c++, x += 8) {
+    // The mark covers the string's part on the buffer, however long the string
+    // and however far left it starts; past the right edge nothing more is drawn.
+    const long long start = x > 0 ? x : 0;
+    const long long end = (long long)x + 8 * (long long)std::strlen(text);
+    if (end > start)
+        markDrawn((int)start, y, (int)((end < SCREEN_WIDTH ? end : SCREEN_WIDTH) - start), 8);
+    for (const unsigned char *c = (const unsigned char *)text; *c && x < SCREEN_WIDTH; c++, x += 8) {
         // The font has 128 glyphs; higher codes only take up their place.
-        if (*c >= 128 || x >= SCREEN_WIDTH || x + 8 <= 0)
+        if (*c >= 128 || x + 8 <= 0)
             continue;
         if (x >= 0 && x + 8 <= SCREEN_WIDTH && r0 == 0 && r1 == 8) {
             if (!glyphMasks.blank[*c])

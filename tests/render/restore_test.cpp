@@ -277,6 +277,44 @@ TEST_F(restore, AFullFieldStaysUnmarkedUntilAFrameStaysBelowTheLimit)
     EXPECT_TRUE(drawnAreas.fieldFull);
 }
 
+// Text marks every column it draws in, wherever the string starts and however
+// long it is: a string that starts far left of the buffer and runs onto it
+// must not leave glyphs that the next frame would not put the background under.
+TEST_F(restore, TextMarksEveryColumnItDraws)
+{
+    static char text[1200];
+    struct Case {
+        int x, length;
+        bool drawsSomething;
+    } cases[] = {
+        {100, 10, true},    {-8, 3, true},       {630, 5, true},         {0, 80, true},
+        {-5000, 700, true},  // over 640 characters, the last 75 of them on the buffer
+        {-4, 1000, true},   {-9000, 700, false}, {2000000000, 5, false}, {-2000000000, 5, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " characters at x " << c.x);
+        std::memset(text, 'W', (size_t)c.length);
+        text[c.length] = 0;
+        fillBuffer(0);
+        clearDrawnAreas();
+        clearDrawnAreas();
+        textColour = palette[1];
+        drawText(c.x, 100, text);
+        int drawn = 0, unmarked = 0;
+        for (int y = 100; y < 108; y++)
+            for (int x = 0; x < SCREEN_WIDTH; x++) {
+                if (pixelAt(x, y) == 0)
+                    continue;
+                drawn++;
+                const int column = x >> DRAWN_COLUMN_SHIFT;
+                if (!(drawnAreas.rows[y][column / 64] >> (column % 64) & 1))
+                    unmarked++;
+            }
+        EXPECT_EQ(drawn > 0, c.drawsSomething);
+        EXPECT_EQ(unmarked, 0) << "of " << drawn << " pixels drawn";
+    }
+}
+
 // Each present names the parts that may differ from the picture presented
 // before; over the same long random scenes, with the other screens presenting
 // between frames as they do in the game (and now and then pixels written past
