@@ -7,8 +7,13 @@
 #include <png.h>
 #include <cstdio>
 
+// The widest row the converted row holds; libpng reads a whole row of the width it is told.
+const int MAX_PNG_WIDTH = 4096;
+
 bool writePng(const char *path, const uint32_t *pixels, int width, int height)
 {
+    if (width <= 0 || height <= 0 || width > MAX_PNG_WIDTH)
+        return false;
     FILE *file = openOutputFile(path);
     if (!file)
         return false;
@@ -23,10 +28,10 @@ bool writePng(const char *path, const uint32_t *pixels, int width, int height)
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    static png_byte row[4096 * 3];
+    static png_byte row[MAX_PNG_WIDTH * 3];
     for (int y = 0; y < height; y++) {
         const uint32_t *src = pixels + (size_t)y * width;
-        for (int x = 0; x < width && x < 4096; x++) {
+        for (int x = 0; x < width; x++) {
             row[x * 3 + 0] = (png_byte)(src[x] >> 16);
             row[x * 3 + 1] = (png_byte)(src[x] >> 8);
             row[x * 3 + 2] = (png_byte)src[x];
