@@ -3,9 +3,9 @@
 // spans the game names, with that picture in the cache and out of it; each
 // beside a memcpy of the play field timed in the same run (x_memcpy is a
 // present's time over the copy's).
+// Built into orbels_bench, which make bench runs.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>

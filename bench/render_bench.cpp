@@ -1,5 +1,6 @@
-// Cost of one composed frame on a crowded field against the floor of a plain
+// Cost of one composed frame on a crowded field against the anchor of a plain
 // copy of the play field, and of making the sprites and backgrounds at start-up.
+// Built into orbels_bench, which make bench runs.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -140,7 +141,8 @@ void BM_LabelsOnly(benchmark::State &state)
 }
 BENCHMARK(BM_LabelsOnly);
 
-// Only the background and status bar area, the first step of every frame.
+// The whole repaint of the field and the status bar's area, as after a change
+// of background or level; ordinary frames restore only under their marks.
 void BM_FillPlayfieldWaves(benchmark::State &state)
 {
     buildHeavyScene(2, false);
@@ -151,7 +153,7 @@ void BM_FillPlayfieldWaves(benchmark::State &state)
 }
 BENCHMARK(BM_FillPlayfieldWaves);
 
-// The floor: every frame must at least rewrite the 640x460 play field.
+// The anchor the other figures are set beside: one copy of the 640x460 play field.
 // The stars are made here: run on its own, before any scene has made them,
 // the picture would still be untouched memory, every page of it the
 // kernel's one page of zeros, and the copy would read from L1.

@@ -1,12 +1,11 @@
-// renderFrame on the scenes the game really makes, each beside the floor of
-// a memcpy of the play field timed in the same run (the x_memcpy counter is
+// renderFrame on the scenes the game really makes, each beside the anchor
+// of a memcpy of the play field timed in the same run (the x_memcpy counter is
 // the frame's time over the copy's): the most crowded frame of the recorded
 // ten-minute deathmatch, and the fullest table the spawn rules allow, with
 // and without help labels. Also the picture hash of orbels-sim --hashes.
+// Built into orbels_bench, which make bench runs.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>

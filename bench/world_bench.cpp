@@ -1,6 +1,7 @@
 // One world step (forces, collisions, motion, walls) over a full table of
 // 255 live objects, and the pairwise collision pass alone, each beside the
 // play-field memcpy. The table is put back before every step, outside the timing.
+// Built into orbels_bench, which make bench runs.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

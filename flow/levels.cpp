@@ -9,7 +9,6 @@
 #include "flow/progression.h"
 #include "flow/story.h"
 #include "render/backgrounds.h"
-#include "render/blit.h"
 #include "services/text.h"
 #include "render/frame.h"
 #include "services/framebuffer.h"
@@ -87,8 +86,9 @@ static void clearLive(int count)
         objects[i].live = 0;
 }
 
-// Ships get heavier on the first levels so that beginners are not pushed
-// around; the bonus fades out by level 25.
+// Ships are heavier early on so that beginners are not pushed around: a
+// third more at level 0, falling to a twenty-fourth more at level 5; then
+// 1/120 more per level, a fifth more at level 24 and none from level 25 on.
 static float earlyShipMass()
 {
     double mass = difficultyParams.shipMass;

@@ -8,7 +8,6 @@
 
 #include "flow/levels.h"
 #include "platform/platform.h"
-#include "render/blit.h"
 #include "services/text.h"
 #include "services/controls.h"
 #include "services/game_state.h"
@@ -199,7 +198,9 @@ void buildMainMenu()
 {
     controlsPageShown = false;
     menuItems[0] = {"START GAME", startGame};
-    // The two value entries change with left and right; Enter on them does nothing visible.
+    // The two value entries change with left and right; Enter on them does nothing
+    // visible. The level entry runs the players' routine, as it always has: it only
+    // rewrites the players' text as it stands, and the title redraws the level's.
     menuItems[1] = {playersText, updatePlayersText};
     menuItems[2] = {levelText, updatePlayersText};
     menuItems[3] = {"CONTROLS", buildControlsMenu};

@@ -8,7 +8,6 @@
 #include "render/backgrounds.h"
 #include "services/text.h"
 #include "services/framebuffer.h"
-#include "services/game_state.h"
 #include "services/pacing.h"
 #include "services/window.h"
 

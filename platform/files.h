@@ -26,7 +26,8 @@ int openRegularFile(const char *path, long long maxBytes, long long *size, FileP
 // False (nothing kept) for anything else, with *problem saying why.
 bool readRegularFile(const char *path, void *buffer, size_t capacity, size_t *length, FileProblem *problem);
 
-// A short phrase for the messages of the tools: "is a folder or a device, not a file".
+// A short phrase for the messages of the tools, such as "is a folder, a FIFO or a
+// device, not a file".
 const char *fileProblemText(FileProblem problem);
 
 // Replaces the file at `path` with `length` bytes, all or nothing: a temporary

@@ -1,5 +1,6 @@
 // The game's file locations on a Linux desktop. Only POSIX calls: the core
-// library uses it for the settings, the SDL backend for its preferences.
+// library uses it for the settings, the SDL backend for its preferences and
+// pad mappings.
 #include "platform/paths.h"
 
 #include "platform/files.h"
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 static bool joinPath(char *out, int capacity, const char *folder, const char *name)
 {

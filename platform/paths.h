@@ -1,6 +1,6 @@
 // Where the game's own files live on a Linux desktop: the per-user configuration
 // folder and the places of "Orbels.cfg". Used by the settings file, the replay
-// layer, the SDL window preferences and the programs' mains.
+// layer, the SDL window preferences and pad mappings, and the programs' mains.
 #pragma once
 
 const int PATH_CAPACITY = 4096;
@@ -18,7 +18,7 @@ bool makeDirectories(const char *path);
 extern const char SETTINGS_FILE_NAME[];
 const int SETTINGS_FILE_SIZE = 14;
 
-// Set by a replay and by orbels-sim --dir: the current directory is then the
+// Set by a replay, by orbels-sim --dir and by the web page: the current directory is then the
 // only place the settings are read from and written to.
 extern bool settingsInCurrentDirectoryOnly;
 

@@ -139,7 +139,9 @@ struct PlatformApi {
     void (*showCursor)(bool shown);
     void (*confineCursor)(int left, int top, int right, int bottom);
     void (*releaseCursor)();
-    // Cursor position in picture pixels (for the tray menu).
+    // Cursor position in picture pixels. The game asks for it nowhere now (the
+    // tray menu opens at the pointer by itself); it stays because recordings
+    // number their calls by their place in this table.
     void (*cursorPosition)(int *x, int *y);
 
     // Screen saver: whether it is allowed to run, and allowing or forbidding it.

@@ -1,5 +1,6 @@
 // The stars and waves pictures made at start-up, the per-frame play-field
-// fill, the story screens' fill, and the status panel with its logo.
+// fill, the story screens' fill, and the status panel with its logo. Called by
+// start-up, the frame composition and the story screens.
 #pragma once
 
 #include <cstdint>

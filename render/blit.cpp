@@ -2,8 +2,6 @@
 // drawn with word-wide masks, no branch per pixel. Used by the frame composition.
 #include "render/blit.h"
 
-#include <cstring>
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif

@@ -1,5 +1,5 @@
 // The only routines that put sprites into the frame buffer: nine sprite
-// blitters, each clipped to the play field.
+// blitters, each clipped to the play field. The frame composition calls them.
 #pragma once
 
 void drawEyeSprite(int x, int y, int s);

@@ -1,5 +1,6 @@
 // Each frame's picture, back to front: the world first, then (after the
 // title screen, in the menu) the pause notice, the status bar and the present.
+// The frame loop calls both halves; the level banner draws the status bar.
 #pragma once
 
 #include <cstdint>

@@ -66,7 +66,7 @@ struct DiscShape {
     int n;
     int radius4;    // 4 * R^2
     int hx, hy;     // highlight
-    int distance4;  // 4 * D
+    int distance4;  // 4 * D^2
 };
 
 const DiscShape DISC10 = {10, 81, 3, 1, 225};

@@ -1,5 +1,6 @@
 // Every sprite of ships, creatures, holes, letters and the boss, computed
-// once at start-up. Pixel (x, y) of an N-pixel sprite is element x * N + y.
+// once at start-up and read by the blitters. Pixel (x, y) of an N-pixel
+// sprite is element x * N + y.
 #pragma once
 
 #include <cstdint>

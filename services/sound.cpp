@@ -30,8 +30,6 @@ static const char *const soundFileNames[SOUND_COUNT] = {
     "start.wav", "end.wav", "collide.wav", "destroy1.wav", "destroy2.wav", "creator1.wav", "creator2.wav",
 };
 
-// The S key's scan code, whose bit Ctrl+S reads in keyState.
-
 void clearSoundState()
 {
     for (int id = 0; id < SOUND_COUNT; id++) {

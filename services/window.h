@@ -1,5 +1,6 @@
 // Everything that arrives from the window: the message pump and keyboard
-// state, the window procedure, pause, cursor confinement and the tray.
+// state, the window procedure, pause, cursor confinement and the tray. Pumped
+// by the frame loop, the level banner and the story screens.
 #pragma once
 
 #include "platform/platform.h"

@@ -1,7 +1,6 @@
 // orbels-sim: the real program (same start-up, frame loop and shutdown) on the
 // headless backend, driven by a script of timed input, taking pictures and
 // state dumps on the way. The end-to-end tests and the benchmarks run it.
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,7 +13,6 @@
 #include "platform/headless/headless.h"
 #include "platform/paths.h"
 #include "platform/replay/replay.h"
-#include "services/framebuffer.h"
 #include "services/shutdown.h"
 #include "app/startup.h"
 #include "tools/lib/field_copy.h"
@@ -354,7 +352,7 @@ void onExit(int code)
         std::printf("orbels-sim: %d frames in %.3f s of real time, %.1f frames per second "
                     "(%u ms of virtual time, exit code %d)\n",
                     passCount, seconds, rate, (unsigned)runClock(), code);
-        // The pass beside the floor every frame stands on, timed now, in this process.
+        // The pass beside the anchor, a copy of the play field, timed now in this process.
         const double anchor = fieldCopySeconds();
         if (passCount > 0 && anchor > 0)
             std::printf("orbels-sim: %.1f us a pass, a memcpy of the play field %.1f us: %.2fx\n",

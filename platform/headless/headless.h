@@ -128,6 +128,7 @@ int headlessTrayMenuCount();
 // Messages waiting in the queue, and scripted events not yet delivered.
 int headlessQueueLength();
 int headlessPendingEvents();
-// Calls of sleepMs, and polls that found the queue empty (each moves the clock).
+// Sleeps (sleepMs, and sleepUntil when it had to wait), and polls that found
+// the queue empty (each moves the clock).
 int headlessSleepCount();
 int headlessEmptyPollCount();

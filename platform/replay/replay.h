@@ -8,7 +8,9 @@
 
 #include "platform/platform.h"
 
-// Exit code of a replay that diverged, ran out or could not be read.
+// Exit code of a replay that diverged, ran out or was refused (damaged, too
+// large, another format); a file that cannot be had at all is a usage error
+// (2), see replayOpenFailed.
 const int REPLAY_EXIT_CODE = 3;
 // Exit code of a game that ended well but whose recording could not be
 // written completely (a full disk): the code of a recording that cannot be

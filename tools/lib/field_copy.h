@@ -1,4 +1,4 @@
-// The floor that the speed figures are set beside: a memcpy of the 640x460
+// The anchor that the speed figures are set beside: a memcpy of the 640x460
 // play field, timed in the same run. Used by orbels-sim --bench and the benchmarks.
 #pragma once
 

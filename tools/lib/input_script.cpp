@@ -11,7 +11,6 @@
 
 #include "platform/files.h"
 #include "services/window.h"
-#include "services/controls.h"
 
 namespace {
 

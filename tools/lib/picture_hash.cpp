@@ -1,10 +1,11 @@
 // The picture hash: the picture taken as words of two pixels, in blocks of
 // sixteen words; each word is paired with the one eight further on, both
 // mixed with keys of their places, and the pair's halves multiplied out,
-// 32 by 32 bits to 64. Eight lanes keep the products of their own place,
+// 32 by 32 bits to 64. Sixteen lanes keep the products of their own place,
 // turned a little at every block so that the order of the blocks counts.
-// A compiler turns the lanes into vector multiplications, so the hash keeps
-// up with reading the picture. Called by orbels-sim and the benchmarks.
+// Where the processor has AVX2, hand-written vector code works the lanes four
+// at a time, so the hash keeps up with reading the picture; elsewhere they go
+// one by one. Called by orbels-sim and the benchmarks.
 #include "tools/lib/picture_hash.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)

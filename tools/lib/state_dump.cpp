@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "flow/levels.h"
 #include "flow/menu.h"
 #include "flow/progression.h"
 #include "platform/files.h"
