@@ -642,7 +642,9 @@ void presentWithRenderer(const uint32_t *pixels, const PlatformChanges *changes)
 {
     int width = outputWidth, height = outputHeight;
     SDL_GetRendererOutputSize(renderer, &width, &height);
-    if (width != outputWidth || height != outputHeight)
+    // A texture that could not be made is tried again each frame, not only
+    // after the next resize, so a passing failure does not leave the window black.
+    if (width != outputWidth || height != outputHeight || !texture)
         layOutPicture(width, height);
     // The game names the next picture's changes from this one, which
     // lastFrame does not hold: the next one is drawn whole.
@@ -849,6 +851,10 @@ bool keyName(int code, char *buffer, int size)
         }
         if (!desktop)
             return false;
+        // SDL's video start-up waits without end on a bus that never answers,
+        // and its own signal handlers would keep Ctrl+C from ending --help.
+        sessionGuardBuses();
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
     }

@@ -3,7 +3,8 @@
 // outside turned into the same, a lost X connection handed to the game's save
 // before the process ends, and the refusal of a display that shows nothing.
 // The error box runs where a signal can take it down. sdl_platform calls
-// these from openDisplay, createWindow, showError and its pump.
+// these from openDisplay, createWindow, destroyWindow, showError, its pump and
+// its exit, and keyName for --help; sdl_audio's start prepares the session too.
 #include "platform/sdl/sdl_session.h"
 
 #include "platform/sdl/sdl_bus.h"
@@ -89,6 +90,15 @@ void sessionPrepare()
         return;
     prepared = true;
     sessionCatchSignals();
+    sessionGuardBuses();
+}
+
+void sessionGuardBuses()
+{
+    static bool guarded;
+    if (guarded)
+        return;
+    guarded = true;
     guardBuses(BUS_DEADLINE_MS);
 }
 

@@ -1,8 +1,9 @@
 // The SDL game within a desktop session that may go away under it: signals
 // from the terminal or the session, a window destroyed from outside, the X
 // connection lost, no display at all.
-// sdl_platform calls these from openDisplay, its pump and its exit; sdl_audio
-// prepares the session too, when the sound starts first.
+// sdl_platform calls these from openDisplay, createWindow, destroyWindow,
+// showError, its pump and its exit, and keyName for --help; sdl_audio prepares
+// the session too, when the sound starts first.
 #pragma once
 
 union SDL_Event;
@@ -10,6 +11,9 @@ union SDL_Event;
 // Once, before SDL or the tray start (openDisplay and the audio start call it):
 // the signals caught and the buses looked at.
 void sessionPrepare();
+// Only the buses, once: for --help, whose key labels start SDL's video before
+// any window, and which leaves the signals as they are for a command.
+void sessionGuardBuses();
 
 // SIGHUP, SIGQUIT, SIGTERM and SIGINT become a close request that the message
 // pump turns into the window's close, so the game leaves through its own exit

@@ -259,7 +259,8 @@ TEST_F(session, AFifoForTheWindowPreferencesIsNoFile)
 }
 
 // A session bus that takes the connection and never says a word: the window
-// still opens within a few seconds, and the game ends as usual.
+// still opens within a few seconds, and the game ends as usual; --help, whose
+// key labels start SDL's video before any window, prints them just as fast.
 TEST_F(session, ASilentBusCostsASecondOrTwo)
 {
     ASSERT_EQ(runShell("mkdir -p '" + directory + "/bus'"), 0);
@@ -277,6 +278,16 @@ TEST_F(session, ASilentBusCostsASecondOrTwo)
     ASSERT_EQ(kill(gamePid, SIGTERM), 0);
     EXPECT_EQ(waitForExit("bus", 10), 0) << read("bus/game.out");
     EXPECT_EQ(read("bus/xdg/orbels/Orbels.cfg").size(), 14u);
+
+    gamePid = -1;
+    start = Clock::now();
+    startGame("help",
+              "-u SDL_AUDIODRIVER DBUS_SESSION_BUS_ADDRESS=unix:path=" + socketPath +
+                  " DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + socketPath,
+              "--help");
+    EXPECT_EQ(waitForExit("help", 10), 0) << read("help/game.out");
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 4.0);
+    EXPECT_NE(read("help/game.out").find("left cluster"), std::string::npos) << read("help/game.out");
     kill(server, SIGTERM);
 }
 
