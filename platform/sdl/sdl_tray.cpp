@@ -1,6 +1,7 @@
 // The StatusNotifierItem tray icon over libdbus: the item object, its dbusmenu,
-// registration with org.kde.StatusNotifierWatcher. The SDL backend calls it; the
-// connection is only read in trayPoll, with no threads and no waiting.
+// registration with org.kde.StatusNotifierWatcher. The SDL backend calls it. No
+// threads: only the answers to our own calls to the bus and the watcher are
+// waited for, a second at most each; everything else is read in trayPoll.
 #include "platform/sdl/sdl_tray.h"
 
 #ifndef ORBELS_HAVE_DBUS
@@ -870,7 +871,11 @@ int trayPoll(int *command)
 {
     if (connection) {
         if (!dbus_connection_read_write(connection, 0)) {
-            // The bus went away (the session ended or the daemon died): no tray any more.
+            // The bus went away (the session ended or the daemon died): no tray any
+            // more. A game hidden behind the icon would have no way back to its
+            // window, so the icon's loss counts as a click on it.
+            if (shown)
+                pushEvent(TRAY_EVENT_ACTIVATE, 0);
             shown = false;
         }
         while (dbus_connection_get_dispatch_status(connection) == DBUS_DISPATCH_DATA_REMAINS)

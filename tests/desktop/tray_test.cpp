@@ -592,6 +592,52 @@ TEST_F(Tray, HidingDropsTheNameAndLateClicks)
     EXPECT_EQ(seen[0].kind, TRAY_EVENT_ACTIVATE);
 }
 
+// The session bus dies while the game sits behind its icon: the window is
+// hidden and the icon was the only way back, so its loss must bring the game
+// back as a click would, once; a bus that goes while no icon is up brings
+// nothing.
+TEST_F(Tray, ABusThatDiesUnderTheIconBringsTheGameBack)
+{
+    const std::string sharedAddress = busAddress;
+    for (bool iconUp : {true, false}) {
+        SCOPED_TRACE(iconUp ? "icon up" : "icon hidden");
+        FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+        ASSERT_NE(daemon, nullptr);
+        char line[512] = "", pidLine[64] = "";
+        const bool started = fgets(line, sizeof line, daemon) && fgets(pidLine, sizeof pidLine, daemon);
+        pclose(daemon);
+        ASSERT_TRUE(started) << "dbus-daemon did not start";
+        line[strcspn(line, "\n")] = '\0';
+        const pid_t ownBus = (pid_t)atoi(pidLine);
+        busAddress = line;
+        setenv("DBUS_SESSION_BUS_ADDRESS", line, 1);
+        startWatcher(true);
+        ASSERT_TRUE(trayStart());
+        ASSERT_TRUE(trayShow("Orbels"));
+        if (!iconUp)
+            trayHide();
+        stopWatcher();
+        kill(ownBus, SIGTERM);
+        seen.clear();
+        // The loss shows at the first poll after the daemon has gone; a short
+        // while more would show a second event.
+        if (iconUp)
+            pumpUntil([&] { return !seen.empty(); });
+        for (int i = 0; i < 300; i++, std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+            pumpTray();
+        EXPECT_FALSE(trayShown());
+        if (iconUp) {
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].kind, TRAY_EVENT_ACTIVATE);
+        } else {
+            EXPECT_TRUE(seen.empty());
+        }
+        trayStop();
+        busAddress = sharedAddress;
+        setenv("DBUS_SESSION_BUS_ADDRESS", sharedAddress.c_str(), 1);
+    }
+}
+
 }  // namespace
 
 #else
