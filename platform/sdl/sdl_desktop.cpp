@@ -1,6 +1,6 @@
 // The SDL window's scale, fullscreen switch, icon and tray, on top of the
 // SDL-free pieces (sdl_scale, sdl_prefs, sdl_icon, sdl_tray). Called by
-// sdl_platform's window, presentation and message routines.
+// sdl_platform's window, message and wait routines.
 #include "platform/sdl/sdl_desktop.h"
 
 #include "platform/platform.h"
@@ -96,8 +96,6 @@ bool windowManagerPresent(SDL_Window *window)
 
 void desktopWindowSize(int *width, int *height)
 {
-    // Only a fallback present path lets SDL scale; nearest keeps its pixels square.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     loadWindowPrefs(&prefs);
     // The frame is not known before the window is up: placing it takes it off.
     chooseSize(usableBounds(0), 0, 0, 0, 0, width, height);

@@ -1,5 +1,6 @@
 // The icon picture: two shaded discs lit from the upper left like the game's own
-// sprites, supersampled so that their edges stay smooth at 16x16.
+// sprites, supersampled so that their edges stay smooth at 16x16. Drawn by the
+// tray's pixmaps and by tools/genicons, which makes the window's and the installed icons.
 #include "platform/sdl/sdl_icon.h"
 
 #include <cmath>
@@ -91,7 +92,9 @@ static void stampSmallEyes(int size, uint32_t *argb)
         for (int y = 0; y < 2; y++) {
             for (int x = 0; x < 2; x++) {
                 bool pupil = x == 1 && y == 0;
-                argb[(top + y) * size + left + x] = pupil ? 0xFF10101Eu : 0xFFFFFFFFu;
+                // An icon of a few pixels has no room for the blocks' far side.
+                if (top + y < size && left + x < size)
+                    argb[(top + y) * size + left + x] = pupil ? 0xFF10101Eu : 0xFFFFFFFFu;
             }
         }
     }

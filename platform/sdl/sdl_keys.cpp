@@ -1,6 +1,6 @@
 // The table from SDL scancodes (USB positions) to PC set-1 scan codes, the
 // codes the game's key table and clusters are written in. Used by the SDL
-// event translation.
+// event translation and by the key labels (keyName).
 #include "platform/sdl/sdl_keys.h"
 
 #include <SDL_scancode.h>

@@ -1,6 +1,7 @@
 // window.conf: lines of key=value ("width=1280", "fullscreen=0"); '#' starts a
 // comment line. Unknown keys are skipped so a later version's file still loads;
-// a known key with a bad value makes the whole file count as absent.
+// a known key with a bad value makes the whole file count as absent. Read and
+// written by sdl_desktop.
 #include "platform/sdl/sdl_prefs.h"
 
 #include "platform/files.h"

@@ -1,7 +1,8 @@
 // Drawing the 640x512 picture at its window size: whole-number pixel
 // repetition (SSE2 where the compiler has it), or the next whole scale
 // smoothed down with linear filtering, and the parts that changed since the
-// last frame shown. No SDL; the SDL present routine draws into its texture with it.
+// last frame shown. No SDL; the SDL present routines draw with it into the
+// window's image, or into a renderer's texture.
 #pragma once
 
 #include <cstdint>
