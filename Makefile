@@ -33,7 +33,7 @@ checking  = $(if $(filter skip,$(DEPS)),Not checking the packages (DEPS=skip),Ch
 
 run: game
 	$(call say,Starting $(BUILD)/orbels)
-	@./$(BUILD)/orbels
+	@"$(BUILD)/orbels"
 
 # The game and its data (sounds, icons); a new build/ leaves the tests out.
 define build-game
@@ -126,11 +126,11 @@ bench: deps
 # manifest there so that `make uninstall PREFIX=...` removes exactly that.
 install: game
 	$(call say,Installing into $(PREFIX))
-	@scripts/install-tree $(BUILD) $(PREFIX)
+	@scripts/install-tree "$(BUILD)" "$(PREFIX)"
 
 uninstall:
 	$(call say,Removing the installed game from $(PREFIX))
-	@scripts/install-tree --uninstall $(PREFIX)
+	@scripts/install-tree --uninstall "$(PREFIX)"
 
 package:
 	$(call say,$(call checking,building and packaging))

@@ -151,14 +151,17 @@ TEST_F(Install, TreeHoldsTheGameAndPassesTheDesktopValidators)
 
 // The uninstall removes what the install wrote and the folders it made,
 // also after a second install over the first, and leaves alone what was
-// there before: here a folder of the player's with a file in it.
+// there before: here a folder of the player's with a file in it. The first
+// prefix holds a space, '&' and '|', which a shell or sed would take apart.
 TEST_F(Install, UninstallLeavesThePrefixAsItWas)
 {
-    std::string fresh = directory + "/fresh";
+    std::string fresh = directory + "/fresh prefix & a|b";
     ASSERT_EQ(mkdir(fresh.c_str(), 0755), 0);
     ASSERT_EQ(install(fresh), 0) << read("install.log");
     ASSERT_EQ(install(fresh), 0) << read("install.log");
     ASSERT_TRUE(isFile(fresh + "/share/orbels/install-manifest"));
+    std::string manifest = readFile(fresh + "/share/orbels/install-manifest");
+    EXPECT_NE(manifest.find("\n" + fresh + "/bin/orbels\n"), std::string::npos) << manifest;
     ASSERT_EQ(uninstall(fresh), 0) << read("uninstall.log");
     EXPECT_EQ(listTree(fresh), "");
 
