@@ -156,8 +156,9 @@ void drawShadowedInside(int x, int y, const unsigned char *text, int n, uint32_t
 #if defined(__x86_64__) && defined(__GNUC__)
 #define HAVE_AVX2_TEXT 1
 
-// drawShadowedInside, a whole glyph row of 8 pixels at a time, for machines with 256-bit vectors: the same masks, the same
-// result per pixel, half the work. Chosen at run time, see drawShadowed.
+// drawShadowedInside, a whole glyph row of 8 pixels at a time, for machines
+// with 256-bit vectors: the same masks, the same result per pixel, half the
+// work. Chosen at run time, see drawShadowed.
 __attribute__((target("avx2"))) void drawShadowedInsideWide(int x, int y, const unsigned char *text, int n,
                                                             uint32_t colour)
 {

@@ -122,6 +122,24 @@ void serveWatcher(Watcher *watcher)
     closeBus(bus);
 }
 
+// A private session bus daemon of its own; false when it did not start.
+bool startBusDaemon(std::string *address, pid_t *pid)
+{
+    FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+    if (!daemon)
+        return false;
+    char line[512] = "";
+    char pidLine[64] = "";
+    const bool ok = fgets(line, sizeof line, daemon) && fgets(pidLine, sizeof pidLine, daemon);
+    pclose(daemon);
+    if (!ok)
+        return false;
+    line[strcspn(line, "\n")] = '\0';
+    *address = line;
+    *pid = (pid_t)atoi(pidLine);
+    return true;
+}
+
 struct SeenEvent {
     int kind;
     int command;
@@ -133,16 +151,7 @@ protected:
     static void SetUpTestSuite()
     {
         dbus_threads_init_default();
-        FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
-        ASSERT_NE(daemon, nullptr);
-        char line[512] = "";
-        char pidLine[64] = "";
-        bool ok = fgets(line, sizeof line, daemon) && fgets(pidLine, sizeof pidLine, daemon);
-        pclose(daemon);
-        ASSERT_TRUE(ok) << "dbus-daemon did not start";
-        line[strcspn(line, "\n")] = '\0';
-        busAddress = line;
-        busPid = (pid_t)atoi(pidLine);
+        ASSERT_TRUE(startBusDaemon(&busAddress, &busPid)) << "dbus-daemon did not start";
     }
     static void TearDownTestSuite()
     {
@@ -601,16 +610,9 @@ TEST_F(Tray, ABusThatDiesUnderTheIconBringsTheGameBack)
     const std::string sharedAddress = busAddress;
     for (bool iconUp : {true, false}) {
         SCOPED_TRACE(iconUp ? "icon up" : "icon hidden");
-        FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
-        ASSERT_NE(daemon, nullptr);
-        char line[512] = "", pidLine[64] = "";
-        const bool started = fgets(line, sizeof line, daemon) && fgets(pidLine, sizeof pidLine, daemon);
-        pclose(daemon);
-        ASSERT_TRUE(started) << "dbus-daemon did not start";
-        line[strcspn(line, "\n")] = '\0';
-        const pid_t ownBus = (pid_t)atoi(pidLine);
-        busAddress = line;
-        setenv("DBUS_SESSION_BUS_ADDRESS", line, 1);
+        pid_t ownBus = -1;
+        ASSERT_TRUE(startBusDaemon(&busAddress, &ownBus)) << "dbus-daemon did not start";
+        setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
         startWatcher(true);
         ASSERT_TRUE(trayStart());
         ASSERT_TRUE(trayShow("Orbels"));
