@@ -185,7 +185,9 @@ void blit(int table, int s, int x, int y)
         const int end = b.end[j] < i1 ? b.end[j] : i1;
         if (first >= end)
             continue;
-        uint32_t *dst = frameBuffer.pixels + at + first;
+        // One offset: on the top row of a sprite clipped at the left edge
+        // `at` alone lies before the buffer, and so would a pointer to it.
+        uint32_t *dst = frameBuffer.pixels + (at + first);
         if (b.solid[j])
             copySpan(dst, colour + first, end - first);
         else
