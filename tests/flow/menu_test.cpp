@@ -6,6 +6,7 @@
 #include <string>
 #include <cstring>
 #include <vector>
+#include <sys/stat.h>
 
 #include "flow_fixture.h"
 #include "render/blit.h"
@@ -331,6 +332,11 @@ TEST_F(MenuTest, QuitAndAHeldEscEndTheProgram)
     }
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(chdir(home), 0);
+    // Both ways out saved there; the folder goes, so runs leave nothing in /tmp.
+    const std::string folder = dir;
+    struct stat saved;
+    EXPECT_EQ(stat((folder + "/Orbels.cfg").c_str(), &saved), 0);
+    EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
 }
 
 TEST_F(MenuTest, StartGameClearsScoresAndConfinesAMousePlayer)
