@@ -217,8 +217,10 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
 TEST_F(session, AWindowDestroyedUnderAWindowManagerCloses)
 {
     ASSERT_TRUE(haveTool("openbox")) << "openbox is needed (scripts/install-deps installs it)";
-    ASSERT_EQ(runShell("DISPLAY=" + display + " openbox > '" + directory + "/openbox.log' 2>&1 & echo $! > '" +
-                       directory + "/openbox.pid'"),
+    // Its log and session files go to the scratch folder, not the home of whoever runs the tests.
+    ASSERT_EQ(runShell("DISPLAY=" + display + " HOME='" + directory + "' XDG_CACHE_HOME='" + directory +
+                       "/cache' openbox > '" + directory + "/openbox.log' 2>&1 & echo $! > '" + directory +
+                       "/openbox.pid'"),
               0);
     pid_t openbox = (pid_t)std::atoi(read("openbox.pid").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
