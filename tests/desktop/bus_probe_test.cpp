@@ -22,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bus_daemon.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -199,16 +201,11 @@ TEST_F(busProbe, AnsweringSilentAndRefusedSockets)
 // took our Hello for nonsense would hang up, and the bus would count as none.
 TEST_F(busProbe, ARealBusDaemonAnswers)
 {
-    FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
-    ASSERT_NE(daemon, nullptr);
-    char address[512] = "";
-    char pid[64] = "";
-    const bool started = fgets(address, sizeof address, daemon) && fgets(pid, sizeof pid, daemon);
-    pclose(daemon);
-    ASSERT_TRUE(started) << "dbus-daemon did not start (scripts/install-deps installs it)";
-    address[strcspn(address, "\n")] = '\0';
-    EXPECT_TRUE(busAnswers(address, 300)) << address;
-    kill((pid_t)atoi(pid), SIGTERM);
+    std::string address;
+    pid_t daemon = -1;
+    ASSERT_TRUE(startBusDaemon(&address, &daemon)) << "dbus-daemon did not start (scripts/install-deps installs it)";
+    EXPECT_TRUE(busAnswers(address.c_str(), 300)) << address;
+    stopBusDaemon(&daemon);
 }
 
 TEST_F(busProbe, OnlyASilentBusIsTakenOutOfTheEnvironment)

@@ -21,9 +21,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bus_daemon.h"
+
 namespace {
 
+// The bus the watcher and the panel use: the suite's own, or a test's.
 std::string busAddress;
+std::string suiteBusAddress;
 pid_t busPid = -1;
 
 // Everything the watcher saw, read by the test under the lock.
@@ -122,24 +126,6 @@ void serveWatcher(Watcher *watcher)
     closeBus(bus);
 }
 
-// A private session bus daemon of its own; false when it did not start.
-bool startBusDaemon(std::string *address, pid_t *pid)
-{
-    FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
-    if (!daemon)
-        return false;
-    char line[512] = "";
-    char pidLine[64] = "";
-    const bool ok = fgets(line, sizeof line, daemon) && fgets(pidLine, sizeof pidLine, daemon);
-    pclose(daemon);
-    if (!ok)
-        return false;
-    line[strcspn(line, "\n")] = '\0';
-    *address = line;
-    *pid = (pid_t)atoi(pidLine);
-    return true;
-}
-
 struct SeenEvent {
     int kind;
     int command;
@@ -152,16 +138,16 @@ protected:
     {
         dbus_threads_init_default();
         ASSERT_TRUE(startBusDaemon(&busAddress, &busPid)) << "dbus-daemon did not start";
+        suiteBusAddress = busAddress;
     }
     static void TearDownTestSuite()
     {
-        if (busPid > 0)
-            kill(busPid, SIGTERM);
-        busPid = -1;
+        stopBusDaemon(&busPid);
     }
 
     Watcher *watcher = nullptr;
     DBusConnection *panel = nullptr;
+    pid_t ownBus = -1;  // a bus of the test's own, which it lets die
     std::vector<SeenEvent> seen;
 
     void SetUp() override
@@ -176,6 +162,9 @@ protected:
         if (panel)
             closeBus(panel);
         panel = nullptr;
+        // A test's own bus goes here too when the test stopped half-way.
+        stopBusDaemon(&ownBus);
+        busAddress = suiteBusAddress;
     }
     void startWatcher(bool hostRegistered)
     {
@@ -607,10 +596,8 @@ TEST_F(Tray, HidingDropsTheNameAndLateClicks)
 // nothing.
 TEST_F(Tray, ABusThatDiesUnderTheIconBringsTheGameBack)
 {
-    const std::string sharedAddress = busAddress;
     for (bool iconUp : {true, false}) {
         SCOPED_TRACE(iconUp ? "icon up" : "icon hidden");
-        pid_t ownBus = -1;
         ASSERT_TRUE(startBusDaemon(&busAddress, &ownBus)) << "dbus-daemon did not start";
         setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
         startWatcher(true);
@@ -619,7 +606,7 @@ TEST_F(Tray, ABusThatDiesUnderTheIconBringsTheGameBack)
         if (!iconUp)
             trayHide();
         stopWatcher();
-        kill(ownBus, SIGTERM);
+        stopBusDaemon(&ownBus);
         seen.clear();
         // The loss shows at the first poll after the daemon has gone; a short
         // while more would show a second event.
@@ -635,8 +622,8 @@ TEST_F(Tray, ABusThatDiesUnderTheIconBringsTheGameBack)
             EXPECT_TRUE(seen.empty());
         }
         trayStop();
-        busAddress = sharedAddress;
-        setenv("DBUS_SESSION_BUS_ADDRESS", sharedAddress.c_str(), 1);
+        busAddress = suiteBusAddress;
+        setenv("DBUS_SESSION_BUS_ADDRESS", suiteBusAddress.c_str(), 1);
     }
 }
 
