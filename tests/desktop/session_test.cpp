@@ -87,13 +87,17 @@ protected:
         ASSERT_GT(gamePid, 0);
     }
 
-    // The game's window id, waiting up to `seconds`; empty when none came.
+    // The game's window id once the window is shown, waiting up to `seconds`;
+    // empty when none came. The window has its name while the start-up still
+    // holds it hidden: then it takes no focus, and a close or a cut meets the
+    // start-up instead of the game, which on a loaded machine can last a second.
     std::string waitForWindow(double seconds)
     {
         auto end = Clock::now() + std::chrono::milliseconds((int)(seconds * 1000));
         while (Clock::now() < end) {
             std::string out = directory + "/window.txt";
-            runShell("DISPLAY=" + display + " xdotool search --name '^Orbels$' > '" + out + "' 2> /dev/null");
+            runShell("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Orbels$' > '" + out +
+                     "' 2> /dev/null");
             std::string id = readFile(out);
             if (!id.empty())
                 return id.substr(0, id.find('\n'));
@@ -158,12 +162,14 @@ protected:
         EXPECT_EQ(saved[9], 0) << "sound switched off with Ctrl+S, then saved";
     }
 
-    // Ctrl+S to the focused window, held for a few frames: the hotkey is read
-    // from the key state once a frame.
+    // Ctrl+S to the focused window, held for many frames: the hotkey is read
+    // from the key state once a frame, a press and release between two looks
+    // is never seen, and on a loaded machine a frame can come a few hundred
+    // milliseconds late. The switch acts once however long the keys are held.
     void switchSoundOff()
     {
         xdotool("keydown ctrl+s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         xdotool("keyup ctrl+s");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
@@ -406,7 +412,8 @@ TEST_F(session, AConnectionCutLeavesARecordingThatReplays)
     startGame("cut", "", "--record game.orr");
     std::string window = waitForWindow(15);
     ASSERT_FALSE(window.empty()) << read("cut/game.out");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Past the fifth pass, which the replay below dumps, even when frames come late.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     xdotool("windowkill " + window);
     ASSERT_EQ(waitForExit("cut", 10), 1) << read("cut/game.out");
     const std::string replay = directory + "/cut/replay";
