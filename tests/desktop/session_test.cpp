@@ -14,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,11 +45,30 @@ protected:
         ScratchTest::SetUp();
         for (const char *tool : {"Xvfb", "xdotool"})
             ASSERT_TRUE(haveTool(tool)) << tool << " is needed (scripts/install-deps installs it)";
-        // Xvfb picks a free display itself, so parallel tests never meet.
-        std::string command = "Xvfb -displayfd 9 -noreset -nolisten tcp -screen 0 1024x768x24 9> '" + directory +
-                              "/display' > '" + directory + "/xvfb.log' 2>&1 & echo $! > '" + directory + "/xvfb.pid'";
-        ASSERT_EQ(runShell(command), 0);
-        xvfb = (pid_t)std::atoi(read("xvfb.pid").c_str());
+        // Xvfb picks a free display itself, so parallel tests never meet. It
+        // is our own child and is told to end with us: started through a
+        // shell it would outlive a test that crashed or that CTest killed at
+        // its timeout, and keep the games it serves running with it.
+        const int displayFile = open((directory + "/display").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int logFile = open((directory + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(displayFile, 0);
+        ASSERT_GE(logFile, 0);
+        const pid_t parent = getpid();
+        xvfb = fork();
+        if (xvfb == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
+            dup2(displayFile, 9);
+            dup2(logFile, STDOUT_FILENO);
+            dup2(logFile, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", "9", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                   (char *)nullptr);
+            _exit(127);
+        }
+        close(displayFile);
+        close(logFile);
+        ASSERT_GT(xvfb, 0);
         for (int i = 0; i < 100 && display.empty(); i++) {
             std::string number = read("display");
             if (!number.empty() && number.back() == '\n')
@@ -60,8 +82,10 @@ protected:
     {
         if (gamePid > 0)
             kill(gamePid, SIGKILL);
-        if (xvfb > 0)
+        if (xvfb > 0) {
             kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
         ScratchTest::TearDown();
     }
 
