@@ -143,10 +143,10 @@ TEST_F(Install, TreeHoldsTheGameAndPassesTheDesktopValidators)
         options++;
     }
     EXPECT_GE(options, 4) << help;
-    if (haveTool("man")) {
-        EXPECT_EQ(runShell("MANWIDTH=80 man -l '" + prefix + "/share/man/man6/orbels.6' 2>&1 | grep -q 'ORBELS(6)'"), 0)
-            << "the manual page renders";
-    }
+    // Asked for, not looked for: a check left out where man is missing would pass unseen.
+    ASSERT_TRUE(haveTool("man")) << "man comes with scripts/install-deps test";
+    EXPECT_EQ(runShell("MANWIDTH=80 man -l '" + prefix + "/share/man/man6/orbels.6' 2>&1 | grep -q 'ORBELS(6)'"), 0)
+        << "the manual page renders";
 }
 
 // The uninstall removes what the install wrote and the folders it made,
