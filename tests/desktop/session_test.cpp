@@ -96,6 +96,12 @@ protected:
     // itself, for the signals. The fixture kills it if a case leaves it running.
     void startGame(const std::string &name, const std::string &environment, const std::string &options = "")
     {
+        // A game of an earlier case that never ended goes first: kept, it
+        // would stand for the new one, which nothing would then stop (one
+        // without a display outlives the X server too).
+        if (gamePid > 0)
+            kill(gamePid, SIGKILL);
+        gamePid = -1;
         std::string folder = directory + "/" + name;
         ASSERT_EQ(runShell("mkdir -p '" + folder + "/xdg'"), 0);
         std::string command = "cd '" + folder + "' && ( env HOME='" + folder + "' XDG_CONFIG_HOME='" + folder +
@@ -311,7 +317,6 @@ TEST_F(session, ASilentBusCostsASecondOrTwo)
     EXPECT_EQ(waitForExit("bus", 10), 0) << read("bus/game.out");
     EXPECT_EQ(read("bus/xdg/orbels/Orbels.cfg").size(), 14u);
 
-    gamePid = -1;
     start = Clock::now();
     startGame("help",
               "-u SDL_AUDIODRIVER DBUS_SESSION_BUS_ADDRESS=unix:path=" + socketPath +
