@@ -14,6 +14,7 @@
 import argparse
 import base64
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -613,39 +614,42 @@ def main():
     server = subprocess.Popen(['/usr/bin/python3', options.server, options.site, '--port', '0', '--quiet'],
                               stdout=subprocess.PIPE, text=True)
     driver = None
+    # Removed only after the browser has quit: Chromium writes its profile as
+    # it goes, so a folder removed under it comes back and stays in /tmp.
+    scratch = tempfile.mkdtemp(prefix='orbels-web-')
     try:
         line = server.stdout.readline()
         url = line.split(' at ', 1)[1].split(' ', 1)[0] if ' at ' in line else None
         if not url or not url.startswith('http://127.0.0.1:'):
             print('the server did not start: %r' % line)
             return 1
-        with tempfile.TemporaryDirectory(prefix='orbels-web-') as scratch:
-            chrome = webdriver.ChromeOptions()
-            chrome.binary_location = '/usr/bin/chromium'
-            for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-                             '--window-size=900,700', '--user-data-dir=' + os.path.join(scratch, 'profile'),
-                             '--mute-audio'):
-                chrome.add_argument(argument)
-            chrome.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-            driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=chrome)
-            sim = Sim(options.sim, scratch)
-            first_visit(driver, url, sim)
-            returning_visit(driver, url, sim)
-            restoring_keys(driver, url)
-            settings_kept_at_once(driver, url)
-            sharp_on_scaled_screens(driver, url)
-            wheel_over_canvas(driver, url)
-            sound_after_silent_first_key(driver, url)
-            startup_error_shown(driver, url)
-            # Last: the layout stub stays for every later page of the session.
-            layout_visit(driver, url, sim)
-            for error in browser_errors(driver):
-                fail('the page logged an error: ' + error)
+        chrome = webdriver.ChromeOptions()
+        chrome.binary_location = '/usr/bin/chromium'
+        for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+                         '--window-size=900,700', '--user-data-dir=' + os.path.join(scratch, 'profile'),
+                         '--mute-audio'):
+            chrome.add_argument(argument)
+        chrome.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=chrome)
+        sim = Sim(options.sim, scratch)
+        first_visit(driver, url, sim)
+        returning_visit(driver, url, sim)
+        restoring_keys(driver, url)
+        settings_kept_at_once(driver, url)
+        sharp_on_scaled_screens(driver, url)
+        wheel_over_canvas(driver, url)
+        sound_after_silent_first_key(driver, url)
+        startup_error_shown(driver, url)
+        # Last: the layout stub stays for every later page of the session.
+        layout_visit(driver, url, sim)
+        for error in browser_errors(driver):
+            fail('the page logged an error: ' + error)
     except WebDriverException as error:
         fail('the browser failed: %s' % error.msg)
     finally:
         if driver is not None:
             driver.quit()
+        shutil.rmtree(scratch, ignore_errors=True)
         server.terminate()
         server.wait(10)
     passed = 0 if failures else 1
