@@ -125,14 +125,17 @@ mergeInto(LibraryManager.library, {
     if (page) page.toggleFullscreen();
   },
 
-  // The seed given as ?seed=N, copied into out; an empty string when none.
+  // The seed given as ?seed=N, copied into out as far as it fits; an empty
+  // string when none. Returns the whole value's length in bytes, so a value
+  // cut short is never read as the number its first part makes.
   webSeedParameter: function(out, capacity) {
     var text = '';
     try {
       var value = new URLSearchParams(window.location.search).get('seed');
       if (value !== null) text = value;
     } catch (e) {}
-    stringToUTF8(text.substring(0, capacity - 1), out, capacity);
+    stringToUTF8(text, out, capacity);
+    return lengthBytesUTF8(text);
   },
 
   // Browsers answer a refused lock with a rejected promise, which is no fault of the page.

@@ -32,7 +32,7 @@ void webCursorStyle(int shown);
 void webLockedCursorAt(int x, int y, int shown);
 void webNotice(const char *kind, const char *text);
 void webToggleFullscreen();
-void webSeedParameter(char *out, int capacity);
+int webSeedParameter(char *out, int capacity);
 void webKeepScreenOn(int on);
 void webRequestPointerLock();
 void webExitPointerLock();
@@ -500,9 +500,12 @@ int64_t timeSeconds()
     if (!seedRead) {
         seedRead = true;
         char text[64];
-        webSeedParameter(text, sizeof text);
-        seedGiven = webParseSeed(text, &seedSeconds);
-        if (text[0] != '\0' && !seedGiven)
+        int length = webSeedParameter(text, sizeof text);
+        seedGiven = webParseSeed(text, size_t(length), &seedSeconds);
+        if (length >= int(sizeof text))
+            std::fprintf(stderr, "orbels: the seed of %d characters is too long to read; the clock seeds the game\n",
+                         length);
+        else if (text[0] != '\0' && !seedGiven)
             std::fprintf(stderr, "orbels: the seed '%s' is not a whole number; the clock seeds the game\n", text);
     }
     return seedGiven ? seedSeconds : (int64_t)std::time(nullptr);

@@ -4,10 +4,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
-bool webParseSeed(const char *text, int64_t *seconds)
+bool webParseSeed(const char *text, size_t length, int64_t *seconds)
 {
-    if (text == nullptr || *text == '\0')
+    if (text == nullptr || *text == '\0' || std::strlen(text) != length)
         return false;
     char *end = nullptr;
     errno = 0;

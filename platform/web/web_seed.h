@@ -1,10 +1,14 @@
 // The seed a page address may carry (?seed=N): the time in seconds the game
 // sees at start-up, read exactly as orbels-sim reads --seed, so a page and the
-// headless runner given the same number play the same game. web_platform calls it.
+// headless runner given the same number play the same game; a value longer
+// than the page hands over is refused, never read cut short. web_platform calls it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+// The page's value is `length` bytes long, of which `text` holds what fitted.
 // False (seconds untouched) for an empty text, one with anything after the
-// number, or a number outside 64 bits.
-bool webParseSeed(const char *text, int64_t *seconds);
+// number, a number outside 64 bits, or a value cut short: its first part may
+// be another number than the whole ("000...07" cut before the 7).
+bool webParseSeed(const char *text, size_t length, int64_t *seconds);

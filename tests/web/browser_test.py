@@ -1,15 +1,16 @@
 #!/usr/bin/python3
 # The web page in headless Chromium against orbels-sim: the canvas read back
 # must be the headless runner's picture for the same seed (title screen, the
-# opening story), a key that brings the iconified game back must do only
-# that, the picture must be whole screen pixels per game pixel on
-# scaled screens, a key press must start a game whose ship moves, the wheel
-# must be the game's but Ctrl and the wheel the browser's zoom, sound must
-# start with the first key that lets it and no earlier, settings
-# must come from and go to local storage (at once, wherever they change), the
-# CONTROLS page must name the keys as the browser's keyboard layout labels
-# them and the pads as absent, a start-up error must stay readable, and the
-# page must log no error.
+# opening story), a seed too long to be handed over whole must be refused
+# with a word rather than read cut short, a key that brings the iconified
+# game back must do only that, the picture must be whole screen pixels per
+# game pixel on scaled screens, a key press must start a game whose ship
+# moves, the wheel must be the game's but Ctrl and the wheel the browser's
+# zoom, sound must start with the first key that lets it and no earlier,
+# settings must come from and go to local storage (at once, wherever they
+# change), the CONTROLS page must name the keys as the browser's keyboard
+# layout labels them and the pads as absent, a start-up error must stay
+# readable, and the page must log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
 import base64
@@ -220,9 +221,20 @@ def find_ship(pixels):
     return sum(x for x, _ in near) / len(near), sum(y for _, y in near) / len(near), len(near)
 
 
+# Reading the browser's log empties it: what a check read on the way is kept
+# here, so the errors in it are still reported at the end.
+read_log = []
+
+
+def browser_log(driver):
+    entries = driver.get_log('browser')
+    read_log.extend(entries)
+    return entries
+
+
 def browser_errors(driver):
     errors = []
-    for entry in driver.get_log('browser'):
+    for entry in read_log + driver.get_log('browser'):
         if entry.get('level') == 'SEVERE':
             errors.append(entry.get('message', ''))
     return errors
@@ -294,6 +306,18 @@ def first_visit(driver, url, sim):
     stored = driver.execute_script("return window.localStorage.getItem('orbels:Orbels.cfg')")
     if stored != DEFAULT_SETTINGS.hex():
         fail('local storage holds %r, not the default settings %s' % (stored, DEFAULT_SETTINGS.hex()))
+
+
+def long_seed_refused(driver, url):
+    """A seed too long for the game to be handed whole is refused, not read as
+    the number its first part makes: sixty-three zeros and a 7 are not 0."""
+    driver.get(url + '?seed=' + '0' * 63 + '7')
+    wait_for(driver, 'return window.orbelsPage.passes >= 5', 30, 'long seed title frames')
+    said = [e['message'] for e in browser_log(driver) if 'seed of 64 characters is too long' in e.get('message', '')]
+    if not said:
+        fail('a seed of 64 characters was taken without a word (read cut short?)')
+    else:
+        print('a seed of 64 characters is refused with a message', flush=True)
 
 
 def returning_visit(driver, url, sim):
@@ -633,6 +657,7 @@ def main():
         driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=chrome)
         sim = Sim(options.sim, scratch)
         first_visit(driver, url, sim)
+        long_seed_refused(driver, url)
         returning_visit(driver, url, sim)
         restoring_keys(driver, url)
         settings_kept_at_once(driver, url)

@@ -3,6 +3,8 @@
 // since none of it needs a browser.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/platform.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_pads.h"
@@ -112,29 +114,35 @@ TEST(WebSeed, ReadAsTheHeadlessRunnerReadsIt)
 {
     struct Case {
         const char *text;
+        size_t length;  // of the whole value; 0: the text's own
         bool accepted;
         int64_t seconds;
     };
+    // 63 zeros: what the page's buffer holds of a 7 after them.
+    const char *const zeros = "000000000000000000000000000000000000000000000000000000000000000";
     const Case cases[] = {
-        {"4242", true, 4242},
-        {"0", true, 0},
-        {"-17", true, -17},
-        {" 5", true, 5},  // "?seed=+5" arrives as " 5"
-        {"9223372036854775807", true, INT64_MAX},
-        {"9223372036854775808", false, 0},
-        {"", false, 0},
-        {"12x", false, 0},
-        {"x12", false, 0},
-        {"1.5", false, 0},
-        {"-", false, 0},
+        {"4242", 0, true, 4242},
+        {"0", 0, true, 0},
+        {"-17", 0, true, -17},
+        {" 5", 0, true, 5},  // "?seed=+5" arrives as " 5"
+        {"9223372036854775807", 0, true, INT64_MAX},
+        {"9223372036854775808", 0, false, 0},
+        {"", 0, false, 0},
+        {"12x", 0, false, 0},
+        {"x12", 0, false, 0},
+        {"1.5", 0, false, 0},
+        {"-", 0, false, 0},
+        {zeros, 64, false, 0},  // the whole would be 7, the part that fitted 0
+        {"5", 3, false, 0},     // "?seed=5%00x": a NUL ends the copy early
     };
     for (const Case &c : cases) {
         int64_t seconds = 99;
-        EXPECT_EQ(webParseSeed(c.text, &seconds), c.accepted) << '"' << c.text << '"';
-        EXPECT_EQ(seconds, c.accepted ? c.seconds : 99) << '"' << c.text << '"';
+        size_t length = c.length ? c.length : std::strlen(c.text);
+        EXPECT_EQ(webParseSeed(c.text, length, &seconds), c.accepted) << '"' << c.text << "\" of " << length;
+        EXPECT_EQ(seconds, c.accepted ? c.seconds : 99) << '"' << c.text << "\" of " << length;
     }
     int64_t seconds = 99;
-    EXPECT_FALSE(webParseSeed(nullptr, &seconds));
+    EXPECT_FALSE(webParseSeed(nullptr, 0, &seconds));
 }
 
 // The menu shows a pad's name as the desktop would, without the numbers the
