@@ -395,6 +395,9 @@ TEST(simScript, EventsTranslateToMessages)
         {"28 tray menu uniconify", PMSG_MENU_ITEM, COMMAND_UNICONIFY},
         {"29 tray menu exit", PMSG_MENU_ITEM, COMMAND_EXIT},
         {"\t30\tclose\r\n", PMSG_CLOSE, 0},
+        // Zeros in front are still decimal: octal would make 031 earlier than 30, 010 key 8 and 0099 no number.
+        {"031 key down 010", PMSG_KEY_DOWN, 10},
+        {"0099 key up 0X0A", PMSG_KEY_UP, 10},
     };
     ScriptReader reader;
     scriptReaderReset(&reader);

@@ -40,14 +40,17 @@ void fail(char *error, size_t size, const char *format, const char *detail)
     std::snprintf(error, size, format, shown);
 }
 
-// A whole word as an unsigned number within [0, highest]; base 0 takes 0x too.
+// A whole word as an unsigned number within [0, highest]: decimal, or hex
+// after 0x. Zeros in front keep it decimal ("0100" is a hundred, as a
+// zero-padded time means), where strtoull's base 0 would read octal.
 bool parseNumber(const char *word, unsigned long highest, unsigned long *value)
 {
     if (word == nullptr || *word == '\0' || *word == '-' || *word == '+')
         return false;
+    const bool hex = word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
     char *end = nullptr;
     errno = 0;
-    unsigned long long v = std::strtoull(word, &end, 0);
+    unsigned long long v = std::strtoull(word, &end, hex ? 16 : 10);
     if (errno != 0 || *end != '\0' || v > highest)
         return false;
     *value = (unsigned long)v;
