@@ -79,7 +79,8 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    if (argc < 3) {
+    // An empty FOLDER (an unset variable) would put the icons in / as "/orbels-16.png".
+    if (argc < 3 || argv[1][0] == '\0') {
         fprintf(stderr, "usage: genicons FOLDER SIZE...\n       genicons --array FILE SIZE\n");
         return 2;
     }

@@ -467,7 +467,8 @@ bool writeFile(const char *path, int size)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
+    // An empty OUTDIR (an unset variable) would put the files in / as "/start.wav".
+    if (argc != 2 || argv[1][0] == '\0') {
         fprintf(stderr, "usage: gensounds OUTDIR\n");
         return 1;
     }
