@@ -344,8 +344,12 @@ void listen()
     emscripten_set_mousemove_callback(page, nullptr, true, onMouseMove);
     emscripten_set_wheel_callback(CANVAS, nullptr, true, onWheel);
     emscripten_set_visibilitychange_callback(nullptr, true, onVisibility);
-    emscripten_set_focus_callback(page, nullptr, true, onFocus);
-    emscripten_set_blur_callback(page, nullptr, true, onFocus);
+    // The window's own focus and blur only: caught on the way down (capture),
+    // every button and canvas of the page that gains or loses the focus would
+    // pass as the window's, and the Fullscreen button, which gives the focus
+    // up after a click, would pause the game and leave the page "unfocused".
+    emscripten_set_focus_callback(page, nullptr, false, onFocus);
+    emscripten_set_blur_callback(page, nullptr, false, onFocus);
     emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, onPointerLock);
     emscripten_set_gamepadconnected_callback(nullptr, true, onGamepad);
     emscripten_set_gamepaddisconnected_callback(nullptr, true, onGamepad);

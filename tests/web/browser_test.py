@@ -10,7 +10,8 @@
 # settings must come from and go to local storage (at once, wherever they
 # change), the CONTROLS page must name the keys as the browser's keyboard
 # layout labels them and the pads as absent, a start-up error must stay
-# readable, and the page must log no error.
+# readable, focus moving inside the page must not pause a game, and the page
+# must log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
 import base64
@@ -431,6 +432,41 @@ def settings_kept_at_once(driver, url):
             print('Ctrl+X %s reached local storage at once' % label, flush=True)
 
 
+def click_fullscreen_button(driver):
+    ActionChains(driver).click(driver.find_element('id', 'fullscreen')).perform()
+
+
+# Focus that moves inside the page (the Fullscreen button takes it and gives
+# it up again) is no loss of the keyboard: a running game must go on. The
+# window's own blur, which a switch to another window brings, pauses it.
+# (what happens, how, whether the game pauses)
+FOCUS_CASES = [
+    ('the Fullscreen button clicked twice', lambda driver: [click_fullscreen_button(driver) for _ in range(2)],
+     False),
+    ('the window losing the keyboard', lambda driver: driver.execute_script(
+        "window.dispatchEvent(new FocusEvent('blur'));"), True),
+]
+
+
+def focus_in_a_running_game(driver, url):
+    for label, action, pauses in FOCUS_CASES:
+        driver.get(url + '?seed=%d' % SEED)
+        wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ': title frames')
+        enter_game(driver)
+        action(driver)
+        time.sleep(0.5)
+        before = driver.execute_script('return window.orbelsPage.passes')
+        time.sleep(0.5)
+        after = driver.execute_script('return window.orbelsPage.passes')
+        if (after == before) != pauses:
+            fail('%s: the game %s (passes %d then %d)'
+                 % (label, 'went on' if pauses else 'paused', before, after))
+        else:
+            print('%s: the game %s' % (label, 'paused' if pauses else 'went on'), flush=True)
+    if driver.execute_script('return !!document.fullscreenElement'):
+        driver.execute_script('document.exitFullscreen()')
+
+
 # Screens whose pixels are no whole number of CSS pixels (a desktop scale of
 # 125% or 150%, a page zoom of 110%): the picture must still be whole screen
 # pixels per game pixel, as large as fits, every one the same size.
@@ -661,6 +697,7 @@ def main():
         returning_visit(driver, url, sim)
         restoring_keys(driver, url)
         settings_kept_at_once(driver, url)
+        focus_in_a_running_game(driver, url)
         sharp_on_scaled_screens(driver, url)
         wheel_over_canvas(driver, url)
         sound_after_silent_first_key(driver, url)
