@@ -478,13 +478,19 @@ SCALE_CASES = [
 ]
 
 
+# Each case is also met by a page opened at 1 screen pixel per CSS pixel whose
+# window then moves to the scaled screen, which resizes nothing.
 def sharp_on_scaled_screens(driver, url):
-    for ratio, width, height, expected in SCALE_CASES:
-        label = 'at %g screen pixels per CSS pixel in %dx%d' % (ratio, width, height)
+    cases = [case + (moved,) for moved in (False, True) for case in SCALE_CASES]
+    for ratio, width, height, expected, moved in cases:
+        label = '%s %g screen pixels per CSS pixel in %dx%d' % ('moved to' if moved else 'at', ratio, width, height)
         driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-            'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
+            'width': width, 'height': height, 'deviceScaleFactor': 1 if moved else ratio, 'mobile': False})
         driver.get(url + '?seed=%d' % SEED)
         wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ': title frames')
+        if moved:
+            driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
         # P holds the title still, so the screen and the canvas show the same picture.
         press(driver, 'p')
         time.sleep(0.3)
