@@ -9,9 +9,9 @@
 # zoom, sound must start with the first key that lets it and no earlier,
 # settings must come from and go to local storage (at once, wherever they
 # change), the CONTROLS page must name the keys as the browser's keyboard
-# layout labels them and the pads as absent, a start-up error must stay
-# readable, focus moving inside the page must not pause a game, and the page
-# must log no error.
+# layout labels them and the pads as absent, a start-up error and a missing
+# part of the page must stay readable, focus moving inside the page must not
+# pause a game, and the page must log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
 import base64
@@ -239,6 +239,11 @@ def browser_errors(driver):
         if entry.get('level') == 'SEVERE':
             errors.append(entry.get('message', ''))
     return errors
+
+
+def no_errors_logged(driver):
+    for error in browser_errors(driver):
+        fail('the page logged an error: ' + error)
 
 
 def title_matches(driver, sim, settings, label):
@@ -630,6 +635,38 @@ def startup_error_shown(driver, url):
         driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script['identifier']})
 
 
+# A part of the page that never arrives (gone from the server, blocked on the
+# way): the page must say that the game cannot run, not "Loading" for ever.
+# (file held back, what the notice must say)
+MISSING_FILE_CASES = [
+    ('orbels.js', 'Orbels could not be loaded'),
+    ('orbels.wasm', 'Orbels could not be loaded'),
+]
+
+
+def missing_file_shown(driver, url):
+    # The failed loads below are logged as errors, as they should be: what the
+    # visits before logged is judged first.
+    no_errors_logged(driver)
+    driver.execute_cdp_cmd('Network.enable', {})
+    try:
+        for name, said in MISSING_FILE_CASES:
+            driver.execute_cdp_cmd('Network.setBlockedURLs', {'urls': ['*/' + name]})
+            driver.get(url + '?seed=%d' % SEED)
+            shown = wait_for(driver, "return document.getElementById('notice').style.display === 'block'", 10,
+                             'the notice that %s is missing' % name)
+            text = driver.execute_script("return document.getElementById('notice').textContent")
+            hint = driver.execute_script("return document.getElementById('hint').textContent")
+            if not shown or said not in text or 'Loading' in hint:
+                fail('without %s the page says %r, its hint %r' % (name, text, hint))
+            else:
+                print('without %s the page says that the game cannot run' % name, flush=True)
+    finally:
+        driver.execute_cdp_cmd('Network.setBlockedURLs', {'urls': []})
+        driver.execute_cdp_cmd('Network.disable', {})
+    driver.get_log('browser')
+
+
 def layout_visit(driver, url, sim):
     """The CONTROLS page under a French layout map: the keys carry its labels
     and the pads, which headless Chromium has none of, show as not connected,
@@ -708,8 +745,10 @@ def main():
         wheel_over_canvas(driver, url)
         sound_after_silent_first_key(driver, url)
         startup_error_shown(driver, url)
+        missing_file_shown(driver, url)
         # Last: the layout stub stays for every later page of the session.
         layout_visit(driver, url, sim)
+        no_errors_logged(driver)
         for error in browser_errors(driver):
             fail('the page logged an error: ' + error)
     except WebDriverException as error:
