@@ -6,6 +6,7 @@ mergeInto(LibraryManager.library, {
   $orbelsWeb__deps: ['$callUserCallback'],
   $orbelsWeb: {
     waiter: null,      // the resume of a waitForMessage that sleeps, or null
+    waitTimer: null,   // the timer that ends a waitForMessageTimeout, or null
     channel: null,     // a message channel: a yield that no timer clamping slows down
     channelQueue: [],
     image: null,       // the canvas's ImageData, made once
@@ -58,6 +59,23 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Sleeps until webWake is called or ms milliseconds have passed. A screen
+  // that waits for the player this way needs no exact end, so a plain timer
+  // does, with none of webSleep's yields: those would keep the page busy a
+  // fifth of the time while it polls the pads every 10 ms.
+  webWaitForEventTimeout__deps: ['$orbelsWeb'],
+  webWaitForEventTimeout: function(ms) {
+    Asyncify.handleSleep(function(wakeUp) {
+      orbelsWeb.waiter = wakeUp;
+      orbelsWeb.waitTimer = setTimeout(function() {
+        orbelsWeb.waitTimer = null;
+        if (orbelsWeb.waiter !== wakeUp) return;
+        orbelsWeb.waiter = null;
+        callUserCallback(wakeUp);
+      }, ms);
+    });
+  },
+
   // Called from inside an event handler, which runs while the game sleeps:
   // the game resumes after the handler, never inside it.
   webWake__deps: ['$orbelsWeb'],
@@ -65,6 +83,10 @@ mergeInto(LibraryManager.library, {
     var resume = orbelsWeb.waiter;
     if (resume) {
       orbelsWeb.waiter = null;
+      if (orbelsWeb.waitTimer !== null) {
+        clearTimeout(orbelsWeb.waitTimer);
+        orbelsWeb.waitTimer = null;
+      }
       orbelsWeb.yieldNow(resume);
     }
   },

@@ -23,6 +23,7 @@
 extern "C" {
 void webSleep(int ms);
 void webWaitForEvent();
+void webWaitForEventTimeout(int ms);
 void webWake();
 double webNow();
 void webPresent(const uint8_t *rgba, int width, int height);
@@ -449,13 +450,14 @@ void waitForMessage()
     webWaitForEvent();
 }
 
-// The page delivers its events while the program sleeps, so the wait is a
-// sleep of the whole time unless something is queued already.
+// The page delivers its events while the program sleeps; the first one
+// ends the wait, as a desktop's does, or the time does.
 bool waitForMessageTimeout(uint32_t ms)
 {
     if (queue.length > 0)
         return true;
-    yieldToPage(ms > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)ms);
+    yieldCount++;
+    webWaitForEventTimeout(ms > 0x7FFFFFFFu ? 0x7FFFFFFF : (int)ms);
     return queue.length > 0;
 }
 

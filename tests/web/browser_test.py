@@ -614,6 +614,47 @@ def sound_after_silent_first_key(driver, url):
         driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script['identifier']})
 
 
+# Counts the page's yields, the messages it posts itself to run again at once:
+# a loop of them is a busy wait, which timers clamped to a few milliseconds
+# would not be.
+YIELD_PROBE = '''
+(function() {
+  const post = MessagePort.prototype.postMessage;
+  window.yieldsPosted = 0;
+  MessagePort.prototype.postMessage = function() {
+    window.yieldsPosted++;
+    return post.apply(this, arguments);
+  };
+})();
+'''
+# Screens that wait for the player, still: they may look at the pads every
+# few milliseconds but must not keep the page busy meanwhile.
+# (what, how the page gets there from the title)
+IDLE_CASES = [
+    ('the opening story', lambda driver: press(driver, Keys.ENTER)),
+    ('a paused game', lambda driver: [enter_game(driver), press(driver, 'p')]),
+]
+
+
+def idle_screens_rest(driver, url):
+    script = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': YIELD_PROBE})
+    try:
+        for label, steps in IDLE_CASES:
+            driver.get(url + '?seed=%d' % SEED)
+            wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ': title frames')
+            steps(driver)
+            time.sleep(0.5)
+            before = driver.execute_script('return window.yieldsPosted')
+            time.sleep(1)
+            yields = driver.execute_script('return window.yieldsPosted') - before
+            if yields > 20:
+                fail('%s kept the page busy: %d yields in a second' % (label, yields))
+            else:
+                print('%s let the page rest (%d yields in a second)' % (label, yields), flush=True)
+    finally:
+        driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script['identifier']})
+
+
 # A page whose canvas is taken away before the game starts (by an extension, say):
 # the game's own error must stay on the page beside the notice that it ended.
 NO_CANVAS = "document.addEventListener('DOMContentLoaded', function() {" \
@@ -744,13 +785,12 @@ def main():
         sharp_on_scaled_screens(driver, url)
         wheel_over_canvas(driver, url)
         sound_after_silent_first_key(driver, url)
+        idle_screens_rest(driver, url)
         startup_error_shown(driver, url)
         missing_file_shown(driver, url)
         # Last: the layout stub stays for every later page of the session.
         layout_visit(driver, url, sim)
         no_errors_logged(driver)
-        for error in browser_errors(driver):
-            fail('the page logged an error: ' + error)
     except WebDriverException as error:
         fail('the browser failed: %s' % error.msg)
     finally:
