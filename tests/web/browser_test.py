@@ -744,6 +744,24 @@ def layout_visit(driver, url, sim):
         print('CONTROLS page with the layout\'s key labels and absent pads equals orbels-sim', flush=True)
 
 
+# The server run off its usual path must say what is wrong and fail, never
+# end in a traceback. (its arguments, what it must say)
+def server_refusals(server, site):
+    cases = [
+        ([site, '--port', '70000'], 'is no port'),
+        ([site, '--port', '-1'], 'is no port'),
+        ([site, '--port', 'eighty'], "'eighty'"),
+        ([os.path.join(site, 'missing'), '--port', '0'], 'run make web first'),
+    ]
+    for args, said in cases:
+        label = ' '.join(args).replace(site, 'SITE')
+        run = subprocess.run(['/usr/bin/python3', server] + args, capture_output=True, text=True, timeout=30)
+        if run.returncode == 0 or said not in run.stderr or 'Traceback' in run.stderr:
+            fail('serve-web %s: exit %d, %r' % (label, run.returncode, run.stderr[-300:]))
+        else:
+            print('serve-web %s fails saying %r' % (label, said), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
@@ -755,6 +773,7 @@ def main():
             print('%s/%s is missing: make web builds the page' % (options.site, name))
             return 1
 
+    server_refusals(options.server, options.site)
     server = subprocess.Popen(['/usr/bin/python3', options.server, options.site, '--port', '0', '--quiet'],
                               stdout=subprocess.PIPE, text=True)
     driver = None
