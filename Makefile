@@ -57,7 +57,7 @@ deps:
 
 configure: deps
 	$(call say,Configuring $(BUILD)/ with the tests)
-	@$(call logged,$(CONFIGURE) -DORBELS_TESTS=ON -DORBELS_BENCH=ON -DORBELS_WEB_SITE=$(abspath $(WEB)),$(BUILD)/configure.log)
+	@$(call logged,$(CONFIGURE) -DORBELS_TESTS=ON -DORBELS_BENCH=ON -DORBELS_WEB_SITE="$(abspath $(WEB))",$(BUILD)/configure.log)
 
 build: configure
 	$(call say,Building the game with all tools and tests)
@@ -79,7 +79,7 @@ web:
 	@if [ ! -f $(WEB)/cmake/CMakeFiles/cmake.check_cache ]; then \
 	  printf '%s\n' "Configuring $(WEB)/cmake/ (Emscripten)"; \
 	  $(call logged,emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release \
-	    -DORBELS_WEB_SITE=$(abspath $(WEB)) $(QUIET),$(WEB)/configure.log); \
+	    -DORBELS_WEB_SITE="$(abspath $(WEB))" $(QUIET),$(WEB)/configure.log); \
 	fi
 	$(call say,Building the web page in $(WEB)/)
 	@cmake --build $(WEB)/cmake -j $(JOBS)
