@@ -27,6 +27,10 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET)
 # Runs a configure step with its output in a log, shown only when it fails.
 logged    = mkdir -p $(dir $(2)) && { $(1) > $(2) 2>&1 || { cat $(2); exit 1; }; }
 say       = @printf '%s\n' "$(1)"
+# A folder counts as configured once CMake has generated it: a configure
+# that failed or was stopped leaves CMakeCache.txt and CMakeFiles/ without
+# cmake_install.cmake, and building there would only fail for want of a Makefile.
+configured = [ -f "$(1)/cmake_install.cmake" ]
 checking  = $(if $(filter skip,$(DEPS)),Not checking the packages (DEPS=skip),Checking the packages for $(1))
 
 .PHONY: run game deps configure build test web web-serve check release bench install uninstall package clean format
@@ -37,7 +41,7 @@ run: game
 
 # The game and its data (sounds, icons); a new build/ leaves the tests out.
 define build-game
-	@if [ ! -f $(BUILD)/CMakeFiles/cmake.check_cache ]; then \
+	@if ! $(call configured,$(BUILD)); then \
 	  printf '%s\n' "Configuring $(BUILD)/ (the game only)"; \
 	  $(call logged,$(CONFIGURE) -DORBELS_TESTS=OFF -DORBELS_BENCH=OFF,$(BUILD)/configure.log); \
 	fi
@@ -76,7 +80,7 @@ web: export NODE_PATH := /usr/share/nodejs
 web:
 	$(call say,$(call checking,the web page))
 	@scripts/install-deps web
-	@if [ ! -f $(WEB)/cmake/CMakeFiles/cmake.check_cache ]; then \
+	@if ! $(call configured,$(WEB)/cmake); then \
 	  printf '%s\n' "Configuring $(WEB)/cmake/ (Emscripten)"; \
 	  $(call logged,emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release \
 	    -DORBELS_WEB_SITE="$(abspath $(WEB))" $(QUIET),$(WEB)/configure.log); \

@@ -1,0 +1,73 @@
+// The Makefile's game and web targets configure their build folder only when
+// it is not set up yet; run with a fake cmake (and emcmake) that logs what it
+// is asked, so no real configure or build happens.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+#include "tests/support/scratch.h"
+
+namespace {
+
+struct FolderCase {
+    const char *name;
+    const char *target;     // the make target
+    const char *variable;   // the Makefile variable naming the folder
+    const char *cmakeDir;   // where, under that folder, CMake's files go
+    const char *leftovers;  // what the folder already holds ("" for nothing)
+    bool configures;
+};
+
+// A configure that failed or was interrupted leaves the cache and CMakeFiles/,
+// but generates nothing; only a generated folder may be built as it is.
+const char FAILED[] = "CMakeCache.txt CMakeFiles/cmake.check_cache";
+const char GENERATED[] = "CMakeCache.txt CMakeFiles/cmake.check_cache cmake_install.cmake Makefile";
+
+const FolderCase folderCases[] = {
+    {"a new game folder is configured", "game", "BUILD", "", "", true},
+    {"a failed game configure is done again", "game", "BUILD", "", FAILED, true},
+    {"a generated game folder is only built", "game", "BUILD", "", GENERATED, false},
+    {"a new web folder is configured", "web", "WEB", "/cmake", "", true},
+    {"a failed web configure is done again", "web", "WEB", "/cmake", FAILED, true},
+    {"a generated web folder is only built", "web", "WEB", "/cmake", GENERATED, false},
+};
+
+class Makefile : public ScratchTest
+{
+protected:
+    void fake(const std::string &name, const std::string &body)
+    {
+        std::string path = directory + "/bin/" + name;
+        writeFile(path, "#!/bin/sh\n" + body);
+        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    }
+};
+
+TEST_F(Makefile, ConfiguresOnlyFoldersNotGeneratedYet)
+{
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/bin'"), 0);
+    fake("cmake", "echo \"cmake $*\" >> \"$FAKE_LOG\"\n");
+    fake("emcmake", "exec \"$@\"\n");
+    for (const FolderCase &c : folderCases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = directory + "/out";
+        std::string cmakeDir = folder + c.cmakeDir;
+        ASSERT_EQ(runShell("rm -rf '" + folder + "' && rm -f '" + directory + "/cmake.log'"), 0);
+        if (c.leftovers[0]) {
+            ASSERT_EQ(
+                runShell("mkdir -p '" + cmakeDir + "/CMakeFiles' && cd '" + cmakeDir + "' && touch " + c.leftovers), 0);
+        }
+        // Whatever make is running these tests passes nothing down to this one.
+        std::string command = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH='" + directory +
+                              "/bin':\"$PATH\" FAKE_LOG='" + directory +
+                              "/cmake.log' make -C '" ORBELS_SOURCE_DIR "' " + c.target + " DEPS=skip " + c.variable +
+                              "='" + folder + "' > '" + directory + "/make.txt' 2>&1";
+        EXPECT_EQ(runShell(command), 0) << read("make.txt");
+        std::string log = read("cmake.log");
+        EXPECT_EQ(log.find("-B " + cmakeDir + " ") != std::string::npos, c.configures) << log;
+        EXPECT_NE(log.find("cmake --build " + cmakeDir), std::string::npos) << log;
+    }
+}
+
+}  // namespace
