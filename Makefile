@@ -128,12 +128,14 @@ bench: deps
 
 # Installs into PREFIX without touching build/'s configuration, and keeps a
 # manifest there so that `make uninstall PREFIX=...` removes exactly that.
+# DESTDIR=... stages the tree under it instead; install-tree reads it from
+# the environment, where make puts a variable given on its command line.
 install: game
-	$(call say,Installing into $(PREFIX))
+	$(call say,Installing into $(DESTDIR)$(PREFIX))
 	@scripts/install-tree "$(BUILD)" "$(PREFIX)"
 
 uninstall:
-	$(call say,Removing the installed game from $(PREFIX))
+	$(call say,Removing the installed game from $(DESTDIR)$(PREFIX))
 	@scripts/install-tree --uninstall "$(PREFIX)"
 
 package:

@@ -66,14 +66,16 @@ protected:
         ScratchTest::SetUp();
     }
 
-    int install(const std::string &prefix)
+    // before: shell words put ahead of the script, a variable or a umask.
+    int install(const std::string &prefix, const std::string &before = "")
     {
-        return runShell("'" + INSTALL_TREE + "' '" ORBELS_BINARY_DIR "' '" + prefix + "' > '" + directory +
+        return runShell(before + " '" + INSTALL_TREE + "' '" ORBELS_BINARY_DIR "' '" + prefix + "' > '" + directory +
                         "/install.log' 2>&1");
     }
-    int uninstall(const std::string &prefix)
+    int uninstall(const std::string &prefix, const std::string &before = "")
     {
-        return runShell("'" + INSTALL_TREE + "' --uninstall '" + prefix + "' > '" + directory + "/uninstall.log' 2>&1");
+        return runShell(before + " '" + INSTALL_TREE + "' --uninstall '" + prefix + "' > '" + directory +
+                        "/uninstall.log' 2>&1");
     }
 };
 
@@ -176,6 +178,22 @@ TEST_F(Install, UninstallLeavesThePrefixAsItWas)
     // Nothing installed there: a clear refusal, not a silent success.
     EXPECT_NE(uninstall(used), 0);
     EXPECT_NE(read("uninstall.log").find("nothing to uninstall"), std::string::npos) << read("uninstall.log");
+}
+
+// With DESTDIR the tree goes under it, as a packager stages it, and nothing
+// into the prefix itself; the manifest names the final paths, and the
+// uninstall with the same DESTDIR takes the staged prefix away again.
+TEST_F(Install, DestdirStagesTheTreeAndTheUninstallTakesItFromThere)
+{
+    std::string prefix = directory + "/prefix", stage = directory + "/stage";
+    ASSERT_EQ(install(prefix, "DESTDIR='" + stage + "'"), 0) << read("install.log");
+    EXPECT_FALSE(isFile(prefix + "/bin/orbels")) << "installed into the prefix, not under DESTDIR";
+    EXPECT_TRUE(isFile(stage + prefix + "/bin/orbels", true));
+    std::string manifest = readFile(stage + prefix + "/share/orbels/install-manifest");
+    EXPECT_NE(manifest.find("\n" + prefix + "/bin/orbels\n"), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find(stage), std::string::npos) << manifest;
+    ASSERT_EQ(uninstall(prefix, "DESTDIR='" + stage + "'"), 0) << read("uninstall.log");
+    EXPECT_NE(runShell("[ -e '" + stage + prefix + "' ]"), 0) << listTree(stage);
 }
 
 // cpack builds the .deb from the same install rules; it names the real
