@@ -196,6 +196,32 @@ TEST_F(Install, DestdirStagesTheTreeAndTheUninstallTakesItFromThere)
     EXPECT_NE(runShell("[ -e '" + stage + prefix + "' ]"), 0) << listTree(stage);
 }
 
+// The installed tree is for every user of the machine, whatever the umask of
+// whoever installs it: the program 755, the data 644, new folders 755.
+TEST_F(Install, ModesDoNotFollowTheInstallersUmask)
+{
+    std::string prefix = directory + "/prefix";
+    ASSERT_EQ(install(prefix, "umask 077;"), 0) << read("install.log");
+    struct ModeCase {
+        std::string path;
+        mode_t mode;
+    };
+    const ModeCase modes[] = {
+        {prefix + "/bin/orbels", 0755},
+        {prefix + "/share/orbels/sounds/start.wav", 0644},
+        {prefix + "/share/applications/" + std::string(APP_ID) + ".desktop", 0644},
+        {prefix + "/share/icons/hicolor/48x48/apps/" + std::string(APP_ID) + ".png", 0644},
+        {prefix + "/share/orbels/sounds", 0755},
+        {prefix + "/share/icons/hicolor/48x48/apps", 0755},
+        {prefix, 0755},
+    };
+    for (const ModeCase &c : modes) {
+        struct stat info;
+        ASSERT_EQ(stat(c.path.c_str(), &info), 0) << c.path;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.path << " has mode " << std::oct << (info.st_mode & 07777);
+    }
+}
+
 // cpack builds the .deb from the same install rules; it names the real
 // libraries the binary needs, carries the licence, manual and metainfo, and
 // the game unpacked from it starts and reads its sounds from its own tree.
