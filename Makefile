@@ -17,6 +17,10 @@ DEPS     ?=
 V        ?=
 
 MAKEFLAGS += --no-print-directory
+# Each target drives a parallel build of its own (JOBS); make -j running two
+# goals side by side (make -j clean test) would configure, build or remove
+# the same folder at once, so the goals run one after the other.
+.NOTPARALLEL:
 ifeq ($(DEPS),skip)
 export ORBELS_SKIP_DEPS := 1
 endif

@@ -1,6 +1,7 @@
 // The Makefile's game and web targets configure their build folder only when
-// it is not set up yet; run with a fake cmake (and emcmake) that logs what it
-// is asked, so no real configure or build happens.
+// it is not set up yet, and goals given together run in turn; run with a fake
+// cmake (and emcmake) that logs what it is asked, so no real configure or
+// build happens.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +69,30 @@ TEST_F(Makefile, ConfiguresOnlyFoldersNotGeneratedYet)
         EXPECT_EQ(log.find("-B " + cmakeDir + " ") != std::string::npos, c.configures) << log;
         EXPECT_NE(log.find("cmake --build " + cmakeDir), std::string::npos) << log;
     }
+}
+
+// make -j with two goals runs them one after the other: clean first, then the
+// game's configure. A fake rm takes a second, as a large build folder does, so
+// a clean running beside the configure would take its folder away after it.
+// On a copy of the Makefile, so that clean's fixed folders are the scratch
+// folder's, not the tree's.
+TEST_F(Makefile, GoalsRunInTurnUnderMakeJ)
+{
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/bin' '" + directory +
+                       "/tree/scripts' && cp '" ORBELS_SOURCE_DIR "/Makefile' '" + directory +
+                       "/tree/' && cp '" ORBELS_SOURCE_DIR "/scripts/install-deps' '" + directory + "/tree/scripts/'"),
+              0);
+    fake("cmake", "echo \"cmake $*\" >> \"$FAKE_LOG\"\n");
+    fake("rm", "sleep 1\nexec /bin/rm \"$@\"\n");
+    std::string folder = directory + "/tree/build";
+    ASSERT_EQ(runShell("mkdir -p '" + folder + "' && touch '" + folder + "/stale'"), 0);
+    std::string command = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH='" + directory + "/bin':\"$PATH\" FAKE_LOG='" +
+                          directory + "/cmake.log' make -j2 -C '" + directory + "/tree' clean game DEPS=skip > '" +
+                          directory + "/make.txt' 2>&1";
+    EXPECT_EQ(runShell(command), 0) << read("make.txt");
+    EXPECT_NE(runShell("[ -e '" + folder + "/stale' ]"), 0) << "clean did not run";
+    EXPECT_EQ(runShell("[ -f '" + folder + "/configure.log' ]"), 0) << "clean took the configured folder away\n"
+                                                                    << read("make.txt");
 }
 
 }  // namespace
