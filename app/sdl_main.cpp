@@ -73,6 +73,7 @@ void displayLost()
 int main(int argc, char **argv)
 {
     keepStandardStreamsOpen();
+    failWritesPastTheSizeLimit();
     // The traces sit between the backend and everything else, the recorder included.
     const PlatformApi *backend = startTracing(&sdlPlatform);
     platform = backend;

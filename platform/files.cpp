@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -284,6 +285,11 @@ void keepStandardStreamsOpen()
         if (opened >= 0 && opened != fd)
             close(opened);
     }
+}
+
+void failWritesPastTheSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void removeFolderAndFiles(const char *path)

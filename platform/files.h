@@ -54,6 +54,12 @@ std::FILE *openOutputFile(const char *path);
 // written into it (a recording, the display's connection).
 void keepStandardStreamsOpen();
 
+// Also at the start of main: a file size limit (ulimit -f) ends the process
+// with SIGXFSZ at the first write past it, the game and the end of its
+// recording lost at once. Ignored, that write fails (EFBIG) as on a full
+// disk, and whoever wrote it says so.
+void failWritesPastTheSizeLimit();
+
 // Removes a folder the program made for itself and the files directly in it
 // (a replay's own folder); whatever cannot be removed is left.
 void removeFolderAndFiles(const char *path);

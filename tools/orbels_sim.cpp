@@ -475,6 +475,7 @@ void enterReplayFolder()
 int main(int argc, char **argv)
 {
     keepStandardStreamsOpen();
+    failWritesPastTheSizeLimit();
     parseOptions(argc, argv);
 
     if (hashPath[0] && (hashFile = openOutputFile(hashPath)) == nullptr) {

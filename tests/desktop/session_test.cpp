@@ -3,8 +3,9 @@
 // the X connection cut, each after a Ctrl+S, must leave the changed setting
 // in Orbels.cfg; no display is an error at once; a session bus that accepts
 // and never answers costs no more than a second or two, and sound that never
-// comes holds nothing up; a signal ends the start-up's error box, and a
-// recording outlives a cut connection. Every run is bounded, so a hang fails fast.
+// comes holds nothing up; a signal ends the start-up's error box, a
+// recording outlives a cut connection and a game outlives a recording that a
+// file size limit cuts short. Every run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -452,6 +453,28 @@ TEST_F(session, AConnectionCutLeavesARecordingThatReplays)
     EXPECT_EQ(said.find("refused"), std::string::npos) << said;
     EXPECT_NE(said.find("replay ran out"), std::string::npos) << said;
     EXPECT_FALSE(read("cut/replay/five.json").empty()) << said;
+}
+
+// A file size limit that the recording outgrows but the settings do not:
+// the recording's write fails as on a full disk, the game still ends through
+// its own exit, saves its settings and says with its code that the recording
+// is incomplete, instead of being ended by the limit's signal.
+TEST_F(session, AFileSizeLimitFailsTheRecordingNotTheGame)
+{
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/limit'"), 0);
+    write("limit/Orbels.cfg", DEFAULTS);
+    // 64 bytes: the recording's header and the settings, not a block of frames.
+    startGame("limit", "prlimit --fsize=64", "--record game.orr");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("limit/game.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xdotool("windowfocus --sync " + window);
+    switchSoundOff();
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    expectEndWithSoundOff("limit", 10, 2);
+    std::string recording = read("limit/game.orr");
+    EXPECT_GT(recording.size(), 0u);
+    EXPECT_LE(recording.size(), 64u);
 }
 
 }  // namespace

@@ -34,15 +34,15 @@ protected:
         return run;
     }
 
-    // As runSim, on a disk that takes no byte more: the file size limit makes
-    // every write to a regular file fail as a full disk does. The output comes
-    // through a pipe, which the limit leaves alone.
+    // As runSim, on a disk that takes no byte more: a file size limit of 0.
+    // The program itself must turn the signal that limit sends into a failed
+    // write, as a full disk's; left to its default, the signal ends the run
+    // (-1 here). The output comes through a pipe, which the limit leaves alone.
     SimRun runSimOnFullDisk(const std::string &arguments, const std::string &where)
     {
         std::string folder = directory + "/" + where;
-        std::string command = "mkdir -p '" + folder + "' && cd '" + folder +
-                              "' && trap '' XFSZ && ulimit -f 0 && exec '" + ORBELS_SIM_PATH + "' --dir . " +
-                              arguments + " 2>&1";
+        std::string command = "mkdir -p '" + folder + "' && cd '" + folder + "' && ulimit -f 0 && exec '" +
+                              ORBELS_SIM_PATH + "' --dir . " + arguments + " 2>&1";
         SimRun run = {-1, ""};
         FILE *pipe = popen(command.c_str(), "r");
         if (pipe == nullptr)
