@@ -1,6 +1,7 @@
 // orbels: the game on the SDL2 backend. Points the platform table at SDL (or
 // at a recording or replay layer around it), makes the sound voices ready (the
 // device opens after the first pictures) and hands over to the start-up, which never returns.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,15 @@ void displayLost()
     stopRecording();
 }
 
+// The help or the version printed into a full disk or device is no success.
+int printedOrFailed()
+{
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return 0;
+    fprintf(stderr, "orbels: cannot write the standard output: %s\n", strerror(errno));
+    return 2;
+}
+
 [[noreturn]] void usage(const char *problem)
 {
     fprintf(stderr, "orbels: %s\n%s", problem, USAGE);
@@ -80,11 +90,11 @@ int main(int argc, char **argv)
     if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
         fputs(USAGE, stdout);
         printControls();
-        return 0;
+        return printedOrFailed();
     }
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         printf("orbels %s\n", ORBELS_VERSION);
-        return 0;
+        return printedOrFailed();
     }
     if (argc != 1 && argc != 3)
         usage("one option with its file, or none");

@@ -111,7 +111,8 @@ const char USAGE[] = "Usage: orbels-sim [OPTION]...\n"
                      "The exit code is the program's own; 2 means a bad option or script line,\n"
                      "a script or recording that is missing, unreadable or no regular file, or,\n"
                      "in a run that otherwise ended with 0, a shot, dump, --hashes, --check-changes\n"
-                     "or --record file that could not be written (a full disk);\n"
+                     "or --record file, or the standard output, that could not be written (a full\n"
+                     "disk);\n"
                      "3 a recording that is refused or that the program departs from.\n"
                      "\n"
                      "The script holds one event per line, \"MS EVENT ...\", MS in virtual\n"
@@ -358,12 +359,25 @@ void onExit(int code)
             std::printf("orbels-sim: %.1f us a pass, a memcpy of the play field %.1f us: %.2fx\n",
                         seconds / passCount * 1e6, anchor * 1e6, seconds / passCount / anchor);
     }
-    std::fflush(stdout);
+    // The --bench figures are an output asked for like the files.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        outputNotWritten("the standard output", errno);
     // A run that went well but left an output unwritten must not look like
     // one that wrote it (the recorder has already turned its own failure into
     // 2); a code of the program's own, such as a replay's 3, says more.
     if (outputFailed && code == 0)
         std::exit(OUTPUT_EXIT_CODE);
+}
+
+// The help and the version are the whole of what such a run was asked for:
+// printed into a full disk or device, they are not a success.
+[[noreturn]] void exitAfterPrinting()
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "orbels-sim: cannot write the standard output: %s\n", std::strerror(errno));
+        std::exit(OUTPUT_EXIT_CODE);
+    }
+    std::exit(0);
 }
 
 const char *optionValue(int argc, char **argv, int *i)
@@ -381,10 +395,10 @@ void parseOptions(int argc, char **argv)
         unsigned long number;
         if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
             std::fputs(USAGE, stdout);
-            std::exit(0);
+            exitAfterPrinting();
         } else if (std::strcmp(option, "--version") == 0) {
             std::printf("orbels-sim %s\n", ORBELS_VERSION);
-            std::exit(0);
+            exitAfterPrinting();
         } else if (std::strcmp(option, "--seed") == 0) {
             const char *value = optionValue(argc, argv, &i);
             char *end = nullptr;

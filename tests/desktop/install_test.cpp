@@ -133,6 +133,11 @@ TEST_F(Install, TreeHoldsTheGameAndPassesTheDesktopValidators)
     // option its --help names.
     EXPECT_EQ(runShell("'" + prefix + "/bin/orbels' --version > '" + directory + "/version.txt'"), 0);
     EXPECT_EQ(read("version.txt"), "orbels " ORBELS_VERSION "\n");
+    for (const char *option : {"--version", "--help"}) {
+        EXPECT_EQ(runShell("'" + prefix + "/bin/orbels' " + option + " > /dev/full 2> '" + directory + "/full.txt'"), 2)
+            << option << " printed into a full device is no success";
+        EXPECT_NE(read("full.txt").find("cannot write the standard output"), std::string::npos) << read("full.txt");
+    }
     ASSERT_EQ(runShell("'" + prefix + "/bin/orbels' --help > '" + directory + "/help.txt'"), 0);
     std::string help = read("help.txt"), manual = readFile(prefix + "/share/man/man6/orbels.6");
     int options = 0;

@@ -210,6 +210,19 @@ TEST_F(sim, BenchReportsTheFrameRate)
     EXPECT_NE(run.output.find("frames per second"), std::string::npos) << run.output;
 }
 
+// What a run prints is an output too: into a full device the help, the
+// version and the --bench figures end the run with 2 and a line saying so.
+TEST_F(sim, AStandardOutputThatCannotBeWrittenEndsTheRunWithTwo)
+{
+    for (const char *arguments : {"--help", "--version", "--frames 5 --bench"}) {
+        SCOPED_TRACE(arguments);
+        int code = runShell("cd '" + directory + "' && '" + ORBELS_SIM_PATH + "' --dir . " + arguments +
+                            " > /dev/full 2> errors.txt");
+        EXPECT_EQ(code, 2) << read("errors.txt");
+        EXPECT_EQ(countOf(read("errors.txt"), "cannot write the standard output"), 1u) << read("errors.txt");
+    }
+}
+
 // Every output asked for that cannot be written (a full device, a full disk)
 // is named once and ends a run that went well with 2; the outputs that could
 // be written are whole, and the game's own settings save is no output asked for.
