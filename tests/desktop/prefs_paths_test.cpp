@@ -80,6 +80,28 @@ protected:
     }
 };
 
+// Runs `body` in a child process as an unprivileged user (nobody, when the
+// tests run as root, who may write anywhere); its exit code, or -1.
+int asUnprivilegedUser(int (*body)(const std::string &), const std::string &root)
+{
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (geteuid() == 0) {
+            const gid_t group = 65534;
+            if (chown(root.c_str(), 65534, group) != 0 || setgroups(0, nullptr) != 0 ||
+                setresgid(group, group, group) != 0 || setresuid(65534, 65534, 65534) != 0)
+                _exit(100);
+        }
+        _exit(body(root));
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 typedef TempTree ConfigDirectory;
 typedef TempTree WindowPrefsFile;
 typedef TempTree DataFileSearch;
@@ -167,14 +189,23 @@ TEST_F(WindowPrefsFile, MalformedFilesAreIgnoredWhole)
     std::string large(10000, '#');
     write(file, large.c_str());
     EXPECT_FALSE(loadWindowPrefsFrom(file.c_str(), &prefs));
-    // A folder in its place, and a file we may not read.
+    // A folder in its place, and a file we may not read (root may read any,
+    // so an unprivileged user tries).
     EXPECT_FALSE(loadWindowPrefsFrom(root.c_str(), &prefs));
-    if (geteuid() != 0) {
-        write(file, "scale=2\n");
-        chmod(file.c_str(), 0);
-        EXPECT_FALSE(loadWindowPrefsFrom(file.c_str(), &prefs));
-    }
     EXPECT_EQ(prefs.scale, 5);
+    auto unreadable = [](const std::string &root) -> int {
+        const std::string file = root + "/unreadable.conf";
+        FILE *out = fopen(file.c_str(), "wb");
+        if (!out || fputs("scale=2\n", out) < 0 || fclose(out) != 0)
+            return 1;
+        if (chmod(file.c_str(), 0) != 0)
+            return 2;
+        WindowPrefs prefs = {5, 0};
+        if (loadWindowPrefsFrom(file.c_str(), &prefs))
+            return 3;
+        return prefs.scale == 5 ? 0 : 4;
+    };
+    EXPECT_EQ(asUnprivilegedUser(unreadable, root), 0);
 }
 
 TEST_F(WindowPrefsFile, AFailedWriteLeavesTheOldFile)
@@ -254,28 +285,6 @@ TEST_F(DataFileSearch, SoundsFromCurrentThenProgramThenInstalledFolder)
 TEST(InstalledFolder, IsTheConfiguredDataFolder)
 {
     EXPECT_EQ(std::string(installedFolder), std::string(ORBELS_INSTALLED_DATA_DIR) + "/");
-}
-
-// Runs `body` in a child process as an unprivileged user (nobody, when the
-// tests run as root, who may write anywhere); its exit code, or -1.
-int asUnprivilegedUser(int (*body)(const std::string &), const std::string &root)
-{
-    pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        if (geteuid() == 0) {
-            const gid_t group = 65534;
-            if (chown(root.c_str(), 65534, group) != 0 || setgroups(0, nullptr) != 0 ||
-                setresgid(group, group, group) != 0 || setresuid(65534, 65534, 65534) != 0)
-                _exit(100);
-        }
-        _exit(body(root));
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 TEST_F(SettingsPlace, ReadOnlyCurrentFolderSendsTheFileToXdg)
