@@ -462,6 +462,18 @@ void parseOptions(int argc, char **argv)
                    "--replay");
 }
 
+// The hashes are opened, and so emptied, only once nothing else can stop the
+// run before it starts: a script, a folder or a recording that fails leaves
+// the hashes of an earlier run as they were.
+bool openHashFile()
+{
+    if (hashPath[0] && (hashFile = openOutputFile(hashPath)) == nullptr) {
+        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", hashPath, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 void removeReplayFolder()
 {
     if (!replayFolder[0])
@@ -492,10 +504,6 @@ int main(int argc, char **argv)
     failWritesPastTheSizeLimit();
     parseOptions(argc, argv);
 
-    if (hashPath[0] && (hashFile = openOutputFile(hashPath)) == nullptr) {
-        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", hashPath, std::strerror(errno));
-        return 2;
-    }
     headlessReset();
     headlessSetSeedTime(seedSeconds);
     for (int n = 0; n < keyNameCount; n++)
@@ -529,6 +537,8 @@ int main(int argc, char **argv)
     headlessSetExitHook(onExit);
     headlessCheckChanges(changeCheckPath[0] != '\0');
     platform = &headlessPlatform;
+    if (!replayPath[0] && !openHashFile())
+        return 2;
     if (recordPath[0]) {
         platform = startRecording(&headlessPlatform, recordPath);
         if (platform == nullptr) {
@@ -545,6 +555,8 @@ int main(int argc, char **argv)
                          platform ? "cannot put the recorded Orbels.cfg in place" : replayError());
             return platform == nullptr && replayOpenFailed() ? 2 : REPLAY_EXIT_CODE;
         }
+        if (!openHashFile())
+            return 2;
         if (replayWarning()[0])
             std::fprintf(stderr, "orbels-sim: warning: %s\n", replayWarning());
         clock_gettime(CLOCK_MONOTONIC, &startedAt);

@@ -210,6 +210,30 @@ TEST_F(sim, BenchReportsTheFrameRate)
     EXPECT_NE(run.output.find("frames per second"), std::string::npos) << run.output;
 }
 
+// A run stopped before it starts (a script, a folder or a recording that
+// fails) writes no hashes, and leaves those of an earlier run as they were.
+TEST_F(sim, ARunThatCannotStartKeepsTheEarlierHashes)
+{
+    struct Case {
+        const char *arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"--input ../missing.txt", 2},  {"--input ../bad.txt", 2},      {"--dir ../missing", 2},
+        {"--replay ../missing.orr", 2}, {"--replay ../damaged.orr", 3},
+    };
+    write("bad.txt", "100 key sideways 30\n");
+    write("damaged.orr", "ORBELSRP but no more");
+    const std::string EARLIER = "1 0123456789abcdef\nend 0123456789abcdef\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        write("kept.txt", EARLIER);
+        SimRun run = runSim(std::string(c.arguments) + " --hashes ../kept.txt", "run");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(read("kept.txt"), EARLIER);
+    }
+}
+
 // What a run prints is an output too: into a full device the help, the
 // version and the --bench figures end the run with 2 and a line saying so.
 TEST_F(sim, AStandardOutputThatCannotBeWrittenEndsTheRunWithTwo)
