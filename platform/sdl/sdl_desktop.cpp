@@ -63,8 +63,38 @@ void chooseSize(SDL_Rect area, int left, int top, int right, int bottom, int *wi
     }
 }
 
+#ifdef ORBELS_HAVE_X11
+// The window a _NET_SUPPORTING_WM_CHECK property names, or None. Asked of a
+// window that may be gone, so the caller holds its own error handler.
+Window supportingCheck(Display *display, Window of, Atom check)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    int status = XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+    Window named = None;
+    if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data)
+        named = *(Window *)data;
+    if (data)
+        XFree(data);
+    return named;
+}
+
+bool checkFailed;
+
+int onCheckError(Display *, XErrorEvent *)
+{
+    checkFailed = true;
+    return 0;
+}
+#endif
+
 // Without a window manager SDL still reports the fullscreen size while the X
 // window keeps its old one, and the picture would be drawn off its edges.
+// A window manager that has ended leaves its property on the root window,
+// naming a window that is gone (the X server keeps the root's properties
+// when it is not reset): only a window that names itself back is one alive.
 bool windowManagerPresent(SDL_Window *window)
 {
 #ifdef ORBELS_HAVE_X11
@@ -76,16 +106,17 @@ bool windowManagerPresent(SDL_Window *window)
     Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None)
         return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                    &count, &after, &data);
-    bool present = status == Success && type == XA_WINDOW && count == 1;
-    if (data)
-        XFree(data);
-    return present;
+    Window named = supportingCheck(display, DefaultRootWindow(display), check);
+    if (named == None)
+        return false;
+    // The gone window's BadWindow is ours to take, not the handler's that ends the process.
+    XSync(display, False);
+    checkFailed = false;
+    int (*previous)(Display *, XErrorEvent *) = XSetErrorHandler(onCheckError);
+    Window back = supportingCheck(display, named, check);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return !checkFailed && back == named;
 #else
     (void)window;
     return true;

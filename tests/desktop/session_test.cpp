@@ -5,7 +5,8 @@
 // and never answers costs no more than a second or two, and sound that never
 // comes holds nothing up; a signal ends the start-up's error box, a
 // recording outlives a cut connection and a game outlives a recording that a
-// file size limit cuts short. Every run is bounded, so a hang fails fast.
+// file size limit cuts short. Alt+Enter fills the screen after a window
+// manager ended. Every run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -176,6 +177,61 @@ protected:
         return (pid_t)std::atoi(readFile(pidFile).c_str());
     }
 
+    // A window manager on the test's display, once it has announced itself on
+    // the root window; its pid, for the case to end it.
+    pid_t startOpenbox()
+    {
+        EXPECT_TRUE(haveTool("openbox")) << "openbox is needed (scripts/install-deps installs it)";
+        // Its log and session files go to the scratch folder, not the home of whoever runs the tests.
+        EXPECT_EQ(runShell("DISPLAY=" + display + " HOME='" + directory + "' XDG_CACHE_HOME='" + directory +
+                           "/cache' openbox > '" + directory + "/openbox.log' 2>&1 & echo $! > '" + directory +
+                           "/openbox.pid'"),
+                  0);
+        for (int i = 0; i < 100 && !rootNamesAWindowManager(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(rootNamesAWindowManager()) << read("openbox.log");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return (pid_t)std::atoi(read("openbox.pid").c_str());
+    }
+
+    bool rootNamesAWindowManager()
+    {
+        return runShell("DISPLAY=" + display +
+                        " xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'") == 0;
+    }
+
+    // The window's place and size on the screen as WIDTHxHEIGHT+X+Y, its frame left out.
+    std::string geometry(const std::string &window)
+    {
+        std::string out = directory + "/geometry.txt";
+        runShell("DISPLAY=" + display + " xwininfo -id " + window +
+                 " 2> /dev/null | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}"
+                 " /Width:/ {w = $NF} /Height:/ {h = $NF} END {printf \"%sx%s+%s+%s\", w, h, x, y}' > '" +
+                 out + "'");
+        return readFile(out);
+    }
+
+    // Waits up to `seconds` for the window to have `wanted` (WIDTHxHEIGHT+X+Y,
+    // or WIDTHxHEIGHT for the size alone); the geometry it has then.
+    std::string waitForGeometry(const std::string &window, const std::string &wanted, double seconds)
+    {
+        auto end = Clock::now() + std::chrono::milliseconds((int)(seconds * 1000));
+        std::string now = geometry(window);
+        while (now.compare(0, wanted.size(), wanted) != 0 && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            now = geometry(window);
+        }
+        return now;
+    }
+
+    // Alt+Enter to the focused window, held across frames as switchSoundOff's keys are.
+    void altEnter()
+    {
+        xdotool("keydown alt+Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xdotool("keyup alt+Return");
+    }
+
     void xdotool(const std::string &arguments)
     {
         EXPECT_EQ(runShell("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null 2>&1"), 0) << arguments;
@@ -253,14 +309,7 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
 // waited for ever for its unmapping; a few closes in a row, as the timing varies.
 TEST_F(session, AWindowDestroyedUnderAWindowManagerCloses)
 {
-    ASSERT_TRUE(haveTool("openbox")) << "openbox is needed (scripts/install-deps installs it)";
-    // Its log and session files go to the scratch folder, not the home of whoever runs the tests.
-    ASSERT_EQ(runShell("DISPLAY=" + display + " HOME='" + directory + "' XDG_CACHE_HOME='" + directory +
-                       "/cache' openbox > '" + directory + "/openbox.log' 2>&1 & echo $! > '" + directory +
-                       "/openbox.pid'"),
-              0);
-    pid_t openbox = (pid_t)std::atoi(read("openbox.pid").c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    pid_t openbox = startOpenbox();
     for (int n = 0; n < 3; n++) {
         std::string name = "managed" + std::to_string(n);
         SCOPED_TRACE(name);
@@ -277,6 +326,33 @@ TEST_F(session, AWindowDestroyedUnderAWindowManagerCloses)
     }
     if (openbox > 0)
         kill(openbox, SIGTERM);
+}
+
+// A window manager that ended (here killed, as a crash would end it) leaves
+// its mark on the root window, which an X server that is not reset keeps,
+// naming a window that is gone. Alt+Enter must still fill the screen by hand:
+// taken for a live manager's, SDL's fullscreen left the window where it was
+// while the picture was laid out for the whole screen, drawn off its edges.
+TEST_F(session, AltEnterFillsTheScreenAfterTheWindowManagerEnded)
+{
+    pid_t openbox = startOpenbox();
+    ASSERT_GT(openbox, 0);
+    ASSERT_EQ(kill(openbox, SIGKILL), 0);
+    for (int i = 0; i < 100 && kill(openbox, 0) == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(rootNamesAWindowManager()) << "the ended manager's mark is what this case is about";
+    startGame("ended", "");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("ended/game.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string before = geometry(window);
+    xdotool("windowfocus --sync " + window);
+    altEnter();
+    EXPECT_EQ(waitForGeometry(window, "1024x768+0+0", 5), "1024x768+0+0");
+    altEnter();
+    EXPECT_EQ(waitForGeometry(window, before, 5), before) << "back as it was";
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("ended", 10), 0) << read("ended/game.out");
 }
 
 // The window preferences' place holding a FIFO: the window opens as if there
