@@ -194,6 +194,39 @@ void desktopWindowPlace(SDL_Window *window)
     SDL_SetWindowPosition(window, area.x + (area.w - frameWidth) / 2 + left, area.y + (area.h - frameHeight) / 2 + top);
 }
 
+// The size to come back to and to remember is the last one the window had
+// while it was neither maximised nor fullscreen, followed as SDL reports it:
+// read only when the window goes fullscreen or closes, a maximised window
+// gave the size it was placed at, not the one the player gave it since.
+// Maximised or not is taken from the events in their order, since SDL's flags
+// are already those after the last event waiting: a resize followed at once
+// by a maximise would find the window maximised at its resize.
+static bool maximisedByEvents;
+// The windowed size before the last one kept, for a window manager that sizes
+// the window before it says that the window is maximised.
+static int earlierWidth, earlierHeight;
+
+void desktopWindowResized(int width, int height)
+{
+    if (fullscreen || maximisedByEvents)
+        return;
+    earlierWidth = windowedWidth;
+    earlierHeight = windowedHeight;
+    windowedWidth = width;
+    windowedHeight = height;
+}
+
+void desktopWindowMaximised(SDL_Window *window, bool maximised)
+{
+    maximisedByEvents = maximised;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (maximised && !fullscreen && earlierWidth > 0 && width == windowedWidth && height == windowedHeight) {
+        windowedWidth = earlierWidth;
+        windowedHeight = earlierHeight;
+    }
+}
+
 void desktopWindowClosing(SDL_Window *window)
 {
     // A maximised window keeps the size it had before.

@@ -17,6 +17,10 @@ void desktopWindowCreated(SDL_Window *window);
 // (when the player never chose a size) and moved so that frame and title bar
 // fill the usable area of the display it is on as far as the picture allows.
 void desktopWindowPlace(SDL_Window *window);
+// The window's events in their order: a new size, kept as the window's own
+// while it is neither maximised nor fullscreen; maximised, or restored.
+void desktopWindowResized(int width, int height);
+void desktopWindowMaximised(SDL_Window *window, bool maximised);
 // Before SDL_DestroyWindow: the preferences are written.
 void desktopWindowClosing(SDL_Window *window);
 

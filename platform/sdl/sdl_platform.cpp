@@ -227,15 +227,20 @@ void translateWindowEvent(const SDL_WindowEvent *event)
         post(PMSG_REDRAW, 0);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        desktopWindowResized(event->data1, event->data2);
         windowResized();
         post(PMSG_REDRAW, 0);
         break;
     case SDL_WINDOWEVENT_CLOSE:
         post(PMSG_CLOSE, 0);
         break;
-    case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
+        desktopWindowMaximised(window, event->event == SDL_WINDOWEVENT_MAXIMIZED);
+        pictureLost = true;
+        restoreIfShownAgain();
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
         pictureLost = true;
         restoreIfShownAgain();
         break;

@@ -5,8 +5,9 @@
 // and never answers costs no more than a second or two, and sound that never
 // comes holds nothing up; a signal ends the start-up's error box, a
 // recording outlives a cut connection and a game outlives a recording that a
-// file size limit cuts short. Alt+Enter fills the screen after a window
-// manager ended. Every run is bounded, so a hang fails fast.
+// file size limit cuts short. The window's fullscreen and size outlast a
+// window manager that ended and a maximised window. Every run is bounded, so
+// a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -353,6 +354,44 @@ TEST_F(session, AltEnterFillsTheScreenAfterTheWindowManagerEnded)
     EXPECT_EQ(waitForGeometry(window, before, 5), before) << "back as it was";
     ASSERT_EQ(kill(gamePid, SIGTERM), 0);
     EXPECT_EQ(waitForExit("ended", 10), 0) << read("ended/game.out");
+}
+
+// The size the player gave the window is the one it comes back to from
+// fullscreen and the one remembered, even when the window was maximised
+// since: it was read only when fullscreen began or the game ended, and a
+// maximised window then gave the size it was first placed at.
+TEST_F(session, TheSizeGivenBeforeMaximisingIsKept)
+{
+    pid_t openbox = startOpenbox();
+    startGame("maximised", "");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("maximised/game.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xdotool("windowsize " + window + " 500 400");
+    ASSERT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400");
+    // SDL reports only the last of the sizes it finds waiting in a pump: the
+    // game's next frames must see this one before the maximise follows it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    auto maximise = [&] {
+        ASSERT_EQ(runShell("DISPLAY=" + display + " wmctrl -i -r " + window + " -b add,maximized_vert,maximized_horz"),
+                  0);
+        ASSERT_EQ(waitForGeometry(window, "1024x", 5).substr(0, 5), "1024x");
+        // The game's pump takes the window manager's news once a frame.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    maximise();
+    xdotool("windowactivate --sync " + window);
+    altEnter();
+    EXPECT_EQ(waitForGeometry(window, "1024x768+0+0", 5), "1024x768+0+0");
+    altEnter();
+    EXPECT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400") << "out of fullscreen";
+    maximise();
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("maximised", 10), 0) << read("maximised/game.out");
+    std::string saved = read("maximised/xdg/orbels/window.conf");
+    EXPECT_NE(saved.find("width=500\nheight=400\n"), std::string::npos) << saved;
+    if (openbox > 0)
+        kill(openbox, SIGTERM);
 }
 
 // The window preferences' place holding a FIFO: the window opens as if there
