@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,18 +32,34 @@ const int CAUGHT_SIGNALS[] = {SIGHUP, SIGQUIT, SIGTERM, SIGINT};
 // Each bus gets this long to answer; a live one answers in a millisecond.
 const int BUS_DEADLINE_MS = 700;
 
+// A first signal is heard within a second even by the waiting screens, and
+// the save that follows takes a moment; one that came this long ago went unheard.
+const long UNHEARD_MS = 2000;
+
 volatile sig_atomic_t closeRequest;
 volatile sig_atomic_t signalsSeen;
+// When the first signal came. Only the handler touches it, and the caught
+// signals are held off while it runs, so no two handlers meet here.
+timespec firstSignalAt;
 
 // Only async-signal-safe work here: a flag the pump reads on its next pass
-// (every frame, or within a wait's short slice). A second signal means the
-// first went unheard, so that one takes its default course at once.
+// (every frame, or within a wait's short slice). A second signal long after
+// the first means the first went unheard, so that one takes its default
+// course at once. One close behind the first is no such sign: a terminal
+// that is closed sends its hangup twice, from the shell and from the kernel.
 void onSignal(int number)
 {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
     if (signalsSeen > 0) {
-        signal(number, SIG_DFL);
-        raise(number);
-        return;
+        long since = (long)(now.tv_sec - firstSignalAt.tv_sec) * 1000 + (now.tv_nsec - firstSignalAt.tv_nsec) / 1000000;
+        if (since >= UNHEARD_MS) {
+            signal(number, SIG_DFL);
+            raise(number);
+            return;
+        }
+    } else {
+        firstSignalAt = now;
     }
     signalsSeen = 1;
     closeRequest = 1;

@@ -17,7 +17,9 @@ void sessionGuardBuses();
 
 // SIGHUP, SIGQUIT, SIGTERM and SIGINT become a close request that the message
 // pump turns into the window's close, so the game leaves through its own exit
-// and saves; a second signal ends the process at once. SIGPIPE is ignored.
+// and saves; a second signal ends the process at once once the first has
+// gone unheard for two seconds (one right behind it is the same request).
+// SIGPIPE is ignored.
 void sessionCatchSignals();
 // True once, after a signal or the window's destruction from outside.
 bool sessionTakeCloseRequest();

@@ -1,5 +1,6 @@
 // The real SDL game under a private Xvfb when its session ends under it: each
-// signal, the window destroyed from outside (also under a window manager) and
+// signal (also twice at once, as a closed terminal sends its hangup), the
+// window destroyed from outside (also under a window manager) and
 // the X connection cut, each after a Ctrl+S, must leave the changed setting
 // in Orbels.cfg; no display is an error at once; a session bus that accepts
 // and never answers costs no more than a second or two, and sound that never
@@ -269,16 +270,20 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
     struct Case {
         const char *what;
         int signal;           // sent to the game, 0 for none
+        int times;            // how often, back to back
         const char *xdotool;  // run with WINDOW for the window id, or null
         int exitCode;
     };
     const Case cases[] = {
-        {"SIGHUP", SIGHUP, nullptr, 0},
-        {"SIGQUIT", SIGQUIT, nullptr, 0},
-        {"SIGTERM", SIGTERM, nullptr, 0},
-        {"SIGINT", SIGINT, nullptr, 0},
-        {"the window destroyed from outside", 0, "windowclose WINDOW", 0},
-        {"the X connection cut", 0, "windowkill WINDOW", 1},
+        {"SIGHUP", SIGHUP, 1, nullptr, 0},
+        {"SIGQUIT", SIGQUIT, 1, nullptr, 0},
+        {"SIGTERM", SIGTERM, 1, nullptr, 0},
+        {"SIGINT", SIGINT, 1, nullptr, 0},
+        // The terminal the game was started from closed: the shell and the kernel each hang up.
+        {"SIGHUP twice", SIGHUP, 2, nullptr, 0},
+        {"SIGINT twice", SIGINT, 2, nullptr, 0},
+        {"the window destroyed from outside", 0, 0, "windowclose WINDOW", 0},
+        {"the X connection cut", 0, 0, "windowkill WINDOW", 1},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -296,7 +301,8 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
             // SIGPIPE first: ignored, the game plays on until the real signal.
             ASSERT_EQ(kill(gamePid, SIGPIPE), 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            ASSERT_EQ(kill(gamePid, c.signal), 0);
+            for (int k = 0; k < c.times; k++)
+                ASSERT_EQ(kill(gamePid, c.signal), 0);
         } else {
             std::string action = c.xdotool;
             action.replace(action.find("WINDOW"), 6, window);
