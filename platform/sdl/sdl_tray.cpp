@@ -1,7 +1,8 @@
 // The StatusNotifierItem tray icon over libdbus: the item object, its dbusmenu,
-// registration with org.kde.StatusNotifierWatcher. The SDL backend calls it. No
-// threads: only the answers to our own calls to the bus and the watcher are
-// waited for, a second at most each; everything else is read in trayPoll.
+// registration with org.kde.StatusNotifierWatcher and the watcher's going. The
+// SDL backend calls it. No threads: only the answers to our own calls to the
+// bus and the watcher are waited for, a second at most each; everything else
+// is read in trayPoll.
 #include "platform/sdl/sdl_tray.h"
 
 #ifndef ORBELS_HAVE_DBUS
@@ -773,6 +774,22 @@ static DBusConnection *openSessionBus()
     return bus;
 }
 
+// The watcher's name losing its owner: the panel ended (a crash, a restart)
+// and took our icon with it while the bus stayed; a watcher that takes the
+// name over knows nothing of the icon either. As with the bus's loss, a game
+// hidden behind the icon would have no way back, so it counts as a click.
+static DBusHandlerResult watcherMessage(DBusConnection *, DBusMessage *message, void *)
+{
+    if (dbus_message_is_signal(message, DBUS_INTERFACE_DBUS, "NameOwnerChanged")) {
+        const char *name = "", *before = "", *after = "";
+        if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before,
+                                  DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID) &&
+            strcmp(name, WATCHER_NAME) == 0 && before[0] != '\0')
+            pushEvent(TRAY_EVENT_ACTIVATE, 0);
+    }
+    return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+}
+
 bool trayStart()
 {
     if (connection)
@@ -783,10 +800,16 @@ bool trayStart()
     static const DBusObjectPathVTable itemTable = {nullptr, itemMessage, nullptr, nullptr, nullptr, nullptr};
     static const DBusObjectPathVTable menuTable = {nullptr, menuMessage, nullptr, nullptr, nullptr, nullptr};
     if (!dbus_connection_register_object_path(connection, ITEM_PATH, &itemTable, nullptr) ||
-        !dbus_connection_register_object_path(connection, MENU_PATH, &menuTable, nullptr)) {
+        !dbus_connection_register_object_path(connection, MENU_PATH, &menuTable, nullptr) ||
+        !dbus_connection_add_filter(connection, watcherMessage, nullptr, nullptr)) {
         trayStop();
         return false;
     }
+    // Without an error to fill the rule is only sent, not waited for.
+    dbus_bus_add_match(connection,
+                       "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                       "member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'",
+                       nullptr);
     fillPixmap(16, pixmap16);
     fillPixmap(32, pixmap32);
     return true;

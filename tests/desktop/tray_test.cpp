@@ -627,6 +627,32 @@ TEST_F(Tray, ABusThatDiesUnderTheIconBringsTheGameBack)
     }
 }
 
+// The panel ends under the icon (it crashed, or is being restarted) while
+// the bus stays: the icon went with it, and with it the only way back to the
+// hidden window, so the watcher's going brings the game back as a click
+// would, once; once back, a hide takes the name off the bus as usual.
+TEST_F(Tray, AWatcherThatGoesUnderTheIconBringsTheGameBack)
+{
+    startWatcher(true);
+    ASSERT_TRUE(trayStart());
+    ASSERT_TRUE(trayShow("Orbels"));
+    std::string service = registeredService();
+    ASSERT_FALSE(service.empty());
+    stopWatcher();
+    seen.clear();
+    pumpUntil([&] { return !seen.empty(); });
+    for (int i = 0; i < 300; i++, std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+        pumpTray();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, TRAY_EVENT_ACTIVATE);
+    trayHide();
+    EXPECT_FALSE(trayShown());
+    if (!panel)
+        panel = openBus();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(dbus_bus_name_has_owner(panel, service.c_str(), nullptr));
+}
+
 }  // namespace
 
 #else
