@@ -66,7 +66,7 @@ void displayLost()
 // The help or the version printed into a full disk or device is no success.
 int printedOrFailed()
 {
-    if (fflush(stdout) == 0 && !ferror(stdout))
+    if (standardOutputWritten())
         return 0;
     fprintf(stderr, "orbels: cannot write the standard output: %s\n", strerror(errno));
     return 2;

@@ -292,6 +292,11 @@ void failWritesPastTheSizeLimit()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool standardOutputWritten()
+{
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
 void removeFolderAndFiles(const char *path)
 {
     if (DIR *folder = opendir(path)) {

@@ -60,6 +60,11 @@ void keepStandardStreamsOpen();
 // disk, and whoever wrote it says so.
 void failWritesPastTheSizeLimit();
 
+// Whether everything printed to the standard output so far reached it: the
+// help, the version or figures printed into a full disk or device are no
+// success. Leaves errno as the failed write set it.
+bool standardOutputWritten();
+
 // Removes a folder the program made for itself and the files directly in it
 // (a replay's own folder); whatever cannot be removed is left.
 void removeFolderAndFiles(const char *path);

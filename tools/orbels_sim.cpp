@@ -360,7 +360,7 @@ void onExit(int code)
                         seconds / passCount * 1e6, anchor * 1e6, seconds / passCount / anchor);
     }
     // The --bench figures are an output asked for like the files.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    if (!standardOutputWritten())
         outputNotWritten("the standard output", errno);
     // A run that went well but left an output unwritten must not look like
     // one that wrote it (the recorder has already turned its own failure into
@@ -373,7 +373,7 @@ void onExit(int code)
 // printed into a full disk or device, they are not a success.
 [[noreturn]] void exitAfterPrinting()
 {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!standardOutputWritten()) {
         std::fprintf(stderr, "orbels-sim: cannot write the standard output: %s\n", std::strerror(errno));
         std::exit(OUTPUT_EXIT_CODE);
     }

@@ -15,6 +15,7 @@
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
 import base64
+import contextlib
 import os
 import shutil
 import struct
@@ -194,6 +195,16 @@ def wait_for(driver, condition, seconds, what):
 
 def press(driver, key, hold=0.1):
     ActionChains(driver).key_down(key).pause(hold).key_up(key).perform()
+
+
+@contextlib.contextmanager
+def page_script(driver, source):
+    """Runs source at the start of every page loaded inside the block."""
+    script = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': source})
+    try:
+        yield
+    finally:
+        driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script['identifier']})
 
 
 def is_yellow(pixels, i):
@@ -594,8 +605,7 @@ SILENT_FIRST_KEYS = [(Keys.SHIFT, 'Shift'), (Keys.CONTROL, 'Ctrl'), (Keys.ALT, '
 
 
 def sound_after_silent_first_key(driver, url):
-    script = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': AUDIO_PROBE})
-    try:
+    with page_script(driver, AUDIO_PROBE):
         for key, label in SILENT_FIRST_KEYS:
             driver.get(url + '?seed=%d' % SEED)
             wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ' first: title frames')
@@ -610,8 +620,6 @@ def sound_after_silent_first_key(driver, url):
                 fail('%s first: %d sounds held for later, audio contexts %r' % (label, held, states))
             else:
                 print('%s first: the title stayed silent and the next key started the sound' % label, flush=True)
-    finally:
-        driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script['identifier']})
 
 
 # Counts the page's yields, the messages it posts itself to run again at once:
@@ -637,8 +645,7 @@ IDLE_CASES = [
 
 
 def idle_screens_rest(driver, url):
-    script = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': YIELD_PROBE})
-    try:
+    with page_script(driver, YIELD_PROBE):
         for label, steps in IDLE_CASES:
             driver.get(url + '?seed=%d' % SEED)
             wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ': title frames')
@@ -651,8 +658,6 @@ def idle_screens_rest(driver, url):
                 fail('%s kept the page busy: %d yields in a second' % (label, yields))
             else:
                 print('%s let the page rest (%d yields in a second)' % (label, yields), flush=True)
-    finally:
-        driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script['identifier']})
 
 
 # A page whose canvas is taken away before the game starts (by an extension, say):
@@ -662,8 +667,7 @@ NO_CANVAS = "document.addEventListener('DOMContentLoaded', function() {" \
 
 
 def startup_error_shown(driver, url):
-    script = driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': NO_CANVAS})
-    try:
+    with page_script(driver, NO_CANVAS):
         driver.get(url + '?seed=%d' % SEED)
         wait_for(driver, 'return window.orbelsPage.ended !== null', 30, 'the game without its canvas to end')
         code = driver.execute_script('return window.orbelsPage.ended')
@@ -672,8 +676,6 @@ def startup_error_shown(driver, url):
             fail('without its canvas the game ended with %r and the page says %r' % (code, text))
         else:
             print('without its canvas the page shows the game\'s error and that it ended', flush=True)
-    finally:
-        driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script['identifier']})
 
 
 # A part of the page that never arrives (gone from the server, blocked on the
