@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/replay/replay.h"
 #include "platform/sdl/sdl_audio.h"
@@ -23,17 +24,40 @@ const char USAGE[] = "Usage: orbels [--record FILE | --replay FILE | --version |
                      "  --record FILE  play as usual and record the game into FILE; exit code 2 if\n"
                      "                 FILE cannot be created or written to the end (a full disk)\n"
                      "  --replay FILE  play a recorded game again in the window, at its own pace;\n"
-                     "                 closing the window ends it, exit code 3 if the game departs from it\n"
+                     "                 closing the window ends it; exit code 2 if FILE cannot be read\n"
+                     "                 or the replay's folder in TMPDIR cannot be made, 3 if the\n"
+                     "                 recording is refused or the game departs from it\n"
                      "  --version      print the version and exit\n"
                      "  --help         show this help\n";
 
 // A replay runs in a folder of its own, so the game reads the recorded
 // settings and writes its settings at exit there, never over the player's.
-char replayFolder[] = "/tmp/orbels-replay-XXXXXX";
+char replayFolder[PATH_CAPACITY];
 
 void removeReplayFolder()
 {
     removeFolderAndFiles(replayFolder);
+}
+
+// The folder goes where the user keeps temporary files (TMPDIR, else /tmp),
+// and the replay runs in it. One that cannot be made is no fault of the
+// recording, so it ends the run with 2, not with a refused recording's 3.
+void enterReplayFolder()
+{
+    const char *tmp = getenv("TMPDIR");
+    if (!tmp || tmp[0] != '/')
+        tmp = "/tmp";
+    int written = snprintf(replayFolder, sizeof replayFolder, "%s/orbels-replay-XXXXXX", tmp);
+    bool fits = written > 0 && written < (int)sizeof replayFolder;
+    bool made = fits && mkdtemp(replayFolder) != nullptr;
+    if (!made || chdir(replayFolder) != 0) {
+        int error = fits ? errno : ENAMETOOLONG;
+        if (made)
+            rmdir(replayFolder);
+        fprintf(stderr, "orbels: cannot make a folder for the replay in %s: %s\n", tmp, strerror(error));
+        exit(2);
+    }
+    atexit(removeReplayFolder);
 }
 
 // The keys go by their place on the keyboard; the help names them the way
@@ -112,14 +136,10 @@ int main(int argc, char **argv)
         }
         if (replayWarning()[0])
             fprintf(stderr, "orbels: warning: %s\n", replayWarning());
-        if (!mkdtemp(replayFolder) || chdir(replayFolder) != 0) {
-            fprintf(stderr, "orbels: cannot make a folder for the replay in /tmp\n");
-            return REPLAY_EXIT_CODE;
-        }
-        atexit(removeReplayFolder);
+        enterReplayFolder();
         if (!replayInstallSettings()) {
             fprintf(stderr, "orbels: cannot put the recorded settings in %s\n", replayFolder);
-            return REPLAY_EXIT_CODE;
+            return 2;
         }
     } else if (argc == 3) {
         usage("unknown option");

@@ -109,10 +109,10 @@ const char USAGE[] = "Usage: orbels-sim [OPTION]...\n"
                      "A pass cut short by the pause does not count. When the program waits for\n"
                      "input and the script holds nothing more, the window is closed at once.\n"
                      "The exit code is the program's own; 2 means a bad option or script line,\n"
-                     "a script or recording that is missing, unreadable or no regular file, or,\n"
-                     "in a run that otherwise ended with 0, a shot, dump, --hashes, --check-changes\n"
-                     "or --record file, or the standard output, that could not be written (a full\n"
-                     "disk);\n"
+                     "a script or recording that is missing, unreadable or no regular file, a\n"
+                     "replay whose folder or settings cannot be put in place, or, in a run that\n"
+                     "otherwise ended with 0, a shot, dump, --hashes, --check-changes or --record\n"
+                     "file, or the standard output, that could not be written (a full disk);\n"
                      "3 a recording that is refused or that the program departs from.\n"
                      "\n"
                      "The script holds one event per line, \"MS EVENT ...\", MS in virtual\n"
@@ -482,16 +482,23 @@ void removeReplayFolder()
     replayFolder[0] = '\0';
 }
 
+// A folder that cannot be made is no fault of the recording: the run ends
+// with 2, as for a recording that cannot be read, not with a refusal's 3.
 void enterReplayFolder()
 {
     const char *tmp = getenv("TMPDIR");
     if (!tmp || tmp[0] != '/')
         tmp = "/tmp";
     int written = std::snprintf(replayFolder, sizeof replayFolder, "%s/orbels-sim-replay-XXXXXX", tmp);
-    if (written <= 0 || written >= (int)sizeof replayFolder || !mkdtemp(replayFolder) || chdir(replayFolder) != 0) {
-        std::fprintf(stderr, "orbels-sim: cannot make a folder for the replay in %s: %s\n", tmp, std::strerror(errno));
+    bool fits = written > 0 && written < (int)sizeof replayFolder;
+    bool made = fits && mkdtemp(replayFolder) != nullptr;
+    if (!made || chdir(replayFolder) != 0) {
+        int error = fits ? errno : ENAMETOOLONG;
+        if (made)
+            rmdir(replayFolder);
+        std::fprintf(stderr, "orbels-sim: cannot make a folder for the replay in %s: %s\n", tmp, std::strerror(error));
         replayFolder[0] = '\0';
-        std::exit(REPLAY_EXIT_CODE);
+        std::exit(2);
     }
     std::atexit(removeReplayFolder);
 }
@@ -553,7 +560,7 @@ int main(int argc, char **argv)
         if (platform == nullptr || !replayInstallSettings()) {
             std::fprintf(stderr, "orbels-sim: %s\n",
                          platform ? "cannot put the recorded Orbels.cfg in place" : replayError());
-            return platform == nullptr && replayOpenFailed() ? 2 : REPLAY_EXIT_CODE;
+            return platform != nullptr || replayOpenFailed() ? 2 : REPLAY_EXIT_CODE;
         }
         if (!openHashFile())
             return 2;

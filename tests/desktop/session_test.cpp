@@ -5,8 +5,9 @@
 // in Orbels.cfg; no display is an error at once; a session bus that accepts
 // and never answers costs no more than a second or two, and sound that never
 // comes holds nothing up; a signal ends the start-up's error box, a
-// recording outlives a cut connection and a game outlives a recording that a
-// file size limit cuts short. The window's fullscreen and size outlast a
+// recording outlives a cut connection, a game outlives a recording that a
+// file size limit cuts short and a replay plays in a folder of its own under
+// TMPDIR. The window's fullscreen and size outlast a
 // window manager that ended and a maximised window. Every run is bounded, so
 // a hang fails fast.
 #include <gtest/gtest.h>
@@ -596,6 +597,52 @@ TEST_F(session, AFileSizeLimitFailsTheRecordingNotTheGame)
     std::string recording = read("limit/game.orr");
     EXPECT_GT(recording.size(), 0u);
     EXPECT_LE(recording.size(), 64u);
+}
+
+// orbels --replay plays in a folder of its own under TMPDIR, removed at the
+// end; a folder that cannot be made there, like a recording that cannot be
+// read, is no fault of the recording (2), while a damaged recording is refused (3).
+TEST_F(session, AReplayPlaysInAFolderOfItsOwnUnderTmpdir)
+{
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/rec' '" + directory + "/tmp' && cd '" + directory +
+                       "/rec' && '" ORBELS_SIM_PATH "' --dir . --frames 30 --record ../game.orr > out.txt 2>&1"),
+              0)
+        << read("rec/out.txt");
+    std::string damaged = read("game.orr");
+    damaged[damaged.size() / 2] ^= 0x55;
+    write("damaged.orr", damaged);
+    const std::string tmp = directory + "/tmp";
+    struct Case {
+        const char *what;
+        std::string tmpdir;
+        const char *recording;
+        int exitCode;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a recording that is not there", tmp, "missing.orr", 2, "does not exist"},
+        {"a damaged recording", tmp, "damaged.orr", 3, "is refused"},
+        {"a TMPDIR that is not there", directory + "/none", "game.orr", 2,
+         "cannot make a folder for the replay in " + directory + "/none: No such file or directory"},
+        {"a TMPDIR to play in", tmp, "game.orr", 0, ""},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = "replay" + std::to_string(n++);
+        startGame(name, "TMPDIR='" + c.tmpdir + "'", std::string("--replay ../") + c.recording);
+        // While it plays, its folder is in TMPDIR.
+        bool seen = false;
+        auto end = Clock::now() + std::chrono::seconds(20);
+        while (read(name + "/game.code").empty() && Clock::now() < end) {
+            seen = seen || runShell("ls -d '" + tmp + "'/orbels-replay-* > /dev/null 2>&1") == 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(waitForExit(name, 1), c.exitCode) << read(name + "/game.out");
+        EXPECT_NE(read(name + "/game.out").find(c.says), std::string::npos) << read(name + "/game.out");
+        EXPECT_EQ(seen, c.exitCode == 0);
+        EXPECT_EQ(runShell("test -z \"$(ls -A '" + tmp + "')\""), 0) << "the folder is removed";
+    }
 }
 
 }  // namespace

@@ -203,6 +203,11 @@ TEST_F(hostile, ReplayTouchesNoSettingsItWasNotPointedAt)
     EXPECT_EQ(read("here/Orbels.cfg"), mine);
     EXPECT_NE(read("here/state.json").find("\"startLevel\": 5"), std::string::npos) << "the recorded settings";
     EXPECT_EQ(runShell("test -z \"$(ls -A '" + directory + "/tmp')\""), 0) << "its own folder is removed";
+    // A folder that cannot be made there is no fault of the recording.
+    replay = sim("here", "--replay ../game.orr", "TMPDIR='" + directory + "/none'");
+    EXPECT_EQ(replay.exitCode, 2) << replay.output;
+    EXPECT_NE(replay.output.find("cannot make a folder for the replay in " + directory + "/none"), std::string::npos)
+        << replay.output;
 
     // With --dir, the recorded file replaces a link there, never its target.
     ASSERT_EQ(runShell("mkdir -p '" + directory + "/linked'"), 0);
