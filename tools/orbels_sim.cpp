@@ -57,6 +57,7 @@ FILE *hashFile;
 int hashError;
 char changeCheckPath[PATH_CAPACITY];
 bool limitsGiven = false;
+bool seedGiven = false;
 // --key-name: labels of another keyboard layout, as a desktop would report them.
 const int KEY_NAMES_GIVEN = 64;
 int keyNameCodes[KEY_NAMES_GIVEN];
@@ -406,6 +407,7 @@ void parseOptions(int argc, char **argv)
             seedSeconds = std::strtoll(value, &end, 10);
             if (errno != 0 || *value == '\0' || *end != '\0')
                 usageError("--seed wants a whole number of seconds, not '%s'", value);
+            seedGiven = true;
         } else if (std::strcmp(option, "--dir") == 0) {
             directory = optionValue(argc, argv, &i);
         } else if (std::strcmp(option, "--input") == 0) {
@@ -456,9 +458,11 @@ void parseOptions(int argc, char **argv)
             usageError("unknown option '%s'", option);
         }
     }
-    if (replayPath[0] && (recordPath[0] || inputPath || limitsGiven || seedSeconds != 1))
-        usageError("%s: a replay takes its input, seed and end from the recording; "
-                   "--input, --seed, --frames, --until and --record do not go with it",
+    // Given beside a replay, any of these would be left unused without a word
+    // (the seed of 1 included, and the labels, which the recording answers).
+    if (replayPath[0] && (recordPath[0] || inputPath || limitsGiven || seedGiven || keyNameCount > 0))
+        usageError("%s: a replay takes its input, seed, key labels and end from the recording; "
+                   "--input, --seed, --key-name, --frames, --until and --record do not go with it",
                    "--replay");
 }
 

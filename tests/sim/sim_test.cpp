@@ -155,6 +155,24 @@ TEST_F(sim, BadOptionsExitWithTwo)
     EXPECT_EQ(version.output, "orbels-sim " ORBELS_VERSION "\n");
 }
 
+// A replay's input, seed, key labels and end are the recording's: asked for
+// beside it, each is refused rather than left unused without a word.
+TEST_F(sim, AReplayRefusesWhatItTakesFromTheRecording)
+{
+    ASSERT_EQ(runSim("--frames 20 --record ../game.orr", "record").exitCode, 0);
+    write("script.txt", "100 key down enter\n");
+    const char *const refused[] = {"--input ../script.txt", "--seed 1",   "--seed 7",
+                                   "--frames 10",           "--until 10", "--key-name 17=z",
+                                   "--record ../other.orr"};
+    for (const char *option : refused) {
+        SCOPED_TRACE(option);
+        SimRun run = runSim(std::string("--replay ../game.orr ") + option, "replay");
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("do not go with it"), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(runSim("--replay ../game.orr", "replay").exitCode, 0);
+}
+
 // --until closes the window at that virtual time, before --frames would.
 TEST_F(sim, UntilStopsTheRun)
 {
