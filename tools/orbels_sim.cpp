@@ -548,8 +548,6 @@ int main(int argc, char **argv)
     headlessSetExitHook(onExit);
     headlessCheckChanges(changeCheckPath[0] != '\0');
     platform = &headlessPlatform;
-    if (!replayPath[0] && !openHashFile())
-        return 2;
     if (recordPath[0]) {
         platform = startRecording(&headlessPlatform, recordPath);
         if (platform == nullptr) {
@@ -557,6 +555,8 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    if (!replayPath[0] && !openHashFile())
+        return 2;
     if (replayPath[0]) {
         platform = startReplay(&headlessPlatform, replayPath, REPLAY_OUTPUTS_ONLY);
         if (platform != nullptr && directory == nullptr)

@@ -238,9 +238,10 @@ TEST_F(sim, ARunThatCannotStartKeepsTheEarlierHashes)
     };
     const Case cases[] = {
         {"--input ../missing.txt", 2},  {"--input ../bad.txt", 2},      {"--dir ../missing", 2},
-        {"--replay ../missing.orr", 2}, {"--replay ../damaged.orr", 3},
+        {"--replay ../missing.orr", 2}, {"--replay ../damaged.orr", 3}, {"--record ../folder", 2},
     };
     write("bad.txt", "100 key sideways 30\n");
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/folder'"), 0);
     write("damaged.orr", "ORBELSRP but no more");
     const std::string EARLIER = "1 0123456789abcdef\nend 0123456789abcdef\n";
     for (const Case &c : cases) {
