@@ -1,7 +1,8 @@
 // The SDL backend's sound voices: one audio device for the whole game, asked
 // for 8-bit unsigned mono at 11025 Hz (SDL converts to what the device wants),
-// opened on a thread of its own, and our own mix of the voices in its
-// callback. The SDL platform table calls these.
+// opened on a thread of its own and sought there again when it is lost, and
+// our own mix of the voices in its callback. The SDL platform table calls
+// these, its event pump the removal and the poll.
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
@@ -36,7 +37,8 @@ uint8_t audioSilence = 0x80;  // under voicesLock
 // it for good. So the device is opened on a thread of its own, and until it
 // is done every voice plays silently; the game's thread goes on with its
 // frames, its keys and its signals. The device is sought once: a stop leaves
-// the state where it is.
+// the state where it is. A device lost while the game runs is sought again
+// from DONE, on the same kind of thread (see sdlAudioPoll).
 enum OpenerState {
     OPENER_IDLE,
     OPENER_RUNNING,
@@ -45,8 +47,30 @@ enum OpenerState {
 };
 SDL_atomic_t openerState;
 // Written by the opener before it marks itself done, read only after that.
+// It marks itself done under voicesLock, and the game's thread takes the lock
+// before it reads these, so ThreadSanitizer, which sees no more of SDL's
+// atomics than of the rest of SDL, sees the hand-over too.
 SDL_AudioDeviceID audioDevice;  // 0: no device, every voice plays silently
 bool audioInitialised;
+
+// A device that goes away (its card pulled out, its sound server gone) plays
+// nothing more, and SDL never brings it back by itself. The game's thread
+// alone keeps what follows: the device SDL said it lost, whether ours is
+// lost, and when to seek the default device again when the last try found
+// none (a card plugged back in, a server started again).
+SDL_AudioDeviceID removedDevice;
+bool deviceLost;
+bool reopening;
+Uint32 retryAt;
+Uint32 retryDelay;
+// When the last try found a device: one that dies again at once (a device
+// that opens but takes nothing) is tried again after the waits, not at once.
+bool reopened;
+Uint32 reopenedAt;
+const Uint32 FIRST_RETRY_MS = 1000;
+// Each try that finds nothing waits twice as long, up to this: a few tries
+// a minute cost nothing, and ALSA may complain of each on the terminal.
+const Uint32 LONGEST_RETRY_MS = 8000;
 
 // Runs on SDL's audio thread, which only our lock keeps off the voice table
 // while the game changes it. Nothing is allocated here.
@@ -110,9 +134,58 @@ void openDevice()
 int runOpener(void *)
 {
     openDevice();
-    // Left behind by a stop, the opener touches nothing more: the process is ending.
+    // Left behind by a stop, the opener touches nothing more but the lock,
+    // which is never destroyed: the process is ending.
+    lockVoices();
     SDL_AtomicCAS(&openerState, OPENER_RUNNING, OPENER_DONE);
+    unlockVoices();
     return 0;
+}
+
+// The opener's state as the game's thread reads it before it looks at
+// audioDevice and audioInitialised.
+int openerStateHandedOver()
+{
+    lockVoices();
+    const int state = SDL_AtomicGet(&openerState);
+    unlockVoices();
+    return state;
+}
+
+// The lost device is closed and the driver started afresh before the default
+// device is sought again: a sound server that went away takes SDL's
+// connection to it along, and only a new start makes a new one. Closing may
+// wait on the server as opening does, so this too runs on its own thread.
+int runReopener(void *)
+{
+    if (audioDevice)
+        SDL_CloseAudioDevice(audioDevice);
+    audioDevice = 0;
+    if (audioInitialised)
+        SDL_AudioQuit();
+    audioInitialised = false;
+    return runOpener(nullptr);
+}
+
+void tryAgainLater(Uint32 now)
+{
+    retryAt = now + retryDelay;
+    retryDelay = retryDelay * 2 < LONGEST_RETRY_MS ? retryDelay * 2 : LONGEST_RETRY_MS;
+}
+
+void startReopener(Uint32 now)
+{
+    if (!SDL_AtomicCAS(&openerState, OPENER_DONE, OPENER_RUNNING))
+        return;
+    SDL_Thread *opener = SDL_CreateThread(runReopener, "orbels-audio", nullptr);
+    if (opener) {
+        SDL_DetachThread(opener);
+        reopening = true;
+        return;
+    }
+    // Never on the game's thread: the next try comes as after one that found nothing.
+    SDL_AtomicCAS(&openerState, OPENER_RUNNING, OPENER_DONE);
+    tryAgainLater(now);
 }
 
 bool validVoice(int voice)
@@ -154,7 +227,7 @@ bool sdlAudioStop()
     // An opener still waiting on a sound server is left to the end of the
     // process: finding itself left, it touches nothing more.
     const bool left = SDL_AtomicCAS(&openerState, OPENER_RUNNING, OPENER_LEFT);
-    if (!left && SDL_AtomicGet(&openerState) == OPENER_DONE) {
+    if (!left && openerStateHandedOver() == OPENER_DONE) {
         if (audioDevice)
             SDL_CloseAudioDevice(audioDevice);
         if (audioInitialised)
@@ -167,7 +240,54 @@ bool sdlAudioStop()
         voice = SdlVoice{};
     unlockVoices();
     audioStarted = false;
+    removedDevice = 0;
+    deviceLost = false;
+    reopening = false;
+    reopened = false;
     return !left;
+}
+
+void sdlAudioDeviceRemoved(uint32_t device, bool capture)
+{
+    if (!capture && device != 0)
+        removedDevice = device;
+}
+
+void sdlAudioPoll()
+{
+    // Most frames: nothing lost, nothing to hear of.
+    if (!audioStarted || (!reopening && !deviceLost && removedDevice == 0))
+        return;
+    // While the opener runs, audioDevice is its own; the event waits for it.
+    if (openerStateHandedOver() != OPENER_DONE)
+        return;
+    const Uint32 now = SDL_GetTicks();
+    if (reopening) {
+        reopening = false;
+        reopened = audioDevice != 0;
+        reopenedAt = now;
+        if (audioDevice)
+            deviceLost = false;
+        else
+            tryAgainLater(now);
+    }
+    if (removedDevice != 0) {
+        // The device a try has just opened may be the one removed (SDL gives
+        // the same number again); an older one's removal is no news.
+        if (audioDevice != 0 && removedDevice == audioDevice) {
+            deviceLost = true;
+            if (reopened && now - reopenedAt < LONGEST_RETRY_MS) {
+                tryAgainLater(now);
+            } else {
+                retryAt = now;
+                retryDelay = FIRST_RETRY_MS;
+            }
+        }
+        removedDevice = 0;
+    }
+    // SDL's ticks wrap after 49 days: the distance is read in signed terms.
+    if (deviceLost && (int32_t)(now - retryAt) >= 0)
+        startReopener(now);
 }
 
 int sdlOpenVoice()

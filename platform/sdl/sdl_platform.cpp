@@ -302,6 +302,9 @@ void translate(const SDL_Event *event)
             post(added ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED, id);
         break;
     }
+    case SDL_AUDIODEVICEREMOVED:
+        sdlAudioDeviceRemoved(event->adevice.which, event->adevice.iscapture != 0);
+        break;
     case SDL_SYSWMEVENT:
         sessionSystemEvent(event);
         break;
@@ -323,6 +326,7 @@ void pumpSdlEvents()
     while (SDL_PollEvent(&event))
         translate(&event);
     desktopTrayPoll(postFromTray);
+    sdlAudioPoll();
     // A signal, or the window destroyed from outside: the game's own close.
     if (sessionTakeCloseRequest())
         post(PMSG_CLOSE, 0);

@@ -1,7 +1,8 @@
 // The SDL backend as the game's start-up meets it, on SDL's dummy display: a
 // pad already there is announced once the first pictures are shown, not
-// before; a sound played as the device is sought is heard; and the work
-// alongside runs every part once, on threads or not.
+// before; a sound played as the device is sought is heard, and heard again
+// once a device lost comes back; and the work alongside runs every part
+// once, on threads or not.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -59,10 +62,23 @@ TEST_F(Pads, APadThereAtTheStartIsAnnouncedAfterTheFirstPictures)
     unsetenv("SDL_VIDEODRIVER");
 }
 
+// The backend seeks its device once in a process, as the game does; ctest
+// runs every test in a process of its own, and a run of the whole program
+// skips the sound tests after the first.
+bool deviceSought;
+
+#define SEEK_THE_DEVICE_ONCE()                                                                                         \
+    do {                                                                                                               \
+        if (deviceSought)                                                                                              \
+            GTEST_SKIP() << "the device was already sought in this process; run the test alone";                       \
+        deviceSought = true;                                                                                           \
+    } while (0)
+
 // SDL's disk driver writes what the device plays to a file. The voice is
 // played before the device is there, as the game's first sounds are.
 TEST(sound, AVoicePlayedWhileTheDeviceOpensIsHeard)
 {
+    SEEK_THE_DEVICE_ONCE();
     char path[] = "/tmp/orbels-sound-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -94,6 +110,110 @@ TEST(sound, AVoicePlayedWhileTheDeviceOpensIsHeard)
     unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("SDL_AUDIODRIVER");
     std::remove(path);
+}
+
+SDL_atomic_t removals;
+Uint32 removedAt[8];  // SDL's ticks at the first removals
+
+// Seen on the thread that queues the event, before any pump takes it.
+int countRemovals(void *, SDL_Event *event)
+{
+    if (event->type == SDL_AUDIODEVICEREMOVED && !event->adevice.iscapture) {
+        const int count = SDL_AtomicGet(&removals);
+        if (count < 8)
+            removedAt[count] = event->adevice.timestamp;
+        SDL_AtomicIncRef(&removals);
+    }
+    return 1;
+}
+
+bool fileHolds(const std::string &path, unsigned char sample)
+{
+    FILE *played = std::fopen(path.c_str(), "rb");
+    if (!played)
+        return false;
+    unsigned char block[4096];
+    size_t count;
+    bool found = false;
+    while (!found && (count = std::fread(block, 1, sizeof block, played)) > 0)
+        found = std::memchr(block, sample, count) != nullptr;
+    std::fclose(played);
+    return found;
+}
+
+void pointLink(const std::string &link, const std::string &target)
+{
+    const std::string next = link + ".next";
+    ASSERT_EQ(symlink(target.c_str(), next.c_str()), 0) << next;
+    ASSERT_EQ(rename(next.c_str(), link.c_str()), 0) << link;
+}
+
+// A device that goes away while the game runs (a card pulled out, a sound
+// server gone) is sought again on the default device. SDL's disk driver
+// writes to a link: into /dev/full it loses its device as soon as a block
+// cannot be written, as a pulled card does, and says so with its removal
+// event; into a folder not there yet it finds no device at all. The events
+// go through the backend's own pump, one frame at a time, and the game's
+// sound is played again at every frame, as the game plays its sounds.
+TEST(sound, ALostDeviceIsSoughtAgainOnTheDefaultDevice)
+{
+    SEEK_THE_DEVICE_ONCE();
+    char pattern[] = "/tmp/orbels-lost-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string link = folder + "/device", later = folder + "/later", played = later + "/played.raw";
+    pointLink(link, "/dev/full");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", link.c_str(), 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_AtomicSet(&removals, 0);
+    SDL_AddEventWatch(countRemovals, nullptr);
+    static uint8_t tone[4096];
+    std::memset(tone, 0xC0, sizeof tone);
+    sdlAudioStart();
+    const int voice = sdlOpenVoice();
+    ASSERT_GE(voice, 0);
+    sdlAudioOpenDevice();
+    PlatformMessage message;
+    // Bounded: a device never lost or never back fails here rather than hanging.
+    auto frames = [&](int count, auto done) {
+        for (int frame = 0; frame < count; frame++) {
+            while (sdlPlatform.pollMessage(&message)) {}
+            sdlPlayVoice(voice, tone, sizeof tone);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    };
+
+    // Each device opened on the link is lost in turn, and each is sought
+    // again, the first at once, the next after a wait since the device found
+    // died at once: SDL numbers the new one as it did the one lost.
+    ASSERT_TRUE(frames(400, [] { return SDL_AtomicGet(&removals) >= 3; }))
+        << "lost " << SDL_AtomicGet(&removals) << " times";
+    // Each device here lives a third of a second; tried again at once every
+    // time, the third would be lost well within the first second's wait.
+    EXPECT_GE(removedAt[2] - removedAt[0], 1200u) << "a device dying at once is not tried again at once";
+
+    // Where the default device is now there is none yet: the tries find nothing.
+    pointLink(link, played);
+    frames(20, [] { return false; });
+    ASSERT_EQ(mkdir(later.c_str(), 0700), 0);
+    // Once it is there, a later try finds it, and the game is heard again.
+    EXPECT_TRUE(frames(400, [&] { return fileHolds(played, 0xC0); }))
+        << "the sound never came back on the default device";
+
+    SDL_DelEventWatch(countRemovals, nullptr);
+    sdlCloseVoice(voice);
+    EXPECT_TRUE(sdlAudioStop()) << "the device was there again, so SDL may be shut down";
+    SDL_Quit();
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_AUDIODRIVER");
+    std::remove(played.c_str());
+    std::remove(link.c_str());
+    rmdir(later.c_str());
+    rmdir(folder.c_str());
 }
 
 int partsDone[12];
