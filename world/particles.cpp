@@ -55,11 +55,13 @@ static bool blockHasLive(int first)
     return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0;
 }
 
-// Runs on every drawn frame over the whole ring, live or not, so the loop
-// has no branch on the data: a free record is moved by nothing and keeps its
-// life, and a pixel that must not show goes to a scratch word instead of the
-// buffer. A coordinate is in the field exactly when it is not negative and
-// its pixel is below the limit, which as unsigned is one compare.
+// Runs on every drawn frame. Blocks with no live record are passed over;
+// inside a block that has one, every record, live or not, takes the same
+// steps, so that part has no branch on the data: a free record is moved by
+// nothing and keeps its life, and a pixel that must not show goes to a
+// scratch word instead of the buffer. A coordinate is in the field exactly
+// when it is not negative and its pixel is below the limit, which as
+// unsigned is one compare.
 void updateParticles()
 {
     static uint32_t offField;
