@@ -217,7 +217,9 @@ static bool fillLevel()
         return level == FINAL_LEVEL ? setupFinalLevel() : setupCooperative();
     if (gameMode == 0)
         return playerCount == 1 ? setupDeathmatchAlone() : setupDeathmatchTeams();
-    return true;  // a damaged settings file: the table stays as it is
+    // No other mode can be set (the settings reader keeps only 0 or 1, and
+    // so does the menu): should one appear, the table stays as it is.
+    return true;
 }
 
 void setupLevel()

@@ -107,7 +107,9 @@ void controlSchemeText(int scheme, char *out, int size)
         joystickText(scheme - CONTROL_JOYSTICK1, out, size);
         break;
     default:
-        // Only a damaged settings file can hold a scheme outside the table.
+        // The settings reader replaces a scheme outside the table with the
+        // default and the menu cycles within it, so none reaches here; one
+        // stored by other code reads UNKNOWN instead of past the labels.
         std::snprintf(out, size, "%s",
                       scheme >= 0 && scheme < CONTROL_SCHEME_COUNT ? controlLabels[scheme] : "UNKNOWN");
         break;
