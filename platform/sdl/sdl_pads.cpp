@@ -19,11 +19,13 @@ struct Pad {
     SDL_JoystickID instance;
     SDL_Joystick *joystick;
     SDL_GameController *controller;  // null: no mapping, read as a raw joystick
+    unsigned order;                  // when it was opened: the one waiting longest moves down first
 };
 
 Pad pads[SDL_PAD_SLOTS];
 int startCount;
 bool started;
+unsigned opened;
 
 int slotOf(SDL_JoystickID instance)
 {
@@ -56,6 +58,7 @@ int openPad(int deviceIndex)
         return -1;
     pad.used = true;
     pad.instance = SDL_JoystickInstanceID(pad.joystick);
+    pad.order = opened++;
     pads[id] = pad;
     return id;
 }
@@ -251,27 +254,41 @@ void sdlPadsUpdate()
         SDL_JoystickUpdate();
 }
 
-bool sdlPadsDeviceEvent(const SDL_Event *event, int *id, bool *added)
+int sdlPadsDeviceEvent(const SDL_Event *event, SdlPadChange changes[SDL_PAD_CHANGES_MAX])
 {
     if (event->type == SDL_JOYDEVICEADDED) {
         // The pads there at start-up announce themselves too; they have their ids.
         int slot = openPad(event->jdevice.which);
         if (slot < 0)
-            return false;
-        *id = slot;
-        *added = true;
-        return true;
+            return 0;
+        changes[0] = {slot, true};
+        return 1;
     }
-    if (event->type == SDL_JOYDEVICEREMOVED) {
-        int slot = slotOf(event->jdevice.which);
-        if (slot < 0)
-            return false;
-        closePad(slot);
-        *id = slot;
-        *added = false;
-        return true;
+    if (event->type != SDL_JOYDEVICEREMOVED)
+        return 0;
+    int slot = slotOf(event->jdevice.which);
+    if (slot < 0)
+        return 0;
+    closePad(slot);
+    changes[0] = {slot, false};
+    if (slot >= SDL_PAD_READ_IDS)
+        return 1;
+    // A pad plugged in while the ids the game reads were all taken would
+    // otherwise go unread until it was plugged in again; it takes the id now
+    // free, as it would if it were plugged in now. With several waiting, the
+    // first plugged in goes; the pads that stay where they were keep their ids.
+    int waiting = -1;
+    for (int id = SDL_PAD_READ_IDS; id < SDL_PAD_SLOTS; id++) {
+        if (pads[id].used && (waiting < 0 || pads[id].order < pads[waiting].order))
+            waiting = id;
     }
-    return false;
+    if (waiting < 0)
+        return 1;
+    pads[slot] = pads[waiting];
+    pads[waiting] = Pad{};
+    changes[1] = {waiting, false};
+    changes[2] = {slot, true};
+    return 3;
 }
 
 int sdlPadsStartCount()

@@ -1,5 +1,6 @@
 // Pads through SDL's game controller layer: the ids the game reads them by
-// (the first free one, in the order they were plugged in), hot-plugging, and
+// (the first free one, in the order they were plugged in; a pad waiting past
+// the four the game reads moves into one a pad leaves), hot-plugging, and
 // one reading in the game's joystick terms. The SDL backend calls these; so do
 // the pad tests, with SDL's virtual joysticks.
 #pragma once
@@ -10,6 +11,7 @@
 
 // Ids a pad can take; the game reads the first four.
 const int SDL_PAD_SLOTS = 16;
+const int SDL_PAD_READ_IDS = 4;
 // A trigger pressed further than this counts as a button.
 const int SDL_PAD_TRIGGER_PRESSED = 16384;
 
@@ -23,10 +25,20 @@ void sdlPadsStop();
 // Reads the devices and looks for pads plugged in or pulled out; SDL then
 // queues their device events.
 void sdlPadsUpdate();
-// A device event of SDL's queue: gives the id and true for a pad plugged in,
-// the id and false for one pulled out; false for anything else, for a device
-// that already has an id, or when every id is taken.
-bool sdlPadsDeviceEvent(const SDL_Event *event, int *id, bool *added);
+// An id a device event changed: a pad reads through it now (added), or no
+// pad answers there any more.
+struct SdlPadChange {
+    int id;
+    bool added;
+};
+// A pad pulled out from an id the game reads, while another waits past them,
+// changes three: that id goes, the waiting pad leaves its own, and it comes
+// back at the id left free.
+const int SDL_PAD_CHANGES_MAX = 3;
+// A device event of SDL's queue: the ids it changed, in their order, and how
+// many; none for anything else, for a device that already has an id, or when
+// every id is taken.
+int sdlPadsDeviceEvent(const SDL_Event *event, SdlPadChange changes[SDL_PAD_CHANGES_MAX]);
 
 // The ids in use after sdlPadsStart (the highest plus one).
 int sdlPadsStartCount();

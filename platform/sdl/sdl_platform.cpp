@@ -296,10 +296,10 @@ void translate(const SDL_Event *event)
         break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED: {
-        int id;
-        bool added;
-        if (sdlPadsDeviceEvent(event, &id, &added))
-            post(added ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED, id);
+        SdlPadChange changes[SDL_PAD_CHANGES_MAX];
+        const int count = sdlPadsDeviceEvent(event, changes);
+        for (int k = 0; k < count; k++)
+            post(changes[k].added ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED, changes[k].id);
         break;
     }
     case SDL_AUDIODEVICEREMOVED:

@@ -1,7 +1,8 @@
 // The game with the SDL backend's pads: a virtual pad plugged in while the
 // menu shows steers player 3's ship with its d-pad and stick, and pulled out
-// mid-game leaves the ship drifting. The scripted backend stands in for the
-// window; SDL's device events reach the game's queue as the SDL backend sends them.
+// mid-game leaves the ship drifting; a fifth pad becomes the joystick of one
+// pulled out. The scripted backend stands in for the window; SDL's device
+// events reach the game's queue as the SDL backend sends them.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -28,10 +29,11 @@ void drainPads()
     sdlPadsUpdate();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        int id;
-        bool added;
-        if (sdlPadsDeviceEvent(&event, &id, &added)) {
-            PlatformMessage message = {added ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED, id, 0, 0, 0};
+        SdlPadChange changes[SDL_PAD_CHANGES_MAX];
+        const int count = sdlPadsDeviceEvent(&event, changes);
+        for (int k = 0; k < count; k++) {
+            PlatformMessage message = {changes[k].added ? PMSG_JOYSTICK_ADDED : PMSG_JOYSTICK_REMOVED, changes[k].id, 0,
+                                       0, 0};
             headlessPlatform.postMessage(&message);
         }
     }
@@ -54,9 +56,10 @@ void failOnExit(int code)
     FAIL() << "the game ended with " << code;
 }
 
-TEST_F(Pads, APadPluggedInAtTheMenuSteersPlayerThreeAndPulledOutLeavesTheShipDrifting)
+// The game's menu on the scripted backend with the SDL pads, the controls
+// page built for `players` players whose schemes the caller has set.
+void startPadGame(int players)
 {
-    ASSERT_TRUE(sdlPadsStart());
     padGame = headlessPlatform;
     padGame.pollMessage = padPoll;
     padGame.waitForMessage = padWait;
@@ -66,14 +69,26 @@ TEST_F(Pads, APadPluggedInAtTheMenuSteersPlayerThreeAndPulledOutLeavesTheShipDri
     platform = &padGame;
     headlessReset();
     headlessSetExitHook(failOnExit);
-    setDefaultSettings();
-    fillControlKeys();
     joysticksFound(platform->joystickDeviceCount());
-    playerCount = 3;
-    controls[2] = CONTROL_JOYSTICK1;
+    playerCount = players;
     appMode = MODE_MENU;
     buildMainMenu();
     buildControlsMenu();
+}
+
+// Settings of their own, with the keys the game starts with.
+void freshSettings()
+{
+    setDefaultSettings();
+    fillControlKeys();
+}
+
+TEST_F(Pads, APadPluggedInAtTheMenuSteersPlayerThreeAndPulledOutLeavesTheShipDrifting)
+{
+    ASSERT_TRUE(sdlPadsStart());
+    freshSettings();
+    controls[2] = CONTROL_JOYSTICK1;
+    startPadGame(3);
     EXPECT_STREQ(menuItems[3].text, "PLAYER 3: JOYSTICK 1 (NOT CONNECTED)");
 
     // Plugged in while the menu shows: the page says so at once.
@@ -134,6 +149,33 @@ TEST_F(Pads, APadPluggedInAtTheMenuSteersPlayerThreeAndPulledOutLeavesTheShipDri
     paused = false;
     pollPlayerInput();
     EXPECT_EQ(playerControls[2].command, DIR_NONE) << "a new pad starts centred";
+}
+
+// Five pads plugged in: the fifth waits while the game reads the other four,
+// and when the second is pulled out it is JOYSTICK 2 at once, in the menu
+// and to the player on it.
+TEST_F(Pads, APadWaitingPastTheFourJoysticksTakesTheNumberOfOnePulledOut)
+{
+    ASSERT_TRUE(sdlPadsStart());
+    freshSettings();
+    controls[0] = CONTROL_JOYSTICK2;
+    startPadGame(1);
+    SDL_JoystickID pad[5];
+    const char *const names[5] = {"Pad A", "Pad B", "Pad C", "Pad D", "Pad E"};
+    for (int n = 0; n < 5; n++)
+        pad[n] = attachController(names[n]);
+    pollPlayerInput();
+    EXPECT_STREQ(menuItems[1].text, "PLAYER 1: JOYSTICK 2 (PAD B)");
+
+    detach(pad[1]);
+    pollPlayerInput();
+    EXPECT_TRUE(joystickConnected[1]);
+    EXPECT_STREQ(menuItems[1].text, "PLAYER 1: JOYSTICK 2 (PAD E)");
+    SDL_JoystickSetVirtualButton(SDL_JoystickFromInstanceID(pad[4]), SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
+    sdlPadsUpdate();
+    EXPECT_EQ(readJoystick(1), DIR_RIGHT) << "the fifth pad steers as JOYSTICK 2";
+    for (int n : {0, 2, 3})
+        EXPECT_TRUE(joystickConnected[n]) << "joystick " << n + 1;
 }
 
 }  // namespace

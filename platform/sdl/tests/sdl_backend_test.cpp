@@ -1,6 +1,7 @@
 // The SDL backend as the game's start-up meets it, on SDL's dummy display: a
 // pad already there is announced once the first pictures are shown, not
-// before; a sound played as the device is sought is heard, and heard again
+// before, and the pads plugged in and pulled out after it as the game's
+// messages; a sound played as the device is sought is heard, and heard again
 // once a device lost comes back; and the work alongside runs every part
 // once, on threads or not.
 #include <gtest/gtest.h>
@@ -58,6 +59,26 @@ TEST_F(Pads, APadThereAtTheStartIsAnnouncedAfterTheFirstPictures)
     char name[64];
     EXPECT_EQ(sdlPlatform.joystickStatus(0, name, sizeof name), JOYSTICK_PRESENT);
     EXPECT_STREQ(name, "Pad At The Start");
+
+    // Four more, the last waiting past the game's four ids: pulling the first
+    // out moves it into id 0, told as the game must hear it (id 0 gone, id 4
+    // gone, id 0 back), with nothing else in between.
+    auto plugged = [] {
+        std::vector<int> heard;
+        for (const PlatformMessage &message : drain()) {
+            if (message.type == PMSG_JOYSTICK_ADDED || message.type == PMSG_JOYSTICK_REMOVED)
+                heard.push_back(message.type == PMSG_JOYSTICK_ADDED ? message.code : -1 - message.code);
+        }
+        return heard;
+    };
+    SDL_JoystickID first = SDL_JoystickGetDeviceInstanceID(0);
+    for (const char *more : {"Second", "Third", "Fourth", "Fifth"})
+        attachController(more);
+    EXPECT_EQ(plugged(), std::vector<int>({1, 2, 3, 4})) << "added as the id";
+    detach(first);
+    EXPECT_EQ(plugged(), std::vector<int>({-1, -5, 0})) << "removed as -1 - the id";
+    EXPECT_EQ(sdlPlatform.joystickStatus(0, name, sizeof name), JOYSTICK_PRESENT);
+    EXPECT_STREQ(name, "Fifth");
     sdlPlatform.destroyWindow();
     unsetenv("SDL_VIDEODRIVER");
 }

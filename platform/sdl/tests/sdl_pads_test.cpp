@@ -257,4 +257,50 @@ TEST_F(Pads, PadsTakeTheFirstFreeIdAndLeaveItWhenPulledOut)
     EXPECT_EQ(code, JOYSTICK_ABSENT);
 }
 
+// Past the four ids the game reads a pad waits; when a pad leaves one of
+// those, the pad that has waited longest takes it, and no other pad moves.
+TEST_F(Pads, APadWaitingPastTheIdsTheGameReadsTakesTheOneAPadLeaves)
+{
+    ASSERT_TRUE(sdlPadsStart());
+    SDL_JoystickID pad[8];
+    const char *const names[8] = {"", "Pad 1", "Pad 2", "Pad 3", "Pad 4", "Pad 5", "Pad 6", "Pad 7"};
+    for (int n = 1; n <= 6; n++)
+        pad[n] = attachController(names[n]);
+    EXPECT_EQ(plugs(), std::vector<Plug>({{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}}));
+
+    // The fifth leaves id 4 for the first's; the game's four are taken again.
+    detach(pad[1]);
+    EXPECT_EQ(plugs(), std::vector<Plug>({{0, false}, {4, false}, {0, true}}));
+    SDL_JoystickSetVirtualAxis(SDL_JoystickFromInstanceID(pad[5]), SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    EXPECT_EQ(read(0).x, 0u) << "id 0 reads the fifth pad";
+    PlatformJoystick reading;
+    EXPECT_FALSE(sdlPadsRead(4, &reading));
+    int code;
+    const char *const afterFirst[6] = {"Pad 5", "Pad 2", "Pad 3", "Pad 4", "", "Pad 6"};
+    for (int id = 0; id < 6; id++)
+        EXPECT_EQ(status(id, &code), afterFirst[id]) << "id " << id;
+
+    // A pad plugged in now takes the first free id, past the game's four; the
+    // sixth has waited longer, so it is the one that moves when the second goes.
+    pad[7] = attachController(names[7]);
+    EXPECT_EQ(plugs(), std::vector<Plug>({{4, true}}));
+    detach(pad[2]);
+    EXPECT_EQ(plugs(), std::vector<Plug>({{1, false}, {5, false}, {1, true}}));
+    EXPECT_EQ(status(1, &code), "Pad 6");
+    EXPECT_EQ(status(4, &code), "Pad 7");
+
+    // A waiting pad pulled out, or one pulled out with none waiting, moves nothing.
+    detach(pad[7]);
+    EXPECT_EQ(plugs(), std::vector<Plug>({{4, false}}));
+    detach(pad[3]);
+    EXPECT_EQ(plugs(), std::vector<Plug>({{2, false}}));
+
+    // Plugged in again, a pad takes the first free id as ever.
+    attachController(names[1]);
+    EXPECT_EQ(plugs(), std::vector<Plug>({{2, true}}));
+    const char *const atEnd[4] = {"Pad 5", "Pad 6", "Pad 1", "Pad 4"};
+    for (int id = 0; id < 4; id++)
+        EXPECT_EQ(status(id, &code), atEnd[id]) << "id " << id;
+}
+
 }  // namespace

@@ -111,9 +111,10 @@ protected:
         std::vector<Plug> seen;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            Plug plug;
-            if (sdlPadsDeviceEvent(&event, &plug.id, &plug.added))
-                seen.push_back(plug);
+            SdlPadChange changes[SDL_PAD_CHANGES_MAX];
+            const int count = sdlPadsDeviceEvent(&event, changes);
+            for (int k = 0; k < count; k++)
+                seen.push_back({changes[k].id, changes[k].added});
         }
         return seen;
     }
