@@ -165,7 +165,9 @@ void addMappingsFromFile(const char *path)
         if (mappings > MAPPINGS_MAX_LINES) {
             std::fprintf(stderr, "orbels: %s holds more than %d mappings; none read from it\n", path,
                          MAPPINGS_MAX_LINES);
-        } else {
+        } else if (mappings > 0) {
+            // Without a mapping there is nothing to read; SDL refuses a memory
+            // of no bytes, and an empty file would be reported as broken.
             SDL_RWops *bytes = SDL_RWFromConstMem(text, (int)length);
             if (!bytes || SDL_GameControllerAddMappingsFromRW(bytes, 1) < 0)
                 std::fprintf(stderr, "orbels: %s: %s\n", path, SDL_GetError());

@@ -227,6 +227,63 @@ TEST_F(Pads, ThePadsStartWhateverStandsInAMappingsFilesPlace)
     }
 }
 
+// What the pads' start writes to the standard error, kept in a file meanwhile.
+std::string startSaying()
+{
+    std::fflush(stderr);
+    FILE *kept = std::tmpfile();
+    if (!kept)
+        return "(no temporary file)";
+    const int saved = dup(2);
+    dup2(fileno(kept), 2);
+    EXPECT_TRUE(sdlPadsStart());
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string said;
+    std::rewind(kept);
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, kept)) > 0)
+        said.append(buffer, n);
+    std::fclose(kept);
+    return said;
+}
+
+// A file with nothing to map is no problem to report; one that cannot be read is.
+TEST_F(Pads, AMappingsFileIsComplainedOfOnlyWhenItCannotBeRead)
+{
+    ASSERT_EQ(mkdir((folder + "/orbels").c_str(), 0700), 0);
+    char path[4096];
+    ASSERT_TRUE(sdlPadsMappingsPath(path, sizeof path));
+    struct Case {
+        const char *what;
+        const char *text;  // null: a folder stands there
+        bool complained;
+    };
+    const Case cases[] = {
+        {"an empty file", "", false},
+        {"comments and blank lines", "# none yet\n\n\r\n", false},
+        {"a folder", nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string command = std::string("rm -rf '") + path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        if (c.text) {
+            FILE *file = fopen(path, "w");
+            ASSERT_NE(file, nullptr);
+            fputs(c.text, file);
+            fclose(file);
+        } else {
+            ASSERT_EQ(mkdir(path, 0700), 0);
+        }
+        const std::string said = startSaying();
+        EXPECT_EQ(!said.empty(), c.complained) << said;
+        sdlPadsStop();
+    }
+}
+
 TEST_F(Pads, PadsTakeTheFirstFreeIdAndLeaveItWhenPulledOut)
 {
     SDL_JoystickID first = attachController("First");
