@@ -258,39 +258,45 @@ void sdlPadsUpdate()
 
 int sdlPadsDeviceEvent(const SDL_Event *event, SdlPadChange changes[SDL_PAD_CHANGES_MAX])
 {
-    if (event->type == SDL_JOYDEVICEADDED) {
-        // The pads there at start-up announce themselves too; they have their ids.
-        int slot = openPad(event->jdevice.which);
-        if (slot < 0)
-            return 0;
-        changes[0] = {slot, true};
-        return 1;
+    if (event->type != SDL_JOYDEVICEADDED && event->type != SDL_JOYDEVICEREMOVED)
+        return 0;
+    int count = 0;
+    const int slot = event->type == SDL_JOYDEVICEREMOVED ? slotOf(event->jdevice.which) : -1;
+    if (slot >= 0) {
+        closePad(slot);
+        changes[count++] = {slot, false};
     }
-    if (event->type != SDL_JOYDEVICEREMOVED)
-        return 0;
-    int slot = slotOf(event->jdevice.which);
-    if (slot < 0)
-        return 0;
-    closePad(slot);
-    changes[0] = {slot, false};
-    if (slot >= SDL_PAD_READ_IDS)
-        return 1;
     // A pad plugged in while the ids the game reads were all taken would
     // otherwise go unread until it was plugged in again; it takes the id now
     // free, as it would if it were plugged in now. With several waiting, the
     // first plugged in goes; the pads that stay where they were keep their ids.
     int waiting = -1;
-    for (int id = SDL_PAD_READ_IDS; id < SDL_PAD_SLOTS; id++) {
-        if (pads[id].used && (waiting < 0 || pads[id].order < pads[waiting].order))
-            waiting = id;
+    if (slot >= 0 && slot < SDL_PAD_READ_IDS) {
+        for (int id = SDL_PAD_READ_IDS; id < SDL_PAD_SLOTS; id++) {
+            if (pads[id].used && (waiting < 0 || pads[id].order < pads[waiting].order))
+                waiting = id;
+        }
     }
-    if (waiting < 0)
-        return 1;
-    pads[slot] = pads[waiting];
-    pads[waiting] = Pad{};
-    changes[1] = {waiting, false};
-    changes[2] = {slot, true};
-    return 3;
+    if (waiting >= 0) {
+        pads[slot] = pads[waiting];
+        pads[waiting] = Pad{};
+        changes[count++] = {waiting, false};
+        changes[count++] = {slot, true};
+    }
+    // Every device SDL lists without an id gets one, not only the one the
+    // event names: a pad pulled out while another's arrival is queued makes
+    // SDL renumber the queued arrivals by its own list of open joysticks, and
+    // with two pulled out at once the arrival can be dropped or name another
+    // device, which would leave the new pad unread until it was plugged in
+    // again. The pads there at start-up announce themselves too; they have
+    // their ids.
+    const int devices = SDL_NumJoysticks();
+    for (int index = 0; index < devices && count < SDL_PAD_CHANGES_MAX; index++) {
+        const int id = openPad(index);
+        if (id >= 0)
+            changes[count++] = {id, true};
+    }
+    return count;
 }
 
 int sdlPadsStartCount()

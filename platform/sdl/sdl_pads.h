@@ -33,11 +33,11 @@ struct SdlPadChange {
 };
 // A pad pulled out from an id the game reads, while another waits past them,
 // changes three: that id goes, the waiting pad leaves its own, and it comes
-// back at the id left free.
-const int SDL_PAD_CHANGES_MAX = 3;
+// back at the id left free; then any pad SDL has that has no id takes one.
+const int SDL_PAD_CHANGES_MAX = 3 + SDL_PAD_SLOTS;
 // A device event of SDL's queue: the ids it changed, in their order, and how
-// many; none for anything else, for a device that already has an id, or when
-// every id is taken.
+// many; none for anything else, or when no pad came or went (a device that
+// already has an id, every id taken).
 int sdlPadsDeviceEvent(const SDL_Event *event, SdlPadChange changes[SDL_PAD_CHANGES_MAX]);
 
 // The ids in use after sdlPadsStart (the highest plus one).

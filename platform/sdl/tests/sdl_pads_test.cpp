@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -312,6 +313,67 @@ TEST_F(Pads, PadsTakeTheFirstFreeIdAndLeaveItWhenPulledOut)
     EXPECT_EQ(plugs(), std::vector<Plug>({{1, false}, {0, false}}));
     EXPECT_EQ(status(3, &code), "");
     EXPECT_EQ(code, JOYSTICK_ABSENT);
+}
+
+// Pads plugged in and pulled out between two reads of the devices: when the
+// game has heard of every change, each pad still there has an id of its own,
+// and the ids it heard of are those pads. SDL renumbers the arrivals it has
+// queued when a pad goes, and may drop one for a pad that is there.
+TEST_F(Pads, EveryPadThereHasAnIdWhateverCameAndWentBetweenTwoReads)
+{
+    struct Case {
+        const char *what;
+        int before;        // pads there, with their ids, before
+        const char *then;  // '+' one plugged in; a digit: the pad at that place in SDL's list pulled out
+    };
+    const Case cases[] = {
+        {"one plugged in", 0, "+"},
+        {"one plugged in as two are pulled out", 2, "+10"},
+        {"one pulled out, one plugged in, one pulled out", 2, "1+0"},
+        {"the same with four there", 4, "2+0"},
+        {"two plugged in as three of five are pulled out, one waiting", 5, "+4+120"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int named = 0;
+        auto plugIn = [&] {
+            const std::string name = "Pad " + std::to_string(++named);
+            attachController(name.c_str());
+        };
+        for (int n = 0; n < c.before; n++)
+            plugIn();
+        ASSERT_TRUE(sdlPadsStart());
+        EXPECT_TRUE(plugs().empty());
+        std::vector<bool> heard(SDL_PAD_SLOTS, false);
+        for (int id = 0; id < c.before; id++)
+            heard[id] = true;
+        for (const char *step = c.then; *step; step++) {
+            if (*step == '+')
+                plugIn();
+            else
+                ASSERT_EQ(SDL_JoystickDetachVirtual(*step - '0'), 0) << SDL_GetError();
+        }
+        for (const Plug &plug : plugs()) {
+            EXPECT_NE(heard[plug.id], plug.added) << plug;
+            heard[plug.id] = plug.added;
+        }
+        std::vector<std::string> there, withIds;
+        for (int index = 0; index < SDL_NumJoysticks(); index++)
+            there.push_back(SDL_JoystickNameForIndex(index));
+        for (int id = 0; id < SDL_PAD_SLOTS; id++) {
+            int code;
+            const std::string name = status(id, &code);
+            EXPECT_EQ(code == JOYSTICK_PRESENT, heard[id]) << "id " << id;
+            if (code == JOYSTICK_PRESENT)
+                withIds.push_back(name);
+        }
+        std::sort(there.begin(), there.end());
+        std::sort(withIds.begin(), withIds.end());
+        EXPECT_EQ(withIds, there);
+        sdlPadsStop();
+        while (SDL_NumJoysticks() > 0)
+            SDL_JoystickDetachVirtual(0);
+    }
 }
 
 // Past the four ids the game reads a pad waits; when a pad leaves one of
