@@ -1,6 +1,6 @@
 // The clock and the report every benchmark that sets its figure beside the
 // play-field memcpy uses: its own time (set-up left out) over the copy's.
-// Included by the scene, present and world benchmarks.
+// Included by the frame, scene, present and world benchmarks.
 #pragma once
 
 #include <benchmark/benchmark.h>

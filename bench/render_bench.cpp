@@ -1,10 +1,13 @@
 // Cost of one composed frame on a crowded field against the anchor of a plain
-// copy of the play field, and of making the sprites and backgrounds at start-up.
+// copy of the play field (x_memcpy, and the copy on its own), of its parts,
+// and of making the sprites and backgrounds at start-up.
 // Built into orbels_bench, which make bench runs.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "bench/against_memcpy.h"
+#include "tools/lib/field_copy.h"
 #include "platform/headless/headless.h"
 #include "render/backgrounds.h"
 #include "render/frame.h"
@@ -82,23 +85,32 @@ void buildHeavyScene(int backgroundChoice, bool presentToHeadless)
     }
 }
 
-void BM_RenderFrameWaves(benchmark::State &state)
+// Frames drawn one after the other, each beside the play-field memcpy timed
+// in the same run, as the scene benchmarks report theirs.
+void timeFrames(benchmark::State &state)
 {
-    buildHeavyScene(2, false);
+    const double anchor = fieldCopySeconds();
+    FrameClock clock;
+    clock.start();
     for (auto _ : state) {
         renderFrame();
         benchmark::ClobberMemory();
     }
+    clock.stop();
+    reportAgainstMemcpy(state, anchor, clock.seconds, (long)state.iterations());
+}
+
+void BM_RenderFrameWaves(benchmark::State &state)
+{
+    buildHeavyScene(2, false);
+    timeFrames(state);
 }
 BENCHMARK(BM_RenderFrameWaves);
 
 void BM_RenderFramePlain(benchmark::State &state)
 {
     buildHeavyScene(0, false);
-    for (auto _ : state) {
-        renderFrame();
-        benchmark::ClobberMemory();
-    }
+    timeFrames(state);
 }
 BENCHMARK(BM_RenderFramePlain);
 
@@ -106,10 +118,7 @@ BENCHMARK(BM_RenderFramePlain);
 void BM_RenderFrameWavesHeadlessPresent(benchmark::State &state)
 {
     buildHeavyScene(2, true);
-    for (auto _ : state) {
-        renderFrame();
-        benchmark::ClobberMemory();
-    }
+    timeFrames(state);
 }
 BENCHMARK(BM_RenderFrameWavesHeadlessPresent);
 
@@ -118,10 +127,7 @@ void BM_RenderFrameWavesNoLabels(benchmark::State &state)
 {
     buildHeavyScene(2, false);
     helpMode = 0;
-    for (auto _ : state) {
-        renderFrame();
-        benchmark::ClobberMemory();
-    }
+    timeFrames(state);
 }
 BENCHMARK(BM_RenderFrameWavesNoLabels);
 

@@ -1,4 +1,4 @@
-// The memcpy anchor that orbels-sim --bench and the present, scene and world
+// The memcpy anchor that orbels-sim --bench and the frame, present, scene and world
 // benchmarks set their figures beside: batches of play-field copies, the median of them.
 #include "tools/lib/field_copy.h"
 
