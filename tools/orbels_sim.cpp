@@ -76,6 +76,9 @@ int passCount;
 bool closePosted;
 int passAtClose;
 timespec startedAt;
+// The ends of the first and of the latest pass: the time of a pass is taken
+// between them, so the start-up (sprites, backgrounds, sounds) is left out.
+timespec firstPassEnded, lastPassEnded;
 
 const char USAGE[] = "Usage: orbels-sim [OPTION]...\n"
                      "Runs Orbels without a display or sound device, on a virtual clock that only\n"
@@ -249,9 +252,19 @@ void postClose()
     headlessPlatform.postMessage(&close);
 }
 
+double secondsBetween(const timespec &from, const timespec &to)
+{
+    return (double)(to.tv_sec - from.tv_sec) + (to.tv_nsec - from.tv_nsec) / 1e9;
+}
+
 void onFrame()
 {
     passCount++;
+    if (bench) {
+        clock_gettime(CLOCK_MONOTONIC, &lastPassEnded);
+        if (passCount == 1)
+            firstPassEnded = lastPassEnded;
+    }
     if (hashFile && std::fprintf(hashFile, "%d %016llx\n", passCount, screenHash()) < 0 && hashError == 0)
         hashError = errno;
     for (int i = 0; i < captureCount; i++) {
@@ -349,16 +362,18 @@ void onExit(int code)
     if (bench) {
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
-        double seconds = (double)(now.tv_sec - startedAt.tv_sec) + (now.tv_nsec - startedAt.tv_nsec) / 1e9;
+        double seconds = secondsBetween(startedAt, now);
         double rate = seconds > 0 ? passCount / seconds : 0;
         std::printf("orbels-sim: %d frames in %.3f s of real time, %.1f frames per second "
                     "(%u ms of virtual time, exit code %d)\n",
                     passCount, seconds, rate, (unsigned)runClock(), code);
-        // The pass beside the anchor, a copy of the play field, timed now in this process.
+        // The pass beside the anchor, a copy of the play field, timed now in
+        // this process; a run of one pass has no pass without the start-up.
         const double anchor = fieldCopySeconds();
-        if (passCount > 0 && anchor > 0)
-            std::printf("orbels-sim: %.1f us a pass, a memcpy of the play field %.1f us: %.2fx\n",
-                        seconds / passCount * 1e6, anchor * 1e6, seconds / passCount / anchor);
+        const double perPass = passCount > 1 ? secondsBetween(firstPassEnded, lastPassEnded) / (passCount - 1) : 0;
+        if (perPass > 0 && anchor > 0)
+            std::printf("orbels-sim: %.1f us a pass, a memcpy of the play field %.1f us: %.2fx\n", perPass * 1e6,
+                        anchor * 1e6, perPass / anchor);
     }
     // The --bench figures are an output asked for like the files.
     if (!standardOutputWritten())

@@ -228,6 +228,32 @@ TEST_F(sim, BenchReportsTheFrameRate)
     EXPECT_NE(run.output.find("frames per second"), std::string::npos) << run.output;
 }
 
+// Two passes are a sliver of a run that also makes the sprites, backgrounds
+// and sounds: the time of a pass leaves that start-up out, and a run of one
+// pass has no pass to time without it.
+TEST_F(sim, BenchTimesAPassWithoutTheStartUp)
+{
+    SimRun two = runSim("--frames 2 --bench", "run");
+    ASSERT_EQ(two.exitCode, 0) << two.output;
+    int passes = 0;
+    double seconds = 0, passMicroseconds = 0;
+    const char *report = std::strstr(two.output.c_str(), "orbels-sim: ");
+    ASSERT_NE(report, nullptr) << two.output;
+    ASSERT_EQ(std::sscanf(report, "orbels-sim: %d frames in %lf s", &passes, &seconds), 2) << two.output;
+    const char *perPass = std::strstr(two.output.c_str(), " us a pass");
+    ASSERT_NE(perPass, nullptr) << two.output;
+    while (perPass > two.output.c_str() && perPass[-1] != ' ')
+        perPass--;
+    ASSERT_EQ(std::sscanf(perPass, "%lf", &passMicroseconds), 1) << two.output;
+    EXPECT_EQ(passes, 2);
+    EXPECT_LT(passMicroseconds * 1e-6 * passes, seconds / 2) << two.output;
+
+    SimRun one = runSim("--frames 1 --bench", "run");
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    EXPECT_NE(one.output.find("frames per second"), std::string::npos) << one.output;
+    EXPECT_EQ(one.output.find("us a pass"), std::string::npos) << one.output;
+}
+
 // A run stopped before it starts (a script, a folder or a recording that
 // fails) writes no hashes, and leaves those of an earlier run as they were.
 TEST_F(sim, ARunThatCannotStartKeepsTheEarlierHashes)
