@@ -8,17 +8,26 @@
 
 uint32_t frameDeadline = 0;
 
-// The deadline arithmetic is unsigned 32-bit throughout, so it survives the
-// timer wrapping round; a late frame moves the deadline to now instead of
-// being made up by frames run back to back.
+// The clock is 32-bit milliseconds and wraps round (after 49 days of the
+// desktop game's running), so the deadline and the clock are compared by the
+// distance between them, never by which is the larger. Once moved on by the
+// step, a deadline lies ahead of the clock by the step at most, or a little
+// more where a caller set it ahead itself (by less than the longest step, the
+// banner's second); one further ahead is in truth behind the clock, or was
+// left from before a long wait (a pause, the tray), and the frame is late.
+// A late frame moves the deadline to now instead of being made up by frames
+// run back to back.
+static const uint32_t LONGEST_STEP_MS = 1000;
+
 void paceFrame(unsigned int us)
 {
-    frameDeadline += us / 1000;
-    if (platform->timeMs() > frameDeadline)
+    const uint32_t step = us / 1000;
+    frameDeadline += step;
+    if (frameDeadline - platform->timeMs() > step + LONGEST_STEP_MS)
         frameDeadline = platform->timeMs();
     // One sleep to the deadline itself: a relative sleep would overrun and
     // need more wake-ups to land on time.
-    if (platform->timeMs() < frameDeadline)
+    if ((int32_t)(frameDeadline - platform->timeMs()) > 0)
         platform->sleepUntil(frameDeadline);
 }
 

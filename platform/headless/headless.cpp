@@ -310,10 +310,13 @@ void sleepMs(uint32_t ms)
 // in shorter steps would have brought it.
 void sleepUntil(uint32_t ms)
 {
-    if (ms <= virtualTime)
+    // The distance in signed terms, as on the desktop: a deadline just past
+    // the timer's wrap is ahead of a clock just short of it.
+    const int32_t ahead = (int32_t)(ms - virtualTime);
+    if (ahead <= 0)
         return;
     sleepCount++;
-    advanceClock(ms - virtualTime);
+    advanceClock((uint32_t)ahead);
 }
 
 int64_t timeSeconds()

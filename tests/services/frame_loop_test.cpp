@@ -99,6 +99,46 @@ TEST_F(frameLoopPacing, MicrosecondsAreTruncatedToWholeMilliseconds)
     EXPECT_EQ(headlessTime(), 5040u);
 }
 
+// The 32-bit timer wraps round after 49 days of running: a deadline just
+// past the wrap is still ahead of a clock just short of it, a clock just past
+// it is late for a deadline short of it, and a wait that spans the wrap is as
+// late as any other. A deadline left from before a month's pause is late too,
+// though the clock has not wrapped since.
+TEST_F(frameLoopPacing, TheLostTimeRuleHoldsAcrossTheTimersWrap)
+{
+    const uint32_t NEAR_WRAP = 0xFFFFFF00u;
+    struct Case {
+        const char *what;
+        uint32_t deadline;  // before the call
+        uint32_t now;       // when the frame's work is done
+        uint32_t returned;  // the clock when paceFrame(40000) returns
+    };
+    const Case cases[] = {
+        {"on time up to the wrap", NEAR_WRAP + 0xD8, NEAR_WRAP + 0xE0, 0x00u},
+        {"on time, due past the wrap", NEAR_WRAP + 0xE8, NEAR_WRAP + 0xF8, 0x10u},
+        {"on time, the work past the wrap", NEAR_WRAP + 0xF0, 0x04u, 0x18u},
+        {"late across the wrap", NEAR_WRAP + 0xB0, 0x10u, 0x10u},
+        {"a ten-minute pause across the wrap", NEAR_WRAP, 600000u - 0x100u, 600000u - 0x100u},
+        {"a month's pause, no wrap", 5000u, 5000u + 30u * 86400000u, 5000u + 30u * 86400000u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        headlessReset();
+        // The clock only goes forwards: to the deadline first, then on to now.
+        platform->sleepMs(c.deadline);
+        frameDeadline = c.deadline;
+        platform->sleepMs(c.now - c.deadline);
+        ASSERT_EQ(headlessTime(), c.now);
+        paceFrame(40000);
+        EXPECT_EQ(headlessTime(), c.returned);
+        EXPECT_EQ(frameDeadline, c.returned);
+        // And the next frame is due 40 ms after that.
+        platform->sleepMs(5);
+        paceFrame(40000);
+        EXPECT_EQ(headlessTime(), c.returned + 40u);
+    }
+}
+
 // The wait is one sleep to the deadline instead of yielding in a loop.
 TEST_F(frameLoopPacing, WaitSleepsOnceToTheDeadline)
 {
