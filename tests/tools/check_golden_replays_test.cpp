@@ -26,8 +26,8 @@ TEST_F(CheckGoldenReplays, ARefusedReplayDepartsAndTheOtherBuildsAreStillChecked
     ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
     const std::string sim = ORBELS_SIM_PATH;
     const std::string build = sim.substr(0, sim.rfind('/'));
-    EXPECT_EQ(runShell("'" ORBELS_SOURCE_DIR "/scripts/check-golden-replays' '" + directory + "/refusing' '" +
-                       build + "' > '" + directory + "/output.txt' 2>&1"),
+    EXPECT_EQ(runShell("'" ORBELS_SOURCE_DIR "/scripts/check-golden-replays' '" + directory + "/refusing' '" + build +
+                       "' > '" + directory + "/output.txt' 2>&1"),
               1);
     const std::string output = read("output.txt");
     for (const char *game : GAMES) {

@@ -41,9 +41,9 @@ protected:
     {
         ScratchTest::SetUp();
         ASSERT_EQ(runShell("mkdir -p '" + directory + "/tree/scripts' '" + directory + "/tree/tests/replays' '" +
-                           directory + "/tmp' '" + directory + "/fake' && cp '" ORBELS_SOURCE_DIR
-                           "/scripts/update-replays' '" +
-                           directory + "/tree/scripts/'"),
+                           directory + "/tmp' '" + directory +
+                           "/fake' && cp '" ORBELS_SOURCE_DIR "/scripts/update-replays' '" + directory +
+                           "/tree/scripts/'"),
                   0);
         // The title screen, left alone: it draws every pass until the window closes.
         write("tree/tests/replays/tiny.script", "# no input\n");
@@ -61,8 +61,9 @@ protected:
     // What the run left in TMPDIR and beside the game's own files.
     std::string leftovers()
     {
-        runShell("cd '" + directory + "' && { ls -A tmp; ls -A tree/tests/replays | "
-                                      "grep -vxE 'tiny\\.(orr|script|args|dump\\.json|hash)'; } > left.txt 2>&1");
+        runShell("cd '" + directory +
+                 "' && { ls -A tmp; ls -A tree/tests/replays | "
+                 "grep -vxE 'tiny\\.(orr|script|args|dump\\.json|hash)'; } > left.txt 2>&1");
         return read("left.txt");
     }
 };
