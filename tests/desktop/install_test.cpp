@@ -185,6 +185,49 @@ TEST_F(Install, UninstallLeavesThePrefixAsItWas)
     EXPECT_NE(read("uninstall.log").find("nothing to uninstall"), std::string::npos) << read("uninstall.log");
 }
 
+// An install over an earlier one takes away the files of the earlier
+// manifest that it no longer writes (here one an older version installed,
+// faked into its manifest), so neither the disk nor the uninstall is left
+// with it; a file of the player's in our folders stays. The second install
+// may reach the prefix by another path than the first, through a symlink,
+// and must then remove nothing it writes itself.
+TEST_F(Install, ReinstallRemovesWhatTheEarlierInstallWroteAndThisOneDoesNot)
+{
+    struct PathCase {
+        const char *name;
+        const char *first, *second;  // under the scratch folder; "real" is the prefix folder
+    };
+    const PathCase cases[] = {
+        {"same path", "real", "real"},
+        {"through a symlink, then the folder itself", "link", "real"},
+        {"the folder itself, then through a symlink", "real", "link"},
+    };
+    for (const PathCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string top = directory + "/" + c.name + " & a|b";
+        std::string real = top + "/real", first = top + "/" + c.first, second = top + "/" + c.second;
+        ASSERT_EQ(runShell("mkdir -p '" + real + "' && ln -s real '" + top + "/link'"), 0);
+        ASSERT_EQ(install(first), 0) << read("install.log");
+        std::string retired = "/share/orbels/retired/old.dat", mine = "/share/orbels/sounds/mine.wav";
+        ASSERT_EQ(mkdir((real + "/share/orbels/retired").c_str(), 0755), 0);
+        writeFile(real + retired, "an older version's data\n");
+        writeFile(real + mine, "the player's own\n");
+        std::string manifest = real + "/share/orbels/install-manifest";
+        writeFile(manifest, readFile(manifest) + first + "/share/orbels/retired/\n" + first + retired + "\n");
+
+        ASSERT_EQ(install(second), 0) << read("install.log");
+        EXPECT_TRUE(isFile(real + "/bin/orbels", true)) << "removed a file the install has just written";
+        EXPECT_TRUE(isFile(real + "/share/orbels/sounds/start.wav"));
+        EXPECT_FALSE(isFile(real + retired)) << "left behind by the new install";
+        EXPECT_TRUE(isFile(real + mine));
+        EXPECT_EQ(readFile(manifest).find("old.dat"), std::string::npos) << readFile(manifest);
+
+        ASSERT_EQ(uninstall(second), 0) << read("uninstall.log");
+        EXPECT_EQ(listTree(real),
+                  real + "/share\n" + real + "/share/orbels\n" + real + "/share/orbels/sounds\n" + real + mine + "\n");
+    }
+}
+
 // With DESTDIR the tree goes under it, as a packager stages it, and nothing
 // into the prefix itself; the manifest names the final paths, and the
 // uninstall with the same DESTDIR takes the staged prefix away again.
