@@ -228,6 +228,44 @@ TEST_F(Install, ReinstallRemovesWhatTheEarlierInstallWroteAndThisOneDoesNot)
     }
 }
 
+// An install or an uninstall that fails half-way, the way a full disk or a
+// busy file makes it, reports the failure and leaves a manifest that names
+// everything still on disk: the uninstall run afterwards clears the prefix.
+// The failing tool is a wrapper ahead of the real one on PATH.
+TEST_F(Install, StepCutShortLeavesTheRestKnownToTheUninstall)
+{
+    struct FailCase {
+        const char *name;
+        const char *tool, *script;  // the wrapper, after it has run the real tool or not
+        bool failingInstall;
+    };
+    const FailCase cases[] = {
+        {"install stops after copying the tree", "cp",
+         "/bin/cp \"$@\"\ncase \"$2\" in */.) echo 'cp: No space left on device' >&2; exit 1 ;; esac\n", true},
+        {"uninstall fails on one sound", "rm",
+         "case \"$*\" in *start.wav) echo 'rm: Device or resource busy' >&2; exit 1 ;; esac\nexec /bin/rm \"$@\"\n",
+         false},
+    };
+    for (const FailCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string top = directory + "/" + c.tool, fake = top + "/fake", prefix = top + "/prefix & a|b";
+        ASSERT_EQ(runShell("mkdir -p '" + fake + "'"), 0);
+        writeFile(fake + "/" + c.tool, std::string("#!/bin/sh\n") + c.script);
+        ASSERT_EQ(chmod((fake + "/" + c.tool).c_str(), 0755), 0);
+        std::string failing = "PATH='" + fake + "':\"$PATH\"";
+        if (c.failingInstall) {
+            EXPECT_NE(install(prefix, failing), 0) << read("install.log");
+            EXPECT_TRUE(isFile(prefix + "/bin/orbels")) << "the wrapper did not copy the tree";
+        } else {
+            ASSERT_EQ(install(prefix), 0) << read("install.log");
+            EXPECT_NE(uninstall(prefix, failing), 0) << read("uninstall.log");
+            EXPECT_TRUE(isFile(prefix + "/share/orbels/sounds/start.wav"));
+        }
+        ASSERT_EQ(uninstall(prefix), 0) << read("uninstall.log");
+        EXPECT_EQ(listTree(top), fake + "\n" + fake + "/" + c.tool + "\n");
+    }
+}
+
 // With DESTDIR the tree goes under it, as a packager stages it, and nothing
 // into the prefix itself; the manifest names the final paths, and the
 // uninstall with the same DESTDIR takes the staged prefix away again.
