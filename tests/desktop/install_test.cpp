@@ -311,12 +311,13 @@ TEST_F(Install, ModesDoNotFollowTheInstallersUmask)
 // cpack builds the .deb from the same install rules; it names the real
 // libraries the binary needs, carries the licence, manual and metainfo, and
 // the game unpacked from it starts and reads its sounds from its own tree.
+// It is packed under a umask of 077, which must not reach the modes inside.
 TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
 {
     ASSERT_TRUE(haveTool("dpkg-deb") && haveTool("dpkg-shlibdeps"))
         << "the packaging tools come with scripts/install-deps test";
-    ASSERT_EQ(runShell("cpack --config '" ORBELS_BINARY_DIR "/CPackConfig.cmake' -B '" + directory + "/out' > '" +
-                       directory + "/cpack.log' 2>&1"),
+    ASSERT_EQ(runShell("umask 077; cpack --config '" ORBELS_BINARY_DIR "/CPackConfig.cmake' -B '" + directory +
+                       "/out' > '" + directory + "/cpack.log' 2>&1"),
               0)
         << read("cpack.log");
     std::string deb = directory + "/out/orbels_" ORBELS_VERSION "_" + "*.deb";
@@ -338,6 +339,17 @@ TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
           "./usr/share/applications/" + std::string(APP_ID) + ".desktop",
           "./usr/share/icons/hicolor/256x256/apps/" + std::string(APP_ID) + ".png"})
         EXPECT_NE(contents.find(" " + file + "\n"), std::string::npos) << file << " not in\n" << contents;
+    // Each line: mode, owner, size, date, time, path.
+    int entries = 0;
+    for (size_t at = 0, end; (end = contents.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = contents.substr(at, end - at);
+        std::string mode = line.substr(0, line.find(' ')), path = line.substr(line.rfind(' ') + 1);
+        const char *wanted = mode[0] == 'd' ? "drwxr-xr-x" : path == "./usr/bin/orbels" ? "-rwxr-xr-x" : "-rw-r--r--";
+        EXPECT_EQ(mode, wanted) << line;
+        EXPECT_NE(line.find(" root/root "), std::string::npos) << line;
+        entries++;
+    }
+    EXPECT_GE(entries, 30) << contents;
     EXPECT_EQ(contents.find("install-manifest"), std::string::npos) << "the package manager keeps its own list";
     EXPECT_EQ(contents.find("./usr/local"), std::string::npos);
 
