@@ -171,6 +171,12 @@ TEST_F(Install, UninstallLeavesThePrefixAsItWas)
     EXPECT_NE(manifest.find("\n" + fresh + "/bin/orbels\n"), std::string::npos) << manifest;
     ASSERT_EQ(uninstall(fresh), 0) << read("uninstall.log");
     EXPECT_EQ(listTree(fresh), "");
+    // A prefix whose parents are not there either: the install makes them,
+    // so the uninstall takes them away.
+    std::string nested = directory + "/made & a|b/by/the install";
+    ASSERT_EQ(install(nested), 0) << read("install.log");
+    ASSERT_EQ(uninstall(nested), 0) << read("uninstall.log");
+    EXPECT_NE(runShell("[ -e '" + directory + "/made & a|b' ]"), 0) << listTree(directory + "/made & a|b");
 
     std::string used = directory + "/used";
     ASSERT_EQ(runShell("mkdir -p '" + used + "/share/applications' '" + used + "/share/man/man6'"), 0);
@@ -268,7 +274,8 @@ TEST_F(Install, StepCutShortLeavesTheRestKnownToTheUninstall)
 
 // With DESTDIR the tree goes under it, as a packager stages it, and nothing
 // into the prefix itself; the manifest names the final paths, and the
-// uninstall with the same DESTDIR takes the staged prefix away again.
+// uninstall with the same DESTDIR takes the staged prefix away again, with
+// the folders above it that the install made there.
 TEST_F(Install, DestdirStagesTheTreeAndTheUninstallTakesItFromThere)
 {
     std::string prefix = directory + "/prefix", stage = directory + "/stage";
@@ -279,7 +286,7 @@ TEST_F(Install, DestdirStagesTheTreeAndTheUninstallTakesItFromThere)
     EXPECT_NE(manifest.find("\n" + prefix + "/bin/orbels\n"), std::string::npos) << manifest;
     EXPECT_EQ(manifest.find(stage), std::string::npos) << manifest;
     ASSERT_EQ(uninstall(prefix, "DESTDIR='" + stage + "'"), 0) << read("uninstall.log");
-    EXPECT_NE(runShell("[ -e '" + stage + prefix + "' ]"), 0) << listTree(stage);
+    EXPECT_EQ(listTree(stage), "") << "the folders made above the prefix stay";
 }
 
 // The installed tree is for every user of the machine, whatever the umask of
