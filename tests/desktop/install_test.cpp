@@ -272,6 +272,27 @@ TEST_F(Install, StepCutShortLeavesTheRestKnownToTheUninstall)
     }
 }
 
+// An install over the one whose game is running replaces it: the running
+// program cannot be written into, only replaced by a new file.
+TEST_F(Install, ReinstallWhileTheGameRuns)
+{
+    std::string prefix = directory + "/prefix", game = prefix + "/bin/orbels";
+    ASSERT_EQ(install(prefix), 0) << read("install.log");
+    ASSERT_EQ(mkdir((directory + "/home").c_str(), 0755), 0);
+    // The game on SDL's dummy drivers, waited for until it is the program
+    // running (exit code 99 if it never is), then the install; the game is
+    // stopped whatever the result.
+    int status =
+        runShell("cd '" + directory + "/home' && HOME=\"$PWD\" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + game +
+                 "' > /dev/null 2>&1 & pid=$!; i=0; while [ \"$(readlink /proc/$pid/exe)\" != '" + game +
+                 "' ]; do i=$((i + 1)); [ $i -lt 100 ] || { kill $pid; exit 99; }; sleep 0.05; done; '" + INSTALL_TREE +
+                 "' '" ORBELS_BINARY_DIR "' '" + prefix + "' > '" + directory +
+                 "/install.log' 2>&1; rc=$?; kill $pid; wait $pid; exit $rc");
+    ASSERT_NE(status, 99) << "the installed game did not start";
+    EXPECT_EQ(status, 0) << read("install.log");
+    EXPECT_TRUE(isFile(game, true));
+}
+
 // With DESTDIR the tree goes under it, as a packager stages it, and nothing
 // into the prefix itself; the manifest names the final paths, and the
 // uninstall with the same DESTDIR takes the staged prefix away again, with
