@@ -10,7 +10,8 @@
 # settings must come from and go to local storage (at once, wherever they
 # change), the CONTROLS page must name the keys as the browser's keyboard
 # layout labels them and the pads as absent, a start-up error and a missing
-# part of the page must stay readable, focus moving inside the page must not
+# part of the page must stay readable, a game that has ended must stop
+# offering its keys, focus moving inside the page must not
 # pause a game, and the page must log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
@@ -320,9 +321,18 @@ def first_visit(driver, url, sim):
     code = driver.execute_script('return window.orbelsPage.ended')
     if ended and code != 0:
         fail('the game ended with code %r' % code)
+    ended_without_hint(driver, 'after Esc in the menu')
     stored = driver.execute_script("return window.localStorage.getItem('orbels:Orbels.cfg')")
     if stored != DEFAULT_SETTINGS.hex():
         fail('local storage holds %r, not the default settings %s' % (stored, DEFAULT_SETTINGS.hex()))
+
+
+def ended_without_hint(driver, label):
+    """A game that has ended hears no key: the bar must not go on promising
+    sound with the first key and fullscreen with Alt+Enter."""
+    hint = driver.execute_script("return document.getElementById('hint').textContent")
+    if hint:
+        fail('%s the game has ended but the bar still says %r' % (label, hint))
 
 
 def long_seed_refused(driver, url):
@@ -676,6 +686,7 @@ def startup_error_shown(driver, url):
             fail('without its canvas the game ended with %r and the page says %r' % (code, text))
         else:
             print('without its canvas the page shows the game\'s error and that it ended', flush=True)
+        ended_without_hint(driver, 'without its canvas')
 
 
 # A part of the page that never arrives (gone from the server, blocked on the
