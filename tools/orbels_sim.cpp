@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files.h"
@@ -481,9 +483,9 @@ void parseOptions(int argc, char **argv)
                    "--replay");
 }
 
-// The hashes are opened, and so emptied, only once nothing else can stop the
-// run before it starts: a script, a folder or a recording that fails leaves
-// the hashes of an earlier run as they were.
+// A replay's hashes are opened, and so emptied, only once nothing else can
+// stop the run before it starts: a script, a folder or a recording that fails
+// leaves the hashes of an earlier run as they were.
 bool openHashFile()
 {
     if (hashPath[0] && (hashFile = openOutputFile(hashPath)) == nullptr) {
@@ -491,6 +493,63 @@ bool openHashFile()
         return false;
     }
     return true;
+}
+
+// A run that records makes its recording, which empties the file, after
+// anything else that can stop it; the hashes must stop it too when they
+// cannot be written, so they are opened before the recording and emptied
+// only after it. Either failing then leaves the other as it was, and a
+// hashes file made here for nothing is removed again.
+bool hashFileMadeHere;
+
+bool openHashFileUnemptied()
+{
+    if (!hashPath[0])
+        return true;
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(hashPath, flags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(hashPath, flags | O_CREAT | O_EXCL, 0666);
+        hashFileMadeHere = fd >= 0;
+        // A link to a file not there yet: made through the link, as ever.
+        if (fd < 0 && errno == EEXIST)
+            fd = open(hashPath, flags | O_CREAT, 0666);
+    }
+    // Without a reader a FIFO fails the open (ENXIO) instead of holding the
+    // run; once open, the writes block as usual.
+    const int status = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+    if (fd < 0 || status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+        (hashFile = fdopen(fd, "wb")) == nullptr) {
+        const int error = errno;
+        if (fd >= 0)
+            close(fd);
+        if (hashFileMadeHere)
+            unlink(hashPath);
+        hashFileMadeHere = false;
+        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", hashPath, std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+void dropUnemptiedHashFile()
+{
+    if (hashFile)
+        std::fclose(hashFile);
+    hashFile = nullptr;
+    if (hashFileMadeHere)
+        unlink(hashPath);
+    hashFileMadeHere = false;
+}
+
+bool emptyHashFile()
+{
+    struct stat info;
+    if (!hashFile || fstat(fileno(hashFile), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ftruncate(fileno(hashFile), 0) == 0)
+        return true;
+    std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", hashPath, std::strerror(errno));
+    return false;
 }
 
 void removeReplayFolder()
@@ -563,14 +622,17 @@ int main(int argc, char **argv)
     headlessSetExitHook(onExit);
     headlessCheckChanges(changeCheckPath[0] != '\0');
     platform = &headlessPlatform;
+    if (!replayPath[0] && !openHashFileUnemptied())
+        return 2;
     if (recordPath[0]) {
         platform = startRecording(&headlessPlatform, recordPath);
         if (platform == nullptr) {
             std::fprintf(stderr, "orbels-sim: %s\n", replayError());
+            dropUnemptiedHashFile();
             return 2;
         }
     }
-    if (!replayPath[0] && !openHashFile())
+    if (!replayPath[0] && !emptyHashFile())
         return 2;
     if (replayPath[0]) {
         platform = startReplay(&headlessPlatform, replayPath, REPLAY_OUTPUTS_ONLY);

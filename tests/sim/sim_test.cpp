@@ -277,6 +277,32 @@ TEST_F(sim, ARunThatCannotStartKeepsTheEarlierHashes)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_EQ(read("kept.txt"), EARLIER);
     }
+    // Nor is a hashes file made for a run that cannot start.
+    EXPECT_EQ(runSim("--record ../folder --hashes ../new.txt", "run").exitCode, 2);
+    EXPECT_NE(runShell("test -e '" + directory + "/new.txt'"), 0) << "a hashes file was left behind";
+}
+
+// The other way round: hashes that cannot be written stop a run that
+// records before its recording is made, and an earlier one at that path is
+// left whole; with hashes that can be, both are written afresh.
+TEST_F(sim, HashesThatCannotBeWrittenKeepTheEarlierRecording)
+{
+    ASSERT_EQ(runSim("--frames 20 --record ../game.orr", "run").exitCode, 0);
+    const std::string earlier = read("game.orr");
+    ASSERT_FALSE(earlier.empty());
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/folder'"), 0);
+    for (const char *hashes : {"../missing/hashes.txt", "../folder"}) {
+        SCOPED_TRACE(hashes);
+        SimRun run = runSim(std::string("--frames 30 --record ../game.orr --hashes ") + hashes, "run");
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("cannot write"), std::string::npos) << run.output;
+        EXPECT_EQ(read("game.orr"), earlier);
+    }
+    write("hashes.txt", std::string(4096, 'x') + "\n");
+    ASSERT_EQ(runSim("--frames 30 --record ../game.orr --hashes ../hashes.txt", "run").exitCode, 0);
+    EXPECT_NE(read("game.orr"), earlier);
+    EXPECT_EQ(read("hashes.txt").find('x'), std::string::npos) << "the earlier hashes were not emptied";
+    EXPECT_EQ(countOf(read("hashes.txt"), "\n"), 31u);
 }
 
 // What a run prints is an output too: into a full device the help, the
