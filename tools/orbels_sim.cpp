@@ -552,6 +552,44 @@ bool emptyHashFile()
     return false;
 }
 
+// The script as it was read, before --dir could change what its path names.
+struct stat inputFile;
+bool inputFileKnown;
+
+// Two options naming one file would have the run write over what it reads,
+// or the recording and the hashes over each other, and still end with 0: a
+// slip such as --replay game.orr --hashes game.orr put hashes where the
+// recording was. Compared as files, so a link or another spelling of the
+// path is caught too; a device such as /dev/null may well serve two of them.
+bool filesApart()
+{
+    struct {
+        const char *option, *path;
+        struct stat file;
+        bool known;
+    } files[] = {{"--hashes", hashPath, {}, false},
+                 {"--record", recordPath, {}, false},
+                 {"--replay", replayPath, {}, false},
+                 {"--input", inputPath, inputFile, inputFileKnown}};
+    const int count = int(sizeof files / sizeof files[0]);
+    for (int i = 0; i < count; i++) {
+        if (files[i].path != inputPath)
+            files[i].known = files[i].path[0] && stat(files[i].path, &files[i].file) == 0;
+    }
+    for (int i = 0; i < count; i++) {
+        for (int j = i + 1; j < count; j++) {
+            const struct stat &one = files[i].file, &other = files[j].file;
+            if (files[i].known && files[j].known && S_ISREG(one.st_mode) && one.st_dev == other.st_dev &&
+                one.st_ino == other.st_ino) {
+                std::fprintf(stderr, "orbels-sim: %s and %s name the same file, %s\n", files[i].option, files[j].option,
+                             files[i].path);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void removeReplayFolder()
 {
     if (!replayFolder[0])
@@ -601,6 +639,7 @@ int main(int argc, char **argv)
             return 2;
         }
         headlessSetJoystickCount(joysticks);
+        inputFileKnown = stat(inputPath, &inputFile) == 0;
     }
     if (directory != nullptr && chdir(directory) != 0) {
         std::fprintf(stderr, "orbels-sim: cannot enter the directory %s: %s\n", directory, std::strerror(errno));
@@ -624,6 +663,12 @@ int main(int argc, char **argv)
     platform = &headlessPlatform;
     if (!replayPath[0] && !openHashFileUnemptied())
         return 2;
+    // Checked once the hashes file is there, so that one made just now for a
+    // recording at the same path is seen as that file.
+    if (!filesApart()) {
+        dropUnemptiedHashFile();
+        return 2;
+    }
     if (recordPath[0]) {
         platform = startRecording(&headlessPlatform, recordPath);
         if (platform == nullptr) {

@@ -305,6 +305,45 @@ TEST_F(sim, HashesThatCannotBeWrittenKeepTheEarlierRecording)
     EXPECT_EQ(countOf(read("hashes.txt"), "\n"), 31u);
 }
 
+// Two options naming one file, however the path is written, stop the run
+// before anything is written: the file keeps what it held, and one made for
+// the run alone is not left behind. A script is the file it was when read,
+// whatever folder --dir enters afterwards.
+TEST_F(sim, OptionsNamingTheSameFileAreRefused)
+{
+    struct Case {
+        const char *arguments;
+        const char *file;  // what must come out untouched, or not be there
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"--replay ../game.orr --hashes ../game.orr", "game.orr", 2},
+        {"--replay ../game.orr --hashes ../link.orr", "game.orr", 2},
+        {"--frames 30 --record ../game.orr --hashes ../run/../game.orr", "game.orr", 2},
+        {"--frames 30 --record ../new.orr --hashes ../new.orr", "new.orr", 2},
+        {"--frames 30 --input ../script.txt --hashes ../script.txt", "script.txt", 2},
+        {"--frames 30 --input ../script.txt --record ../link.txt", "script.txt", 2},
+        {"--frames 30 --input script.txt --dir ../elsewhere --hashes ../elsewhere/script.txt", "run/script.txt", 0},
+    };
+    ASSERT_EQ(runSim("--frames 20 --record ../game.orr", "run").exitCode, 0);
+    ASSERT_EQ(
+        runShell("cd '" + directory + "' && ln -s game.orr link.orr && ln -s script.txt link.txt && mkdir elsewhere"),
+        0);
+    write("script.txt", "100 key down space\n");
+    write("run/script.txt", "100 key down space\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string before = read(c.file);
+        SimRun run = runSim(c.arguments, "run");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(run.output.find("name the same file") != std::string::npos, c.exitCode == 2) << run.output;
+        EXPECT_EQ(read(c.file), before);
+        if (before.empty()) {
+            EXPECT_NE(runShell("test -e '" + directory + "/" + c.file + "'"), 0) << "left behind";
+        }
+    }
+}
+
 // What a run prints is an output too: into a full device the help, the
 // version and the --bench figures end the run with 2 and a line saying so.
 TEST_F(sim, AStandardOutputThatCannotBeWrittenEndsTheRunWithTwo)
