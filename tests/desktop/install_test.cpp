@@ -235,38 +235,47 @@ TEST_F(Install, ReinstallRemovesWhatTheEarlierInstallWroteAndThisOneDoesNot)
 }
 
 // An install or an uninstall that fails half-way, the way a full disk or a
-// busy file makes it, reports the failure and leaves a manifest that names
-// everything still on disk: the uninstall run afterwards clears the prefix.
-// The failing tool is a wrapper ahead of the real one on PATH.
+// busy file makes it, or that is stopped, reports the failure and leaves a
+// manifest that names everything still on disk: the uninstall run afterwards
+// clears the prefix. A stopped install leaves nothing in TMPDIR either
+// (kill stands in for Ctrl+C, which a shell started in the background
+// ignores). The failing tool is a wrapper ahead of the real one on PATH.
 TEST_F(Install, StepCutShortLeavesTheRestKnownToTheUninstall)
 {
     struct FailCase {
         const char *name;
         const char *tool, *script;  // the wrapper, after it has run the real tool or not
         bool failingInstall;
+        bool overEarlier;  // the failing install goes over one that went well
     };
     const FailCase cases[] = {
         {"install stops after copying the tree", "cp",
-         "/bin/cp \"$@\"\ncase \"$2\" in */.) echo 'cp: No space left on device' >&2; exit 1 ;; esac\n", true},
+         "/bin/cp \"$@\"\ncase \"$2\" in */.) echo 'cp: No space left on device' >&2; exit 1 ;; esac\n", true, false},
+        {"install over an earlier one is stopped", "cmake", "kill -TERM $PPID\nexit 0\n", true, true},
         {"uninstall fails on one sound", "rm",
          "case \"$*\" in *start.wav) echo 'rm: Device or resource busy' >&2; exit 1 ;; esac\nexec /bin/rm \"$@\"\n",
-         false},
+         false, true},
     };
+    const std::string tmp = directory + "/tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
     for (const FailCase &c : cases) {
         SCOPED_TRACE(c.name);
         std::string top = directory + "/" + c.tool, fake = top + "/fake", prefix = top + "/prefix & a|b";
         ASSERT_EQ(runShell("mkdir -p '" + fake + "'"), 0);
         writeFile(fake + "/" + c.tool, std::string("#!/bin/sh\n") + c.script);
         ASSERT_EQ(chmod((fake + "/" + c.tool).c_str(), 0755), 0);
-        std::string failing = "PATH='" + fake + "':\"$PATH\"";
+        std::string failing = "TMPDIR='" + tmp + "' PATH='" + fake + "':\"$PATH\"";
+        if (c.overEarlier) {
+            ASSERT_EQ(install(prefix), 0) << read("install.log");
+        }
         if (c.failingInstall) {
             EXPECT_NE(install(prefix, failing), 0) << read("install.log");
             EXPECT_TRUE(isFile(prefix + "/bin/orbels")) << "the wrapper did not copy the tree";
         } else {
-            ASSERT_EQ(install(prefix), 0) << read("install.log");
             EXPECT_NE(uninstall(prefix, failing), 0) << read("uninstall.log");
             EXPECT_TRUE(isFile(prefix + "/share/orbels/sounds/start.wav"));
         }
+        EXPECT_EQ(listTree(tmp), "") << "left in TMPDIR";
         ASSERT_EQ(uninstall(prefix), 0) << read("uninstall.log");
         EXPECT_EQ(listTree(top), fake + "\n" + fake + "/" + c.tool + "\n");
     }
