@@ -236,8 +236,9 @@ TEST_F(Install, ReinstallRemovesWhatTheEarlierInstallWroteAndThisOneDoesNot)
 
 // An install or an uninstall that fails half-way, the way a full disk or a
 // busy file makes it, or that is stopped, reports the failure and leaves a
-// manifest that names everything still on disk: the uninstall run afterwards
-// clears the prefix. A stopped install leaves nothing in TMPDIR either
+// manifest that names everything still on disk, the earlier one whole where
+// the new one cannot be written: the uninstall run afterwards clears the
+// prefix. A stopped install leaves nothing in TMPDIR either
 // (kill stands in for Ctrl+C, which a shell started in the background
 // ignores). The failing tool is a wrapper ahead of the real one on PATH.
 TEST_F(Install, StepCutShortLeavesTheRestKnownToTheUninstall)
@@ -251,6 +252,10 @@ TEST_F(Install, StepCutShortLeavesTheRestKnownToTheUninstall)
     const FailCase cases[] = {
         {"install stops after copying the tree", "cp",
          "/bin/cp \"$@\"\ncase \"$2\" in */.) echo 'cp: No space left on device' >&2; exit 1 ;; esac\n", true, false},
+        {"install over an earlier one cannot write its manifest", "cp",
+         "case \"$2\" in */install-manifest*) : > \"$2\"; echo 'cp: No space left on device' >&2; exit 1 ;; esac\n"
+         "exec /bin/cp \"$@\"\n",
+         true, true},
         {"install over an earlier one is stopped", "cmake", "kill -TERM $PPID\nexit 0\n", true, true},
         {"uninstall fails on one sound", "rm",
          "case \"$*\" in *start.wav) echo 'rm: Device or resource busy' >&2; exit 1 ;; esac\nexec /bin/rm \"$@\"\n",
