@@ -44,17 +44,9 @@ void removeReplayFolder()
 // recording, so it ends the run with 2, not with a refused recording's 3.
 void enterReplayFolder()
 {
-    const char *tmp = getenv("TMPDIR");
-    if (!tmp || tmp[0] != '/')
-        tmp = "/tmp";
-    int written = snprintf(replayFolder, sizeof replayFolder, "%s/orbels-replay-XXXXXX", tmp);
-    bool fits = written > 0 && written < (int)sizeof replayFolder;
-    bool made = fits && mkdtemp(replayFolder) != nullptr;
-    if (!made || chdir(replayFolder) != 0) {
-        int error = fits ? errno : ENAMETOOLONG;
-        if (made)
-            rmdir(replayFolder);
-        fprintf(stderr, "orbels: cannot make a folder for the replay in %s: %s\n", tmp, strerror(error));
+    const char *tmp;
+    if (!enterTemporaryFolder("orbels-replay", replayFolder, sizeof replayFolder, &tmp)) {
+        fprintf(stderr, "orbels: cannot make a folder for the replay in %s: %s\n", tmp, strerror(errno));
         exit(2);
     }
     atexit(removeReplayFolder);

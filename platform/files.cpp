@@ -257,20 +257,55 @@ bool replaceFileSafely(const char *path, const void *bytes, size_t length)
     return true;
 }
 
-std::FILE *openOutputFile(const char *path)
+namespace {
+
+// Without O_NONBLOCK the open of a FIFO waits for a reader; with it the open
+// fails (ENXIO) when there is none. The writes then block as usual, so a
+// slow reader gets everything.
+int openWritable(const char *path, int flags)
 {
-    // Without O_NONBLOCK the open of a FIFO waits for a reader; with it the
-    // open fails (ENXIO) when there is none. The writes then block as usual,
-    // so a slow reader gets everything.
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return nullptr;
+    return open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0666);
+}
+
+// The opened output for buffered writing, its writes blocking again; on
+// failure the descriptor is closed and errno says why.
+std::FILE *bufferedWriter(int fd)
+{
     int flags = fcntl(fd, F_GETFL);
     std::FILE *file = flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "wb");
     if (!file) {
         int error = errno;
         close(fd);
         errno = error;
+    }
+    return file;
+}
+
+}  // namespace
+
+std::FILE *openOutputFile(const char *path)
+{
+    int fd = openWritable(path, O_CREAT | O_TRUNC);
+    return fd < 0 ? nullptr : bufferedWriter(fd);
+}
+
+std::FILE *openOutputFileUnemptied(const char *path, bool *made)
+{
+    *made = false;
+    int fd = openWritable(path, 0);
+    if (fd < 0 && errno == ENOENT) {
+        fd = openWritable(path, O_CREAT | O_EXCL);
+        *made = fd >= 0;
+        // A link to a file not there yet: made through the link, as ever.
+        if (fd < 0 && errno == EEXIST)
+            fd = openWritable(path, O_CREAT);
+    }
+    std::FILE *file = fd < 0 ? nullptr : bufferedWriter(fd);
+    if (!file && *made) {
+        int error = errno;
+        unlink(path);
+        errno = error;
+        *made = false;
     }
     return file;
 }
@@ -295,6 +330,26 @@ void failWritesPastTheSizeLimit()
 bool standardOutputWritten()
 {
     return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+bool enterTemporaryFolder(const char *name, char *out, size_t size, const char **where)
+{
+    const char *tmp = getenv("TMPDIR");
+    if (!tmp || tmp[0] != '/')
+        tmp = "/tmp";
+    *where = tmp;
+    int written = snprintf(out, size, "%s/%s-XXXXXX", tmp, name);
+    bool fits = written > 0 && (size_t)written < size;
+    bool made = fits && mkdtemp(out) != nullptr;
+    if (made && chdir(out) == 0)
+        return true;
+    int error = fits ? errno : ENAMETOOLONG;
+    if (made)
+        rmdir(out);
+    if (size > 0)
+        out[0] = '\0';
+    errno = error;
+    return false;
 }
 
 void removeFolderAndFiles(const char *path)

@@ -47,6 +47,10 @@ bool fileReplaceable(const char *path);
 // a device such as /dev/full and a regular file are written as usual. Null
 // with errno set when it cannot be opened.
 std::FILE *openOutputFile(const char *path);
+// The same output opened as it is, not emptied, for a run that must check it
+// can write there before it knows it will: *made says whether the file was
+// created now (the caller removes it again if the run does not go ahead).
+std::FILE *openOutputFileUnemptied(const char *path, bool *made);
 
 // First thing in main: each of the standard input, output and error that the
 // process was started without is opened on /dev/null. Otherwise the next file
@@ -64,6 +68,13 @@ void failWritesPastTheSizeLimit();
 // help, the version or figures printed into a full disk or device are no
 // success. Leaves errno as the failed write set it.
 bool standardOutputWritten();
+
+// Makes a folder of the program's own where the user keeps temporary files
+// (TMPDIR when it is an absolute path, else /tmp), named NAME-XXXXXX, puts
+// its path in out and enters it. On failure it gives false with out empty
+// and nothing left behind; *where names the folder it was to be made in,
+// and errno says why.
+bool enterTemporaryFolder(const char *name, char *out, size_t size, const char **where);
 
 // Removes a folder the program made for itself and the files directly in it
 // (a replay's own folder); whatever cannot be removed is left.

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -504,29 +503,8 @@ bool hashFileMadeHere;
 
 bool openHashFileUnemptied()
 {
-    if (!hashPath[0])
-        return true;
-    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(hashPath, flags);
-    if (fd < 0 && errno == ENOENT) {
-        fd = open(hashPath, flags | O_CREAT | O_EXCL, 0666);
-        hashFileMadeHere = fd >= 0;
-        // A link to a file not there yet: made through the link, as ever.
-        if (fd < 0 && errno == EEXIST)
-            fd = open(hashPath, flags | O_CREAT, 0666);
-    }
-    // Without a reader a FIFO fails the open (ENXIO) instead of holding the
-    // run; once open, the writes block as usual.
-    const int status = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
-    if (fd < 0 || status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
-        (hashFile = fdopen(fd, "wb")) == nullptr) {
-        const int error = errno;
-        if (fd >= 0)
-            close(fd);
-        if (hashFileMadeHere)
-            unlink(hashPath);
-        hashFileMadeHere = false;
-        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", hashPath, std::strerror(error));
+    if (hashPath[0] && (hashFile = openOutputFileUnemptied(hashPath, &hashFileMadeHere)) == nullptr) {
+        std::fprintf(stderr, "orbels-sim: cannot write %s: %s\n", hashPath, std::strerror(errno));
         return false;
     }
     return true;
@@ -602,18 +580,9 @@ void removeReplayFolder()
 // with 2, as for a recording that cannot be read, not with a refusal's 3.
 void enterReplayFolder()
 {
-    const char *tmp = getenv("TMPDIR");
-    if (!tmp || tmp[0] != '/')
-        tmp = "/tmp";
-    int written = std::snprintf(replayFolder, sizeof replayFolder, "%s/orbels-sim-replay-XXXXXX", tmp);
-    bool fits = written > 0 && written < (int)sizeof replayFolder;
-    bool made = fits && mkdtemp(replayFolder) != nullptr;
-    if (!made || chdir(replayFolder) != 0) {
-        int error = fits ? errno : ENAMETOOLONG;
-        if (made)
-            rmdir(replayFolder);
-        std::fprintf(stderr, "orbels-sim: cannot make a folder for the replay in %s: %s\n", tmp, std::strerror(error));
-        replayFolder[0] = '\0';
+    const char *tmp;
+    if (!enterTemporaryFolder("orbels-sim-replay", replayFolder, sizeof replayFolder, &tmp)) {
+        std::fprintf(stderr, "orbels-sim: cannot make a folder for the replay in %s: %s\n", tmp, std::strerror(errno));
         std::exit(2);
     }
     std::atexit(removeReplayFolder);
