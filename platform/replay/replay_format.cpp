@@ -262,9 +262,13 @@ static uint32_t lzHash(const uint8_t *p)
     return (v * 2654435761u) >> (32 - LZ_HASH_BITS);
 }
 
+// Bytes that do not compress cost a token for every run of literals, but the
+// copies can cost more than they save: a copy of three bytes from the far
+// half of the window takes four (its token and a three-byte offset), and a
+// single literal between two such copies two, six bytes for every four.
 size_t replayCompressBound(size_t length)
 {
-    return length + length / LZ_MAX_LITERALS + 16;
+    return length + length / 2 + 16;
 }
 
 static size_t putLiterals(uint8_t *out, const uint8_t *from, size_t count)

@@ -698,6 +698,57 @@ TEST(replayFormat, EventsAndCompressionRoundTrip)
     EXPECT_EQ(pos, n);
 }
 
+// Bytes that hardly repeat make the compressor's output longer than its
+// input: copies of three bytes from far back cost four. Its bound must hold
+// for them, and a file built of such events must read back as they were.
+TEST(replayFormat, IncompressibleEventsStayInTheCompressorsBound)
+{
+    struct Case {
+        const char *name;
+        int lowest;  // the bytes are lowest .. lowest + range - 1
+        int range;
+        size_t before;  // bytes of window in front of the block
+    };
+    const Case cases[] = {
+        {"one-byte timer readings and sleeps after a block", 64, 128, REPLAY_BLOCK},
+        {"one-byte timer readings and sleeps alone", 64, 128, 0},
+        {"any bytes after a block", 0, 256, REPLAY_BLOCK},
+        {"few distinct bytes after a block", 64, 32, REPLAY_BLOCK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> window(c.before + REPLAY_BLOCK);
+        uint32_t random = 12345;
+        for (uint8_t &byte : window) {
+            random = random * 1103515245u + 12345u;
+            byte = uint8_t(c.lowest + (random >> 16) % uint32_t(c.range));
+        }
+        std::vector<uint8_t> packed(4 * REPLAY_BLOCK);
+        size_t packedLength = replayCompress(window.data(), c.before, window.size(), packed.data());
+        EXPECT_LE(packedLength, replayCompressBound(REPLAY_BLOCK));
+        std::vector<uint8_t> unpacked(window.begin(), window.begin() + c.before);
+        unpacked.resize(window.size());
+        ASSERT_TRUE(replayDecompress(packed.data(), packedLength, unpacked.data(), c.before, window.size()));
+        EXPECT_TRUE(unpacked == window);
+
+        if (c.lowest < 64 || c.lowest + c.range > 192)
+            continue;
+        ReplayData data = {};
+        data.raw = window.data();
+        data.rawSize = window.size();
+        data.formatVersion = REPLAY_FORMAT_VERSION;
+        std::vector<uint8_t> file(2 * window.size() + 4096);
+        size_t length = replayBuildFile(&data, file.data(), file.size());
+        ASSERT_GT(length, 0u);
+        ReplayData back;
+        char error[256];
+        ASSERT_TRUE(replayDecodeFile(file.data(), length, &back, error, sizeof error)) << error;
+        EXPECT_EQ(back.rawSize, window.size());
+        EXPECT_TRUE(back.rawSize == window.size() && memcmp(back.raw, window.data(), back.rawSize) == 0);
+        replayFreeData(&back);
+    }
+}
+
 // ---------------------------------------------------------------- sizes
 // The frame loop's calls on a desktop: a poll or two, the picture, then the
 // pacing loop of sleeps and timer readings, with a real clock's jitter.
