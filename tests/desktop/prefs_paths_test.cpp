@@ -128,7 +128,42 @@ TEST_F(ConfigDirectory, XdgFirstThenHomeDotConfig)
 
     unsetenv("HOME");
     EXPECT_FALSE(configDirectory(out, sizeof out));
-    EXPECT_FALSE(configDirectory(out, 8)) << "a buffer too small is a failure, not a cut path";
+
+    // A buffer too small is a failure, not a cut path, whichever variable
+    // gives the folder; one byte more than the path holds it whole.
+    const std::string longHome = "/" + std::string(PATH_CAPACITY, 'h');
+    struct SmallBuffer {
+        const char *name;
+        const char *xdg;  // null: unset
+        const char *home;
+        const char *whole;
+    };
+    const SmallBuffer cases[] = {
+        {"XDG_CONFIG_HOME", "/elsewhere/config", "/home/player", "/elsewhere/config/orbels"},
+        {"HOME", nullptr, "/home/player", "/home/player/.config/orbels"},
+        {"XDG_CONFIG_HOME with a trailing slash", "/x/", nullptr, "/x//orbels"},
+        {"a HOME longer than any path", nullptr, longHome.c_str(), nullptr},
+    };
+    for (const SmallBuffer &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.xdg)
+            setenv("XDG_CONFIG_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        if (c.home)
+            setenv("HOME", c.home, 1);
+        else
+            unsetenv("HOME");
+        if (!c.whole) {
+            EXPECT_FALSE(configDirectory(out, sizeof out));
+            continue;
+        }
+        const int length = (int)strlen(c.whole);
+        EXPECT_FALSE(configDirectory(out, 8));
+        EXPECT_FALSE(configDirectory(out, length));
+        ASSERT_TRUE(configDirectory(out, length + 1));
+        EXPECT_STREQ(out, c.whole);
+    }
 }
 
 TEST_F(WindowPrefsFile, RoundTripThroughTheConfigFolder)
