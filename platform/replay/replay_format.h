@@ -109,6 +109,9 @@ size_t replayEncodeEvent(const ReplayEvent *event, ReplayStreamState *state, uin
 bool replayDecodeEvent(const uint8_t *raw, size_t size, size_t *pos, ReplayStreamState *state, ReplayEvent *event);
 
 // Compresses window[start..end), which may copy from anywhere in window[0..end).
+// The compressor keeps two blocks of history: end may be at most
+// 2 * REPLAY_BLOCK (this block and the one before it, as both writers pass),
+// and the bytes of a longer window before its last two blocks are left out.
 // out needs room for replayCompressBound(end - start) bytes. Returns the length.
 size_t replayCompressBound(size_t length);
 size_t replayCompress(const uint8_t *window, size_t start, size_t end, uint8_t *out);
