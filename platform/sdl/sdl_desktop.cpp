@@ -123,6 +123,44 @@ bool windowManagerPresent(SDL_Window *window)
 #endif
 }
 
+// Whether the window manager holds the window maximised, as the window's
+// _NET_WM_STATE says; false where there is no such word to read.
+bool managerHoldsMaximised(SDL_Window *window)
+{
+#ifdef ORBELS_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display *display = info.info.x11.display;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", True);
+    Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
+    Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", True);
+    if (state == None || vertical == None || horizontal == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    int status = XGetWindowProperty(display, info.info.x11.window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                                    &after, &data);
+    bool acrossAndDown[2] = {false, false};
+    if (status == Success && type == XA_ATOM && format == 32 && data) {
+        for (unsigned long k = 0; k < count; k++) {
+            Atom named = ((Atom *)data)[k];
+            acrossAndDown[0] = acrossAndDown[0] || named == horizontal;
+            acrossAndDown[1] = acrossAndDown[1] || named == vertical;
+        }
+    }
+    if (data)
+        XFree(data);
+    return acrossAndDown[0] && acrossAndDown[1];
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 }  // namespace
 
 void desktopWindowSize(int *width, int *height)
@@ -200,7 +238,10 @@ void desktopWindowPlace(SDL_Window *window)
 // gave the size it was placed at, not the one the player gave it since.
 // Maximised or not is taken from the events in their order, since SDL's flags
 // are already those after the last event waiting: a resize followed at once
-// by a maximise would find the window maximised at its resize.
+// by a maximise would find the window maximised at its resize. Nor do SDL's
+// flags stay right: SDL takes a maximised window's coming back from its icon
+// for the end of the maximise, and drops the flag while the window is still
+// maximised.
 static bool maximisedByEvents;
 // The windowed size before the last one kept, for a window manager that sizes
 // the window before it says that the window is maximised.
@@ -218,6 +259,11 @@ void desktopWindowResized(int width, int height)
 
 void desktopWindowMaximised(SDL_Window *window, bool maximised)
 {
+    // A restore is also a window coming back from its icon, or from being
+    // hidden, as the window manager left it: maximised still, or not. Its
+    // word on the window says which.
+    if (!maximised)
+        maximised = managerHoldsMaximised(window);
     maximisedByEvents = maximised;
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
@@ -230,7 +276,7 @@ void desktopWindowMaximised(SDL_Window *window, bool maximised)
 void desktopWindowClosing(SDL_Window *window)
 {
     // A maximised window keeps the size it had before.
-    if (!fullscreen && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
+    if (!fullscreen && !maximisedByEvents)
         SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
     WindowPrefs now = prefs;
     now.fullscreen = fullscreen ? 1 : 0;
@@ -252,7 +298,7 @@ static void centreWindow(SDL_Window *window)
 void desktopToggleFullscreen(SDL_Window *window)
 {
     bool wanted = !fullscreen;
-    if (wanted && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
+    if (wanted && !maximisedByEvents)
         SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
     if (bareFullscreen || (wanted && !windowManagerPresent(window))) {
         SDL_Rect display;

@@ -8,7 +8,8 @@
 // recording outlives a cut connection, a game outlives a recording that a
 // file size limit cuts short and a replay plays in a folder of its own under
 // TMPDIR. The window's fullscreen and size outlast a
-// window manager that ended and a maximised window. Every run is bounded, so
+// window manager that ended and a maximised window, also one minimised and
+// brought back. Every run is bounded, so
 // a hang fails fast.
 #include <gtest/gtest.h>
 
@@ -392,7 +393,23 @@ TEST_F(session, TheSizeGivenBeforeMaximisingIsKept)
     EXPECT_EQ(waitForGeometry(window, "1024x768+0+0", 5), "1024x768+0+0");
     altEnter();
     EXPECT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400") << "out of fullscreen";
+    // A maximised window minimised and brought back is maximised still, though
+    // SDL takes its coming back for a restore: its size then is not the one to keep.
+    auto minimiseAndRestore = [&] {
+        xdotool("windowminimize --sync " + window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xdotool("windowactivate --sync " + window);
+        ASSERT_EQ(waitForGeometry(window, "1024x", 5).substr(0, 5), "1024x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
     maximise();
+    minimiseAndRestore();
+    altEnter();
+    EXPECT_EQ(waitForGeometry(window, "1024x768+0+0", 5), "1024x768+0+0");
+    altEnter();
+    EXPECT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400") << "out of fullscreen after a minimise";
+    maximise();
+    minimiseAndRestore();
     ASSERT_EQ(kill(gamePid, SIGTERM), 0);
     EXPECT_EQ(waitForExit("maximised", 10), 0) << read("maximised/game.out");
     std::string saved = read("maximised/xdg/orbels/window.conf");
