@@ -539,6 +539,35 @@ bool inputFileKnown;
 // slip such as --replay game.orr --hashes game.orr put hashes where the
 // recording was. Compared as files, so a link or another spelling of the
 // path is caught too; a device such as /dev/null may well serve two of them.
+bool sameRegularFile(const struct stat &one, const struct stat &other)
+{
+    return S_ISREG(one.st_mode) && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+const char *captureOption(int kind)
+{
+    return kind == SHOT_AT_PASS ? "--shot" : kind == SHOT_AT_TIME ? "--shot-at" : "--dump";
+}
+
+// The shots, the dumps and the check's findings are written later, each a
+// whole file at once: one on the recording or the script would leave it lost
+// as surely. They are not compared among themselves: a shot may be meant to
+// replace an earlier one of the same run, and whether that is refused must
+// not hang on a file left by the run before.
+bool apartFromLaterOutputs(const char *option, const struct stat &file)
+{
+    for (int k = 0; k <= captureCount; k++) {
+        const char *later = k < captureCount ? captureOption(captures[k].kind) : "--check-changes";
+        const char *path = k < captureCount ? captures[k].path : changeCheckPath;
+        struct stat written;
+        if (path[0] && stat(path, &written) == 0 && sameRegularFile(file, written)) {
+            std::fprintf(stderr, "orbels-sim: %s and %s name the same file, %s\n", option, later, path);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool filesApart()
 {
     struct {
@@ -556,16 +585,24 @@ bool filesApart()
     }
     for (int i = 0; i < count; i++) {
         for (int j = i + 1; j < count; j++) {
-            const struct stat &one = files[i].file, &other = files[j].file;
-            if (files[i].known && files[j].known && S_ISREG(one.st_mode) && one.st_dev == other.st_dev &&
-                one.st_ino == other.st_ino) {
+            if (files[i].known && files[j].known && sameRegularFile(files[i].file, files[j].file)) {
                 std::fprintf(stderr, "orbels-sim: %s and %s name the same file, %s\n", files[i].option, files[j].option,
                              files[i].path);
                 return false;
             }
         }
+        if (files[i].known && !apartFromLaterOutputs(files[i].option, files[i].file))
+            return false;
     }
     return true;
+}
+
+// A recording made only now was no file to compare before: a later output
+// on its path would write over it half-way through the run.
+bool recordingApart()
+{
+    struct stat made;
+    return stat(recordPath, &made) != 0 || apartFromLaterOutputs("--record", made);
 }
 
 void removeReplayFolder()
@@ -642,6 +679,14 @@ int main(int argc, char **argv)
         platform = startRecording(&headlessPlatform, recordPath);
         if (platform == nullptr) {
             std::fprintf(stderr, "orbels-sim: %s\n", replayError());
+            dropUnemptiedHashFile();
+            return 2;
+        }
+        // One there before was compared above, so a recording refused here
+        // is the run's own and goes again.
+        if (!recordingApart()) {
+            stopRecording();
+            unlink(recordPath);
             dropUnemptiedHashFile();
             return 2;
         }

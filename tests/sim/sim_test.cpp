@@ -324,6 +324,16 @@ TEST_F(sim, OptionsNamingTheSameFileAreRefused)
         {"--frames 30 --input ../script.txt --hashes ../script.txt", "script.txt", 2},
         {"--frames 30 --input ../script.txt --record ../link.txt", "script.txt", 2},
         {"--frames 30 --input script.txt --dir ../elsewhere --hashes ../elsewhere/script.txt", "run/script.txt", 0},
+        // The outputs written later are files of the run as well.
+        {"--replay ../game.orr --dump 10:../game.orr", "game.orr", 2},
+        {"--replay ../game.orr --shot 10:../link.orr", "game.orr", 2},
+        {"--replay ../game.orr --check-changes ../game.orr", "game.orr", 2},
+        {"--frames 30 --input ../script.txt --shot-at 100:../script.txt", "script.txt", 2},
+        {"--frames 30 --record ../game.orr --dump 5:../game.orr", "game.orr", 2},
+        {"--frames 30 --record ../fresh.orr --shot 5:../run/../fresh.orr", "fresh.orr", 2},
+        {"--frames 30 --hashes ../hashes.txt --check-changes ../hashes.txt", "hashes.txt", 2},
+        // Two shots on one path, there from an earlier run: the later shot is kept.
+        {"--frames 30 --input ../script.txt --shot 5:../shot.png --shot 10:../shot.png", "script.txt", 0},
     };
     ASSERT_EQ(runSim("--frames 20 --record ../game.orr", "run").exitCode, 0);
     ASSERT_EQ(
@@ -331,6 +341,8 @@ TEST_F(sim, OptionsNamingTheSameFileAreRefused)
         0);
     write("script.txt", "100 key down space\n");
     write("run/script.txt", "100 key down space\n");
+    write("hashes.txt", "1 0000000000000000\n");
+    write("shot.png", "an earlier shot");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);
         const std::string before = read(c.file);
