@@ -1,7 +1,8 @@
 // scripts/update-replays on a scratch tree of its own: a run that fails, a
-// replay that departs and a stop half-way (a fake orbels-sim that acts them
-// out) leave the golden files as they were; with the real orbels-sim it
-// writes a game that replays to the hashes it wrote.
+// replay that departs, a stop half-way and a copy into place cut short (a
+// fake orbels-sim that acts them out) leave the golden files as they were;
+// with the real orbels-sim it writes a game that replays to the hashes it
+// wrote.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,10 +53,10 @@ protected:
 
     // Runs the copy of the script against the build folder `build`, with the
     // scratch folders in TMPDIR so that what it leaves there shows.
-    int update(const std::string &options)
+    int update(const std::string &options, const std::string &before = "")
     {
-        return runShell("cd '" + directory + "' && TMPDIR='" + directory + "/tmp' sh tree/scripts/update-replays " +
-                        options + " > output.txt 2>&1");
+        return runShell("cd '" + directory + "' && " + before + "TMPDIR='" + directory +
+                        "/tmp' sh tree/scripts/update-replays " + options + " > output.txt 2>&1");
     }
 
     // What the run left in TMPDIR and beside the game's own files.
@@ -95,6 +96,40 @@ TEST_F(UpdateReplays, AFailureLeavesTheGoldenFilesAsTheyWere)
         EXPECT_EQ(read("tree/tests/replays/tiny.hash"), GOLDEN_HASH);
         EXPECT_EQ(leftovers(), "") << "nothing of the run is left behind";
     }
+}
+
+// The game's files replay to the recorded run, but the copy that puts the
+// recording beside the golden one is cut short (a full disk, here a size
+// limit the fake itself runs without): the golden files stay, and no part of
+// the copy is left among them.
+TEST_F(UpdateReplays, ACopyIntoPlaceCutShortLeavesNoPartOfIt)
+{
+    write("tree/tests/replays/tiny.orr", GOLDEN_ORR);
+    write("tree/tests/replays/tiny.dump.json", GOLDEN_DUMP);
+    write("tree/tests/replays/tiny.hash", GOLDEN_HASH);
+    const std::string sim = directory + "/fake/orbels-sim";
+    write("fake/orbels-sim", "#!/bin/sh\n"
+                             "ulimit -S -f unlimited\n"
+                             "RECORD= HASHES= REPLAY= DUMP=\n"
+                             "while [ $# -gt 0 ]; do\n"
+                             "  case $1 in\n"
+                             "    --record) RECORD=$2; shift ;;\n"
+                             "    --hashes) HASHES=$2; shift ;;\n"
+                             "    --replay) REPLAY=$2; shift ;;\n"
+                             "    --dump) DUMP=${2#*:}; shift ;;\n"
+                             "  esac\n"
+                             "  shift\n"
+                             "done\n"
+                             "printf '1 00\\nend 00\\n' > \"$HASHES\"\n"
+                             "if [ -n \"$REPLAY\" ]; then echo '{\"frame\": 1}' > \"$DUMP\"; exit 0; fi\n"
+                             "head -c 200000 /dev/zero > \"$RECORD\"\n");
+    ASSERT_EQ(chmod(sim.c_str(), 0755), 0);
+    // 100 blocks of 512 bytes: the recording's copy stops half-way.
+    EXPECT_NE(update("fake", "ulimit -S -f 100; "), 0) << read("output.txt");
+    EXPECT_EQ(read("tree/tests/replays/tiny.orr"), GOLDEN_ORR);
+    EXPECT_EQ(read("tree/tests/replays/tiny.dump.json"), GOLDEN_DUMP);
+    EXPECT_EQ(read("tree/tests/replays/tiny.hash"), GOLDEN_HASH);
+    EXPECT_EQ(leftovers(), "") << "nothing of the copy is left behind";
 }
 
 TEST_F(UpdateReplays, WritesAGameThatReplaysToItsHashes)
