@@ -4,8 +4,8 @@
 # opening story), a seed too long to be handed over whole must be refused
 # with a word rather than read cut short, a key that brings the iconified
 # game back must do only that, the picture must be whole screen pixels per
-# game pixel on scaled screens, a key press must start a game whose ship
-# moves, the wheel must be the game's but Ctrl and the wheel the browser's
+# game pixel on scaled screens (met while the game draws nothing too), a key
+# press must start a game whose ship moves, the wheel must be the game's but Ctrl and the wheel the browser's
 # zoom, sound must start with the first key that lets it and no earlier,
 # settings must come from and go to local storage (at once, wherever they
 # change), the CONTROLS page must name the keys as the browser's keyboard
@@ -505,21 +505,33 @@ SCALE_CASES = [
 
 
 # Each case is also met by a page opened at 1 screen pixel per CSS pixel whose
-# window then moves to the scaled screen, which resizes nothing.
+# window then moves to the scaled screen, which resizes nothing: while the
+# title runs, and while it is held still, when no picture comes to show it.
+# (how the page meets the scale, whether it moves, whether P comes first)
+SCALE_WAYS = [
+    ('at', False, False),
+    ('moved to', True, False),
+    ('held still and moved to', True, True),
+]
+
+
 def sharp_on_scaled_screens(driver, url):
-    cases = [case + (moved,) for moved in (False, True) for case in SCALE_CASES]
-    for ratio, width, height, expected, moved in cases:
-        label = '%s %g screen pixels per CSS pixel in %dx%d' % ('moved to' if moved else 'at', ratio, width, height)
+    cases = [case + way for way in SCALE_WAYS for case in SCALE_CASES]
+    for ratio, width, height, expected, way, moved, held in cases:
+        label = '%s %g screen pixels per CSS pixel in %dx%d' % (way, ratio, width, height)
         driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
             'width': width, 'height': height, 'deviceScaleFactor': 1 if moved else ratio, 'mobile': False})
         driver.get(url + '?seed=%d' % SEED)
         wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ': title frames')
+        # P holds the title still, so the screen and the canvas show the same picture.
+        if held:
+            press(driver, 'p')
         if moved:
             driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
                 'width': width, 'height': height, 'deviceScaleFactor': ratio, 'mobile': False})
-        # P holds the title still, so the screen and the canvas show the same picture.
-        press(driver, 'p')
-        time.sleep(0.3)
+        if not held:
+            press(driver, 'p')
+        time.sleep(1.0 if held else 0.3)
         box = driver.execute_script(
             "const r = document.getElementById('canvas').getBoundingClientRect();"
             "return [devicePixelRatio, r.left, r.top, r.width];")
