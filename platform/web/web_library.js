@@ -149,13 +149,16 @@ mergeInto(LibraryManager.library, {
 
   // The seed given as ?seed=N, copied into out as far as it fits; an empty
   // string when none. Returns the whole value's length in bytes, so a value
-  // cut short is never read as the number its first part makes.
-  webSeedParameter: function(out, capacity) {
-    var text = '';
+  // cut short is never read as the number its first part makes, and puts in
+  // count how many times the address names the seed, so that of two seeds
+  // neither is taken for the other.
+  webSeedParameter: function(out, capacity, count) {
+    var values = [];
     try {
-      var value = new URLSearchParams(window.location.search).get('seed');
-      if (value !== null) text = value;
+      values = new URLSearchParams(window.location.search).getAll('seed');
     } catch (e) {}
+    var text = values.length > 0 ? values[0] : '';
+    HEAP32[count >> 2] = values.length;
     stringToUTF8(text, out, capacity);
     return lengthBytesUTF8(text);
   },

@@ -33,7 +33,7 @@ void webCursorStyle(int shown);
 void webLockedCursorAt(int x, int y, int shown);
 void webNotice(const char *kind, const char *text);
 void webToggleFullscreen();
-int webSeedParameter(char *out, int capacity);
+int webSeedParameter(char *out, int capacity, int *count);
 void webKeepScreenOn(int on);
 void webRequestPointerLock();
 void webExitPointerLock();
@@ -506,9 +506,12 @@ int64_t timeSeconds()
     if (!seedRead) {
         seedRead = true;
         char text[64];
-        int length = webSeedParameter(text, sizeof text);
-        seedGiven = webParseSeed(text, size_t(length), &seedSeconds);
-        if (length >= int(sizeof text))
+        int count = 0;
+        int length = webSeedParameter(text, sizeof text, &count);
+        seedGiven = webParseSeed(text, size_t(length), count, &seedSeconds);
+        if (count > 1)
+            std::fprintf(stderr, "orbels: the address gives the seed %d times; the clock seeds the game\n", count);
+        else if (length >= int(sizeof text))
             std::fprintf(stderr, "orbels: the seed of %d characters is too long to read; the clock seeds the game\n",
                          length);
         else if (text[0] != '\0' && !seedGiven)

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-bool webParseSeed(const char *text, size_t length, int64_t *seconds)
+bool webParseSeed(const char *text, size_t length, int count, int64_t *seconds)
 {
-    if (text == nullptr || *text == '\0' || std::strlen(text) != length)
+    if (count != 1 || text == nullptr || *text == '\0' || std::strlen(text) != length)
         return false;
     char *end = nullptr;
     errno = 0;

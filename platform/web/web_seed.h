@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// The page's value is `length` bytes long, of which `text` holds what fitted.
+// The page's value is `length` bytes long, of which `text` holds what fitted,
+// and the address names the seed `count` times (text is the first).
 // False (seconds untouched) for an empty text, one with anything after the
-// number, a number outside 64 bits, or a value cut short: its first part may
-// be another number than the whole ("000...07" cut before the 7).
-bool webParseSeed(const char *text, size_t length, int64_t *seconds);
+// number, a number outside 64 bits, a value cut short: its first part may
+// be another number than the whole ("000...07" cut before the 7), or a seed
+// named twice ("?seed=1&seed=2"): orbels-sim takes the last of two --seed,
+// a page's address reads the first, and neither is surely the one meant.
+bool webParseSeed(const char *text, size_t length, int count, int64_t *seconds);

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # The web page in headless Chromium against orbels-sim: the canvas read back
 # must be the headless runner's picture for the same seed (title screen, the
-# opening story), a seed too long to be handed over whole must be refused
-# with a word rather than read cut short, a key that brings the iconified
+# opening story), a seed too long to be handed over whole or given twice
+# must be refused with a word rather than read cut short or half, a key that brings the iconified
 # game back must do only that, the picture must be whole screen pixels per
 # game pixel on scaled screens (met while the game draws nothing too), a key
 # press must start a game whose ship moves, the wheel must be the game's but Ctrl and the wheel the browser's
@@ -335,16 +335,25 @@ def ended_without_hint(driver, label):
         fail('%s the game has ended but the bar still says %r' % (label, hint))
 
 
-def long_seed_refused(driver, url):
-    """A seed too long for the game to be handed whole is refused, not read as
-    the number its first part makes: sixty-three zeros and a 7 are not 0."""
-    driver.get(url + '?seed=' + '0' * 63 + '7')
-    wait_for(driver, 'return window.orbelsPage.passes >= 5', 30, 'long seed title frames')
-    said = [e['message'] for e in browser_log(driver) if 'seed of 64 characters is too long' in e.get('message', '')]
-    if not said:
-        fail('a seed of 64 characters was taken without a word (read cut short?)')
-    else:
-        print('a seed of 64 characters is refused with a message', flush=True)
+# Seeds the page must refuse with a word rather than play a game of some
+# other number: sixty-three zeros and a 7 read cut short are 0, and of two
+# seeds the page's address would read the first, orbels-sim the last.
+# (the address's query, what the page must say)
+SEED_REFUSALS = [
+    ('?seed=' + '0' * 63 + '7', 'seed of 64 characters is too long'),
+    ('?seed=%d&seed=7' % SEED, 'gives the seed 2 times'),
+]
+
+
+def seeds_refused(driver, url):
+    for query, said in SEED_REFUSALS:
+        label = query if len(query) < 24 else query[:20] + '...'
+        driver.get(url + query)
+        wait_for(driver, 'return window.orbelsPage.passes >= 5', 30, label + ': title frames')
+        if not [e['message'] for e in browser_log(driver) if said in e.get('message', '')]:
+            fail('%s was taken without a word (expected %r)' % (label, said))
+        else:
+            print('%s is refused with a message' % label, flush=True)
 
 
 def returning_visit(driver, url, sim):
@@ -821,7 +830,7 @@ def main():
         driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=chrome)
         sim = Sim(options.sim, scratch)
         first_visit(driver, url, sim)
-        long_seed_refused(driver, url)
+        seeds_refused(driver, url)
         returning_visit(driver, url, sim)
         restoring_keys(driver, url)
         settings_kept_at_once(driver, url)

@@ -109,40 +109,47 @@ TEST(WebKeys, KeptFromTheBrowserOnlyWhereTheGameUsesThem)
             << "code " << c.code << " ctrl " << c.ctrl << " alt " << c.alt << " meta " << c.meta;
 }
 
-// The same numbers orbels-sim's --seed takes, so a page and the runner agree.
+// The same numbers orbels-sim's --seed takes, so a page and the runner agree;
+// an address that names the seed twice plays neither.
 TEST(WebSeed, ReadAsTheHeadlessRunnerReadsIt)
 {
     struct Case {
         const char *text;
         size_t length;  // of the whole value; 0: the text's own
+        int count;      // times the address names the seed
         bool accepted;
         int64_t seconds;
     };
     // 63 zeros: what the page's buffer holds of a 7 after them.
     const char *const zeros = "000000000000000000000000000000000000000000000000000000000000000";
     const Case cases[] = {
-        {"4242", 0, true, 4242},
-        {"0", 0, true, 0},
-        {"-17", 0, true, -17},
-        {" 5", 0, true, 5},  // "?seed=+5" arrives as " 5"
-        {"9223372036854775807", 0, true, INT64_MAX},
-        {"9223372036854775808", 0, false, 0},
-        {"", 0, false, 0},
-        {"12x", 0, false, 0},
-        {"x12", 0, false, 0},
-        {"1.5", 0, false, 0},
-        {"-", 0, false, 0},
-        {zeros, 64, false, 0},  // the whole would be 7, the part that fitted 0
-        {"5", 3, false, 0},     // "?seed=5%00x": a NUL ends the copy early
+        {"4242", 0, 1, true, 4242},
+        {"0", 0, 1, true, 0},
+        {"-17", 0, 1, true, -17},
+        {" 5", 0, 1, true, 5},  // "?seed=+5" arrives as " 5"
+        {"9223372036854775807", 0, 1, true, INT64_MAX},
+        {"9223372036854775808", 0, 1, false, 0},
+        {"", 0, 1, false, 0},
+        {"", 0, 0, false, 0},  // no seed in the address
+        {"12x", 0, 1, false, 0},
+        {"x12", 0, 1, false, 0},
+        {"1.5", 0, 1, false, 0},
+        {"-", 0, 1, false, 0},
+        {zeros, 64, 1, false, 0},  // the whole would be 7, the part that fitted 0
+        {"5", 3, 1, false, 0},     // "?seed=5%00x": a NUL ends the copy early
+        {"1", 0, 2, false, 0},     // "?seed=1&seed=2": orbels-sim would play 2
+        {"7", 0, 3, false, 0},     // "?seed=7&seed=7&seed=7"
     };
     for (const Case &c : cases) {
         int64_t seconds = 99;
         size_t length = c.length ? c.length : std::strlen(c.text);
-        EXPECT_EQ(webParseSeed(c.text, length, &seconds), c.accepted) << '"' << c.text << "\" of " << length;
-        EXPECT_EQ(seconds, c.accepted ? c.seconds : 99) << '"' << c.text << "\" of " << length;
+        EXPECT_EQ(webParseSeed(c.text, length, c.count, &seconds), c.accepted)
+            << '"' << c.text << "\" of " << length << ", named " << c.count << " times";
+        EXPECT_EQ(seconds, c.accepted ? c.seconds : 99)
+            << '"' << c.text << "\" of " << length << ", named " << c.count << " times";
     }
     int64_t seconds = 99;
-    EXPECT_FALSE(webParseSeed(nullptr, 0, &seconds));
+    EXPECT_FALSE(webParseSeed(nullptr, 0, 1, &seconds));
 }
 
 // The menu shows a pad's name as the desktop would, without the numbers the
