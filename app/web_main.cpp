@@ -25,10 +25,13 @@ void keepChangedSettings()
     buildSettingsBytes(bytes);
     if (storedKnown && std::memcmp(bytes, storedSettings, sizeof bytes) == 0)
         return;
-    // The first look only learns what start-up loaded.
+    // The first look only learns what start-up loaded. Storage that refused
+    // them (full, or turned off) is asked again at the next look, so they are
+    // kept once it has room, not only at the next change or the game's end.
     if (storedKnown) {
         saveSettings();
-        webStoreFile(settingsPath);
+        if (!webStoreFile(settingsPath))
+            return;
     }
     std::memcpy(storedSettings, bytes, sizeof bytes);
     storedKnown = true;

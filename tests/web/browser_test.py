@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 # The web page in headless Chromium against orbels-sim: the canvas read back
 # must be the headless runner's picture for the same seed (title screen, the
-# opening story), a seed too long to be handed over whole or given twice
-# must be refused with a word rather than read cut short or half, a key that brings the iconified
-# game back must do only that, the picture must be whole screen pixels per
-# game pixel on scaled screens (met while the game draws nothing too), a key
-# press must start a game whose ship moves, the wheel must be the game's but Ctrl and the wheel the browser's
-# zoom, sound must start with the first key that lets it and no earlier,
-# settings must come from and go to local storage (at once, wherever they
-# change), the CONTROLS page must name the keys as the browser's keyboard
-# layout labels them and the pads as absent, a start-up error and a missing
-# part of the page must stay readable, a game that has ended must stop
-# offering its keys, focus moving inside the page must not
-# pause a game, and the page must log no error.
+# opening story), a seed too long to be handed over whole or given twice must
+# be refused with a word rather than read cut short or half, a key that brings
+# the iconified game back must do only that, the picture must be whole screen
+# pixels per game pixel on scaled screens (met while the game draws nothing
+# too), a key press must start a game whose ship moves, the wheel must be the
+# game's but Ctrl and the wheel the browser's zoom, sound must start with the
+# first key that lets it and no earlier, settings must come from and go to
+# local storage (at once, wherever they change, and once a full storage has
+# room), the CONTROLS page must name the keys as the browser's keyboard layout
+# labels them and the pads as absent, a start-up error and a missing part of
+# the page must stay readable, a game that has ended must stop offering its
+# keys, focus moving inside the page must not pause a game, and the page must
+# log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
 import base64
@@ -467,6 +468,42 @@ def settings_kept_at_once(driver, url):
             print('Ctrl+X %s reached local storage at once' % label, flush=True)
 
 
+# Local storage that refuses to store (full: other pages of the same origin
+# may have filled it) until it has room again.
+STORAGE_FULL = '''
+(function() {
+  const setItem = Storage.prototype.setItem;
+  window.storageFull = true;
+  Storage.prototype.setItem = function() {
+    if (window.storageFull) throw new DOMException('full', 'QuotaExceededError');
+    return setItem.apply(this, arguments);
+  };
+})();
+'''
+
+
+def settings_kept_once_storage_has_room(driver, url):
+    """A change the full storage refused is kept as soon as it has room, not
+    left to the next change or the game's end, which a closed tab never has."""
+    driver.execute_script("window.localStorage.setItem('orbels:Orbels.cfg', arguments[0])", DEFAULT_SETTINGS.hex())
+    with page_script(driver, STORAGE_FULL):
+        driver.get(url + '?seed=%d' % SEED)
+        wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, 'full storage: title frames')
+        ActionChains(driver).key_down(Keys.CONTROL).key_down('x').pause(0.1).key_up('x') \
+            .key_up(Keys.CONTROL).perform()
+        time.sleep(0.5)
+        refused = stored_setting(driver, CURSOR_BYTE)
+        driver.execute_script('window.storageFull = false')
+        deadline = time.time() + 2
+        while time.time() < deadline and stored_setting(driver, CURSOR_BYTE) != 0:
+            time.sleep(0.05)
+        stored = stored_setting(driver, CURSOR_BYTE)
+        if refused != 1 or stored != 0:
+            fail('Ctrl+X with the storage full: it holds %r, and %r once it has room' % (refused, stored))
+        else:
+            print('a setting the full storage refused is kept once it has room', flush=True)
+
+
 def click_fullscreen_button(driver):
     ActionChains(driver).click(driver.find_element('id', 'fullscreen')).perform()
 
@@ -834,6 +871,7 @@ def main():
         returning_visit(driver, url, sim)
         restoring_keys(driver, url)
         settings_kept_at_once(driver, url)
+        settings_kept_once_storage_has_room(driver, url)
         focus_in_a_running_game(driver, url)
         sharp_on_scaled_screens(driver, url)
         wheel_over_canvas(driver, url)
