@@ -12,6 +12,7 @@ mergeInto(LibraryManager.library, {
     image: null,       // the canvas's ImageData, made once
     context: null,
     audio: null,       // the AudioContext, made on the first key or click
+    audioRan: false,   // whether the context has been seen running
     audioBlocks: {},   // sample blocks already converted, by address and length
     sources: [],       // the source playing on each voice, or null
     wakeLock: null,
@@ -274,11 +275,17 @@ mergeInto(LibraryManager.library, {
     if (activation && !activation.isActive) return;
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
+    var audio;
     try {
-      orbelsWeb.audio = new Context();
+      audio = new Context();
     } catch (e) {
-      orbelsWeb.audio = null;
+      return;
     }
+    orbelsWeb.audio = audio;
+    orbelsWeb.audioRan = audio.state === 'running';
+    audio.addEventListener('statechange', function() {
+      if (audio.state === 'running') orbelsWeb.audioRan = true;
+    });
   },
 
   webAudioStop__deps: ['$orbelsWeb'],
@@ -302,6 +309,12 @@ mergeInto(LibraryManager.library, {
   webAudioPlay: function(voice, samples, length) {
     var audio = orbelsWeb.audio;
     if (!audio || audio.state === 'closed') return;
+    // A context the browser or the system suspended (a hidden tab's may be)
+    // keeps what is played meanwhile and plays it all at once when it runs
+    // again, which the next key asks for: those sounds stay silent, as those
+    // played before there was a context. A new one may take a moment to run,
+    // and what it is given then is kept.
+    if (audio.state !== 'running' && orbelsWeb.audioRan) return;
     var key = samples + ':' + length;
     var buffer = orbelsWeb.audioBlocks[key];
     if (!buffer) {

@@ -7,13 +7,13 @@
 # pixels per game pixel on scaled screens (met while the game draws nothing
 # too), a key press must start a game whose ship moves, the wheel must be the
 # game's but Ctrl and the wheel the browser's zoom, sound must start with the
-# first key that lets it and no earlier, settings must come from and go to
-# local storage (at once, wherever they change, and once a full storage has
-# room), the CONTROLS page must name the keys as the browser's keyboard layout
-# labels them and the pads as absent, a start-up error and a missing part of
-# the page must stay readable, a game that has ended must stop offering its
-# keys, focus moving inside the page must not pause a game, and the page must
-# log no error.
+# first key that lets it and no earlier (and keep nothing for later while the
+# browser suspends it), settings must come from and go to local storage (at
+# once, wherever they change, and once a full storage has room), the CONTROLS
+# page must name the keys as the browser's keyboard layout labels them and the
+# pads as absent, a start-up error and a missing part of the page must stay
+# readable, a game that has ended must stop offering its keys, focus moving
+# inside the page must not pause a game, and the page must log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
 import base64
@@ -690,6 +690,27 @@ def sound_after_silent_first_key(driver, url):
                 print('%s first: the title stayed silent and the next key started the sound' % label, flush=True)
 
 
+def sound_after_suspend(driver, url):
+    """A running context the browser suspends (as a hidden tab's may be) must
+    not keep the title's sounds for later; the next key runs it again."""
+    with page_script(driver, AUDIO_PROBE):
+        driver.get(url + '?seed=%d' % SEED)
+        wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, 'suspended sound: title frames')
+        press(driver, Keys.ARROW_DOWN)
+        time.sleep(0.5)
+        driver.execute_script('window.audioProbe.held = 0; window.audioProbe.contexts[0].suspend()')
+        # The title's creatures hit each other and the walls meanwhile.
+        time.sleep(3)
+        held = driver.execute_script('return window.audioProbe.held')
+        press(driver, Keys.ARROW_DOWN)
+        time.sleep(0.5)
+        states = driver.execute_script('return window.audioProbe.contexts.map(c => c.state)')
+        if held or states != ['running']:
+            fail('a suspended context: %d sounds held for later, audio contexts %r after a key' % (held, states))
+        else:
+            print('a suspended context kept no sounds for later and the next key ran it again', flush=True)
+
+
 # Counts the page's yields, the messages it posts itself to run again at once:
 # a loop of them is a busy wait, which timers clamped to a few milliseconds
 # would not be.
@@ -876,6 +897,7 @@ def main():
         sharp_on_scaled_screens(driver, url)
         wheel_over_canvas(driver, url)
         sound_after_silent_first_key(driver, url)
+        sound_after_suspend(driver, url)
         idle_screens_rest(driver, url)
         startup_error_shown(driver, url)
         missing_file_shown(driver, url)
