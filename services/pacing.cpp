@@ -39,6 +39,9 @@ void paceFrame(unsigned int us)
 // Nor is a request to close: thrown away, the window manager's close or the
 // end of the session would go unanswered. Nor a pad plugged in or pulled out:
 // thrown away, its place would stay as it was until it is plugged again.
+// Nor the window losing its picture (uncovered, resized, fullscreen): the
+// screen presents nothing more until it is dismissed, so the window would
+// show its picture cut or stretched to the old size all that while.
 void flushMessages()
 {
     PlatformMessage message;
@@ -47,7 +50,8 @@ void flushMessages()
             releaseKey(message.code);
         else if (message.type == PMSG_LBUTTON_UP)
             mouseButton = false;
-        else if (message.type == PMSG_FOCUS || message.type == PMSG_FOCUS_CLICK || message.type == PMSG_CLOSE)
+        else if (message.type == PMSG_FOCUS || message.type == PMSG_FOCUS_CLICK || message.type == PMSG_CLOSE ||
+                 message.type == PMSG_REDRAW)
             windowProc(&message);
         else if (message.type == PMSG_JOYSTICK_ADDED || message.type == PMSG_JOYSTICK_REMOVED)
             joystickPlugged(message.code, message.type == PMSG_JOYSTICK_ADDED);

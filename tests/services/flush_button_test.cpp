@@ -1,5 +1,6 @@
 // What the story screens' message flush must not throw away with the input:
-// the left button let go (or it stays held) and the window's activation.
+// the left button let go (or it stays held), the window's activation, a
+// request to close and the window's call for its picture again.
 #include "shell_fixture.h"
 
 #include "flow/story.h"
@@ -125,4 +126,23 @@ TEST_F(flushFocus, CloseRequestDuringTheFlushEndsTheProgram)
     platform->postMessage(&close);
     EXPECT_ENDS_PROCESS(flushMessages());
     EXPECT_EQ(shellExitCode, 0);
+}
+
+// The window uncovered, resized or switched to fullscreen during a story
+// screen's quarter second wants its picture whole again: the screen presents
+// nothing more until a key dismisses it, so the window showed the old
+// picture, cut or stretched, all that time.
+TEST_F(flushFocus, ALostPictureDuringTheQuarterSecondIsPresentedAtOnce)
+{
+    appMode = MODE_GAME;
+    const uint32_t shown = headlessTime();
+    PlatformMessage redraw = {PMSG_REDRAW, 0, 0, 0, 0};
+    ASSERT_TRUE(headlessAddMessage(shown + 100, &redraw));
+    PlatformMessage key = {PMSG_KEY_DOWN, 57, 0, 0, 0};
+    ASSERT_TRUE(headlessAddMessage(shown + 3000, &key));
+    const int presentsBefore = headlessPresentCount();
+    static const char *const lines[] = {"GAME OVER"};
+    showStory(1, lines);
+    EXPECT_GE(headlessTime(), shown + 3000) << "the redraw is no press";
+    EXPECT_EQ(headlessPresentCount(), presentsBefore + 2) << "the screen, then the screen again for the window";
 }
