@@ -310,7 +310,7 @@ TEST_F(settingsFile, SpecialFilesInItsPlaceCountAsNoFile)
         struct stat info;
         ASSERT_EQ(lstat(path("Orbels.cfg").c_str(), &info), 0);
         EXPECT_FALSE(S_ISREG(info.st_mode)) << "left as it is";
-        EXPECT_EQ(listing(directory), "Orbels.cfg\n") << "no temporary left";
+        EXPECT_EQ(listing(directory), "Orbels.cfg\n") << "no temporary left, and no save in the configuration folder";
     }
 }
 

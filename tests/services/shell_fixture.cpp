@@ -40,12 +40,22 @@ void ShellTest::SetUp()
     directory = pattern;
     ASSERT_EQ(chdir(pattern), 0);
     // The file's own rules are tested here in the scratch folder; the real
-    // configuration folder of whoever runs the tests is never touched.
+    // configuration folder of whoever runs the tests is never touched. It is
+    // moved into the scratch folder too, so that a save which strays there
+    // shows in the folder's listing instead of in the player's settings.
     settingsInCurrentDirectoryOnly = true;
+    const char *configHome = getenv("XDG_CONFIG_HOME");
+    hadConfigHome = configHome != nullptr;
+    savedConfigHome = configHome ? configHome : "";
+    setenv("XDG_CONFIG_HOME", (directory + "/config").c_str(), 1);
 }
 
 void ShellTest::TearDown()
 {
+    if (hadConfigHome)
+        setenv("XDG_CONFIG_HOME", savedConfigHome.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     settingsInCurrentDirectoryOnly = false;
     ASSERT_EQ(chdir(previous), 0);
     std::string command = "rm -rf '" + directory + "'";

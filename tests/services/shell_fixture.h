@@ -34,6 +34,8 @@ protected:
 
     std::string directory;
     char previous[4096] = {};
+    std::string savedConfigHome;
+    bool hadConfigHome = false;
 };
 
 // Runs the statement, which must end the process; shellExitCode then holds the code.
