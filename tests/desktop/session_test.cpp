@@ -100,6 +100,8 @@ protected:
     // Starts the game in folder `name` with extra environment (env's options
     // and assignments) and the game's own options; gamePid is the game
     // itself, for the signals. The fixture kills it if a case leaves it running.
+    // The game traces the messages it takes and the frames it ends into
+    // game.out, so a case can tell when a key has reached it.
     void startGame(const std::string &name, const std::string &environment, const std::string &options = "")
     {
         // A game of an earlier case that never ended goes first: kept, it
@@ -110,10 +112,13 @@ protected:
         gamePid = -1;
         std::string folder = directory + "/" + name;
         ASSERT_EQ(runShell("mkdir -p '" + folder + "/xdg'"), 0);
-        std::string command = "cd '" + folder + "' && ( env HOME='" + folder + "' XDG_CONFIG_HOME='" + folder +
-                              "/xdg' DISPLAY=" + display + " SDL_AUDIODRIVER=dummy env " + environment +
-                              " sh -c 'echo $$ > game.pid; exec \"$0\" \"$@\"' '" ORBELS_GAME_PATH "' " + options +
-                              " > game.out 2>&1; echo $? > game.code ) > /dev/null 2>&1 &";
+        // Its output goes through a pipe, which no file size limit of the
+        // game's cuts short; its code is there once all of it is.
+        std::string command =
+            "cd '" + folder + "' && ( ( env HOME='" + folder + "' XDG_CONFIG_HOME='" + folder +
+            "/xdg' DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ORBELS_TRACE_KEYS=1 ORBELS_TRACE_SHIP=1 env " +
+            environment + " sh -c 'echo $$ > game.pid; exec \"$0\" \"$@\"' '" ORBELS_GAME_PATH "' " + options +
+            " 2>&1; echo $? > game.status ) | cat > game.out; mv game.status game.code ) > /dev/null 2>&1 &";
         ASSERT_EQ(runShell(command), 0);
         for (int i = 0; i < 100 && gamePid <= 0; i++) {
             gamePid = (pid_t)std::atoi(read(name + "/game.pid").c_str());
@@ -253,16 +258,35 @@ protected:
         EXPECT_EQ(saved[9], 0) << "sound switched off with Ctrl+S, then saved";
     }
 
-    // Ctrl+S to the focused window, held for many frames: the hotkey is read
-    // from the key state once a frame, a press and release between two looks
-    // is never seen, and on a loaded machine a frame can come a few hundred
-    // milliseconds late. The switch acts once however long the keys are held.
-    void switchSoundOff()
+    // Waits up to `seconds` for the trace of the game in folder `name` to
+    // show the message `taken` and then the end of a frame; whether it did.
+    bool waitForTrace(const std::string &name, const std::string &taken, double seconds)
+    {
+        auto end = Clock::now() + std::chrono::milliseconds((int)(seconds * 1000));
+        for (;;) {
+            std::string trace = read(name + "/game.out");
+            size_t at = trace.find("orbels: " + taken + "\n");
+            if (at != std::string::npos && trace.find("orbels: frame ", at) != std::string::npos)
+                return true;
+            if (Clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // Ctrl+S to the focused window of the game in folder `name`. The hotkey is
+    // read from the key state once a frame, so a press and release taken in
+    // the same frame is never seen, and on a loaded machine the game can go
+    // unscheduled for longer than any fixed hold: the keys stay down until
+    // the game has taken the S and ended the frame that looked at it, and the
+    // case goes on once the release is taken too. The switch acts once
+    // however long the keys are held.
+    void switchSoundOff(const std::string &name)
     {
         xdotool("keydown ctrl+s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_TRUE(waitForTrace(name, "key down 31", 20)) << "Ctrl+S never reached the game";
         xdotool("keyup ctrl+s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(waitForTrace(name, "key up 31", 20)) << "the release never reached the game";
     }
 };
 
@@ -298,7 +322,7 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
         ASSERT_FALSE(window.empty()) << read(name + "/game.out");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         xdotool("windowfocus --sync " + window);
-        switchSoundOff();
+        switchSoundOff(name);
         if (c.signal) {
             // SIGPIPE first: ignored, the game plays on until the real signal.
             ASSERT_EQ(kill(gamePid, SIGPIPE), 0);
@@ -329,7 +353,7 @@ TEST_F(session, AWindowDestroyedUnderAWindowManagerCloses)
         ASSERT_FALSE(window.empty()) << read(name + "/game.out");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         xdotool("windowactivate --sync " + window);
-        switchSoundOff();
+        switchSoundOff(name);
         xdotool("windowclose " + window);
         expectEndWithSoundOff(name, 10, 0);
     }
@@ -499,7 +523,7 @@ TEST_F(session, SoundThatNeverComesHoldsNothingUp)
         // Past the first pictures, where the sound device is sought.
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         xdotool("windowfocus --sync " + window);
-        switchSoundOff();
+        switchSoundOff(name);
         ASSERT_EQ(kill(gamePid, SIGTERM), 0);
         expectEndWithSoundOff(name, 5, 0);
     }
@@ -608,7 +632,7 @@ TEST_F(session, AFileSizeLimitFailsTheRecordingNotTheGame)
     ASSERT_FALSE(window.empty()) << read("limit/game.out");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     xdotool("windowfocus --sync " + window);
-    switchSoundOff();
+    switchSoundOff("limit");
     ASSERT_EQ(kill(gamePid, SIGTERM), 0);
     expectEndWithSoundOff("limit", 10, 2);
     std::string recording = read("limit/game.orr");
