@@ -1,10 +1,12 @@
 // The SDL scancode table, checked against SDL's own scancode names: every key
-// the game reads, the extended codes, and keys that must stay apart.
+// the game reads, the extended codes, and keys that must stay apart; and the
+// US labels the other backends give the codes, against SDL's names for them.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_keycode.h>
 
+#include "platform/key_names.h"
 #include "platform/sdl/sdl_keys.h"
 
 TEST(SdlKeys, EveryKeyTheGameReadsHasItsCode)
@@ -76,6 +78,37 @@ TEST(SdlKeys, KeypadAndDuplicatesStayApart)
                                    << " and " << SDL_GetScancodeName((SDL_Scancode)owner[code]);
         owner[code] = scancode;
     }
+}
+
+// The headless and web backends and the game's fallback label a code as SDL
+// names the key in that place: a label under the wrong code would name
+// another key in the menu than the one that steers. Both ways round: every
+// key SDL knows the game names as SDL does, and every code the game names
+// is a key SDL knows.
+TEST(SdlKeys, TheUsLabelsAreSdlsNamesForTheSameKeys)
+{
+    bool fromSdl[512] = {};
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; scancode++) {
+        const int code = sdlScancodeToKeyCode(scancode);
+        // The ISO key beside Enter shares the backslash's place and code.
+        if (code == 0 || scancode == SDL_SCANCODE_NONUSHASH)
+            continue;
+        fromSdl[code] = true;
+        char label[32];
+        if (usKeyName(code, label, sizeof label)) {
+            EXPECT_STREQ(label, SDL_GetScancodeName((SDL_Scancode)scancode)) << "code " << code;
+        }
+    }
+    int named = 0;
+    for (int code = 0; code < 512; code++) {
+        char label[32];
+        if (!usKeyName(code, label, sizeof label))
+            continue;
+        named++;
+        EXPECT_TRUE(fromSdl[code]) << label << " under code " << code << ", where SDL has no key";
+    }
+    // The letters, figures and signs of the main block and the named keys.
+    EXPECT_EQ(named, 47 + 36);
 }
 
 // A French layout, with one key of a Cyrillic one, as the layout's table gives them.
