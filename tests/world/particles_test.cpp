@@ -250,6 +250,7 @@ TEST_F(Particles, HostileRecordsStayInsideTheTables)
     emitParticle(100 * 256, 100 * 256, 0, 0, 5000, 5);
     emitParticle(100 * 256, 101 * 256, 0, 0, -3, 5);
     emitParticle(600 * 256, 10 * 256, 2147483647, 0, 40, 5);
+    emitParticle(100 * 256, 102 * 256, 0, 0, PALETTE_SIZE, 5);  // the first colour past the palette
     updateParticles();
     EXPECT_EQ(changedPixels(), 0);
     EXPECT_EQ(particles[2].life, 0);
