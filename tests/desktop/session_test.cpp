@@ -111,13 +111,17 @@ protected:
             kill(gamePid, SIGKILL);
         gamePid = -1;
         std::string folder = directory + "/" + name;
-        ASSERT_EQ(runShell("mkdir -p '" + folder + "/xdg'"), 0);
+        ASSERT_EQ(runShell("mkdir -p '" + folder + "/xdg' && mkdir -p -m 700 '" + folder + "/run'"), 0);
         // Its output goes through a pipe, which no file size limit of the
-        // game's cuts short; its code is there once all of it is.
+        // game's cuts short; its code is there once all of it is. The
+        // runtime folder is its own too: a sound library that finds none
+        // makes one in /tmp and leaves it there, and one that finds the
+        // desktop's talks to the sound server of whoever runs the tests.
         std::string command =
             "cd '" + folder + "' && ( ( env HOME='" + folder + "' XDG_CONFIG_HOME='" + folder +
-            "/xdg' DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ORBELS_TRACE_KEYS=1 ORBELS_TRACE_SHIP=1 env " +
-            environment + " sh -c 'echo $$ > game.pid; exec \"$0\" \"$@\"' '" ORBELS_GAME_PATH "' " + options +
+            "/xdg' XDG_RUNTIME_DIR='" + folder + "/run' DISPLAY=" + display +
+            " SDL_AUDIODRIVER=dummy ORBELS_TRACE_KEYS=1 ORBELS_TRACE_SHIP=1 env " + environment +
+            " sh -c 'echo $$ > game.pid; exec \"$0\" \"$@\"' '" ORBELS_GAME_PATH "' " + options +
             " 2>&1; echo $? > game.status ) | cat > game.out; mv game.status game.code ) > /dev/null 2>&1 &";
         ASSERT_EQ(runShell(command), 0);
         for (int i = 0; i < 100 && gamePid <= 0; i++) {
