@@ -432,6 +432,12 @@ TEST_F(MenuTest, KeyboardLinesNameTheKeysAsTheLayoutDoes)
          "RELATIVE LEFT KEYBOARD (W/A/D)",
          "ABSOLUTE LEFT KEYBOARD (W/A/S/D)",
          "ABSOLUTE MIDDLE KEYBOARD (I/J/K/L)"},
+        // Twelve characters are the longest label a key keeps.
+        {"labels at the limit",
+         {{17, "Twelve chars"}, {30, "Thirteen char"}},
+         "RELATIVE LEFT KEYBOARD (TWELVE CHARS/A/D)",
+         "ABSOLUTE LEFT KEYBOARD (TWELVE CHARS/A/S/D)",
+         "ABSOLUTE MIDDLE KEYBOARD (I/J/K/L)"},
     };
     playerCount = 3;
     for (const Layout &layout : layouts) {
