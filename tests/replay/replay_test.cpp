@@ -843,6 +843,39 @@ size_t recordDesktopSession(const char *name, int frames, bool jitter, bool mous
     return size;
 }
 
+// A field's number takes ten bytes at most, the tenth only for the top bit:
+// bits past the sixty-fourth would be dropped, and a hostile recording could
+// pass a number as another.
+TEST(replayFormat, AFieldCarryingBitsPastSixtyFourIsRefused)
+{
+    const struct {
+        const char *what;
+        std::vector<uint8_t> number;
+        bool accepted;
+    } cases[] = {
+        {"zero in one byte", {0x00}, true},
+        {"zero spread over ten bytes", {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, true},
+        {"a tenth byte past the top bit", {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02}, false},
+        {"an eleventh byte", {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> raw = {uint8_t(RCALL_SLEEP_MS)};
+        raw.insert(raw.end(), c.number.begin(), c.number.end());
+        ReplayStreamState state = {};
+        ReplayEvent event;
+        size_t pos = 0;
+        EXPECT_EQ(replayDecodeEvent(raw.data(), raw.size(), &pos, &state, &event), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(event.call, RCALL_SLEEP_MS);
+            EXPECT_EQ(event.field[0], 0);
+            EXPECT_EQ(pos, raw.size());
+        } else {
+            EXPECT_EQ(pos, 0u);
+        }
+    }
+}
+
 TEST(replaySize, AnHourOnTheDesktopStaysUnderOneMegabyte)
 {
     size_t size = recordDesktopSession("hour.orr", 25 * 3600, true, false);
