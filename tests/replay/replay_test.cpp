@@ -646,6 +646,23 @@ TEST(replayFormat, BadFilesAreRefusedByTheReplayLayerWithAClearReason)
     EXPECT_NE(strstr(replayError(), "cannot open"), nullptr);
 }
 
+// The game version in the header is printable ASCII: a byte on either side
+// of it is refused as no text, before the checksum is looked at.
+TEST(replayFormat, AGameVersionOutsidePrintableAsciiIsRefused)
+{
+    const std::vector<uint8_t> file = smallRecording();
+    ASSERT_GT(file.size(), 12u);
+    ASSERT_GT(file[10], 0) << "the recording names its game version";
+    for (uint8_t byte : {uint8_t(0x1F), uint8_t(0x7F), uint8_t(0x80)}) {
+        std::vector<uint8_t> bad = file;
+        bad[11] = byte;
+        ReplayData data;
+        char error[200] = "";
+        EXPECT_FALSE(replayDecodeFile(bad.data(), bad.size(), &data, error, sizeof error)) << int(byte);
+        EXPECT_NE(strstr(error, "the game version is not text"), nullptr) << int(byte) << ": " << error;
+    }
+}
+
 TEST(replayFormat, EventsAndCompressionRoundTrip)
 {
     // Every call with extreme field values, through packing and the compressor.
