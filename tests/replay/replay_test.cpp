@@ -663,6 +663,36 @@ TEST(replayFormat, AGameVersionOutsidePrintableAsciiIsRefused)
     }
 }
 
+// Hand-made streams of the compressor's tokens: literals (a count less one
+// below 0x80, then the bytes) and copies (0x80 and the length past three,
+// then how far back). A copy must start at a byte already written: one from
+// zero bytes back would read the byte it is about to write.
+TEST(replayFormat, ACopyFromNowhereIsRefused)
+{
+    const struct {
+        const char *what;
+        std::vector<uint8_t> stream;
+        const char *unpacked;  // null when refused
+    } cases[] = {
+        {"literals", {0x01, 'a', 'b'}, "ab"},
+        {"a copy overlapping what it makes", {0x01, 'a', 'b', 0x81, 0x02}, "ababab"},
+        {"a copy from zero bytes back", {0x01, 'a', 'b', 0x81, 0x00}, nullptr},
+        {"a copy from before the start", {0x01, 'a', 'b', 0x81, 0x03}, nullptr},
+        {"a copy with no distance", {0x01, 'a', 'b', 0x81}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t length = c.unpacked ? strlen(c.unpacked) : 6;
+        uint8_t out[8];
+        memset(out, '?', sizeof out);
+        const bool unpacked = replayDecompress(c.stream.data(), c.stream.size(), out, 0, length);
+        EXPECT_EQ(unpacked, c.unpacked != nullptr);
+        if (unpacked && c.unpacked) {
+            EXPECT_EQ(std::string((const char *)out, length), c.unpacked);
+        }
+    }
+}
+
 TEST(replayFormat, EventsAndCompressionRoundTrip)
 {
     // Every call with extreme field values, through packing and the compressor.
