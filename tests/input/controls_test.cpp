@@ -341,9 +341,11 @@ TEST_F(Poll, HelpFlipsOncePerPressAndNotWhilePaused)
     keyDown(K_H);
     pollPlayerInput();
     EXPECT_EQ(helpMode, 1);
-    pollPlayerInput();
-    pollPlayerInput();
-    EXPECT_EQ(helpMode, 1) << "held H flipped again";
+    // Looked at after every frame: a flip on each would be back after two.
+    for (int frame = 0; frame < 3; frame++) {
+        pollPlayerInput();
+        EXPECT_EQ(helpMode, 1) << "held H flipped again in frame " << frame;
+    }
     keyUp(K_H);
     pollPlayerInput();
     keyDown(K_H);
