@@ -313,6 +313,7 @@ TEST_F(headless, TheChangeCheckFindsAPixelChangedOutsideTheNamedSpans)
         {"in the span named", 100, 7, true, 12, 7, false},
         {"another pixel of the span named", 103, 300, true, 12, 300, false},
         {"the span beside", 104, 300, true, 12, 300, true},
+        {"the span before", 95, 300, true, 12, 300, true},
         {"the row below", 100, 8, true, 12, 7, true},
         {"the last pixel", 639, 511, true, 79, 511, false},
         {"unnamed: anything may change", 5, 5, false, -1, -1, false},
@@ -332,11 +333,11 @@ TEST_F(headless, TheChangeCheckFindsAPixelChangedOutsideTheNamedSpans)
         EXPECT_EQ(check->shortPresents, shorts) << step.what;
     }
     const HeadlessChangeCheck *check = headlessChangeCheck();
-    EXPECT_EQ(check->presents, 8);
+    EXPECT_EQ(check->presents, 9);
     EXPECT_EQ(check->wholePresents, 1);
     EXPECT_EQ(check->firstShortPresent, 1);
-    EXPECT_EQ(check->changedPixels, 640 * 512 + 6);
-    EXPECT_EQ(check->namedPixels, 8 * 5);
+    EXPECT_EQ(check->changedPixels, 640 * 512 + 7);
+    EXPECT_EQ(check->namedPixels, 8 * 6);
     // Switched on again, it starts afresh.
     headlessCheckChanges(true);
     EXPECT_EQ(headlessChangeCheck()->presents, 0);
