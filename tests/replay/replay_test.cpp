@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
@@ -430,6 +431,37 @@ TEST(replayLayers, ReplayStopsAtTheFirstDivergenceNamingFrameAndCall)
         for (const char *part : c.expected)
             EXPECT_NE(strstr(replayError(), part), nullptr) << "expected \"" << part << "\" in: " << replayError();
     }
+}
+
+// A recording edited to go on past the program's exit: the exit itself is
+// as recorded, but what follows it was never played.
+TEST(replayLayers, AnExitBeforeTheRecordingsEndIsADivergence)
+{
+    std::string path = tempPath("longer.orr");
+    recordProgram(path, {60, 0, 0, 0});
+    std::vector<uint8_t> file = readFile(path);
+    ReplayData data;
+    char error[256];
+    ASSERT_TRUE(replayDecodeFile(file.data(), file.size(), &data, error, sizeof error)) << error;
+    uint8_t extra[REPLAY_MAX_EVENT];
+    ReplayStreamState state = {};
+    const ReplayEvent sleep = {RCALL_SLEEP_MS, {5}, {}};
+    const size_t extraLength = replayEncodeEvent(&sleep, &state, extra);
+    ASSERT_GT(extraLength, 0u);
+    uint8_t *longer = (uint8_t *)realloc(data.raw, data.rawSize + extraLength);
+    ASSERT_NE(longer, nullptr);
+    memcpy(longer + data.rawSize, extra, extraLength);
+    data.raw = longer;
+    data.rawSize += extraLength;
+    data.eventCount++;
+    std::vector<uint8_t> built(file.size() + 4096);
+    const size_t length = replayBuildFile(&data, built.data(), built.size());
+    replayFreeData(&data);
+    ASSERT_GT(length, 0u);
+    built.resize(length);
+    writeFile(path, built);
+    EXPECT_EQ(replayProgram(path, {60, 0, 0, 0}), REPLAY_EXIT_CODE);
+    EXPECT_NE(strstr(replayError(), "ended with code 0, the recording goes on"), nullptr) << replayError();
 }
 
 TEST(replayLayers, ReplayThatRunsOutStopsWithItsFrame)
