@@ -278,6 +278,20 @@ protected:
         }
     }
 
+    // Waits up to `seconds` for the trace of the game in folder `name` to
+    // show the end of frame `frame`; whether it did.
+    bool waitForFrame(const std::string &name, int frame, double seconds)
+    {
+        auto end = Clock::now() + std::chrono::milliseconds((int)(seconds * 1000));
+        const std::string line = "orbels: frame " + std::to_string(frame) + " ";
+        while (read(name + "/game.out").find(line) == std::string::npos) {
+            if (Clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     // Ctrl+S to the focused window of the game in folder `name`. The hotkey is
     // read from the key state once a frame, so a press and release taken in
     // the same frame is never seen, and on a loaded machine the game can go
@@ -609,8 +623,11 @@ TEST_F(session, AConnectionCutLeavesARecordingThatReplays)
     startGame("cut", "", "--record game.orr");
     std::string window = waitForWindow(15);
     ASSERT_FALSE(window.empty()) << read("cut/game.out");
-    // Past the fifth pass, which the replay below dumps, even when frames come late.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Past the fifth pass, which the replay below dumps: once the sixth has
+    // ended, the fifth is whole in the recording whichever layer sees the end
+    // of a frame first. A loaded machine can hold the frames back for longer
+    // than any fixed wait.
+    ASSERT_TRUE(waitForFrame("cut", 6, 20)) << read("cut/game.out");
     xdotool("windowkill " + window);
     ASSERT_EQ(waitForExit("cut", 10), 1) << read("cut/game.out");
     const std::string replay = directory + "/cut/replay";
