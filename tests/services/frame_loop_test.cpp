@@ -234,6 +234,22 @@ TEST_F(frameLoopShutdown, DestroysTheWindowAndWritesTheSettings)
     EXPECT_EQ(file[10], 42);
 }
 
+// A game ended while it sits in the tray (its menu's Exit, the session's
+// end) takes the tray icon away and leaves the screen saver as it found it.
+TEST_F(frameLoopShutdown, AGameInTheTrayTakesItsIconAway)
+{
+    ASSERT_TRUE(platform->openDisplay());
+    ASSERT_TRUE(platform->createWindow("Orbels", 640, 512));
+    windowCreated = true;
+    const bool screenSaver = platform->screenSaverEnabled();
+    iconify();
+    ASSERT_TRUE(headlessTrayIconShown());
+    EXPECT_ENDS_PROCESS(shutdownProgram(0));
+    EXPECT_FALSE(headlessTrayIconShown());
+    EXPECT_FALSE(iconified);
+    EXPECT_EQ(platform->screenSaverEnabled(), screenSaver);
+}
+
 class frameLoopStartUp : public ShellTest
 {
 };
