@@ -351,8 +351,9 @@ TEST_F(Install, ModesDoNotFollowTheInstallersUmask)
 }
 
 // cpack builds the .deb from the same install rules; it names the real
-// libraries the binary needs, carries the licence, manual and metainfo, and
-// the game unpacked from it starts and reads its sounds from its own tree.
+// libraries the binary needs, carries the licence, manual and metainfo,
+// passes lintian, and the game unpacked from it starts and reads its sounds
+// from its own tree.
 // It is packed under a umask of 077, which must not reach the modes inside.
 TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
 {
@@ -376,7 +377,7 @@ TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
     EXPECT_NE(dependsLine.find("libc6"), std::string::npos) << dependsLine;
     for (const std::string &file :
          {std::string("./usr/bin/orbels"), std::string("./usr/share/doc/orbels/copyright"),
-          std::string("./usr/share/man/man6/orbels.6"), std::string("./usr/share/orbels/sounds/start.wav"),
+          std::string("./usr/share/man/man6/orbels.6.gz"), std::string("./usr/share/orbels/sounds/start.wav"),
           "./usr/share/metainfo/" + std::string(APP_ID) + ".metainfo.xml",
           "./usr/share/applications/" + std::string(APP_ID) + ".desktop",
           "./usr/share/icons/hicolor/256x256/apps/" + std::string(APP_ID) + ".png"})
@@ -395,8 +396,28 @@ TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
     EXPECT_EQ(contents.find("install-manifest"), std::string::npos) << "the package manager keeps its own list";
     EXPECT_EQ(contents.find("./usr/local"), std::string::npos);
 
+    // Debian's own checker finds nothing a user of the package would meet.
+    // Left to whoever maintains it in Debian: the address of the Maintainer
+    // field and a changelog in Debian's form; the program's folder apart.
+    ASSERT_TRUE(haveTool("lintian")) << "lintian comes with scripts/install-deps test";
+    EXPECT_EQ(runShell("lintian --fail-on error,warning --suppress-tags "
+                       "malformed-contact,no-changelog,package-section-games-but-contains-no-game " +
+                       deb + " > '" + directory + "/lintian.txt' 2>&1"),
+              0)
+        << read("lintian.txt");
+
     std::string tree = directory + "/unpacked";
     ASSERT_EQ(runShell("dpkg-deb -x " + deb + " '" + tree + "'"), 0);
+    // The manual page is gzipped as Debian wants it, with neither a file
+    // name nor a time in the header, and still renders.
+    std::string page = readFile(tree + "/usr/share/man/man6/orbels.6.gz");
+    ASSERT_GE(page.size(), 10u);
+    EXPECT_EQ(page.substr(0, 2), "\x1f\x8b");
+    EXPECT_EQ(page[3] & 0x08, 0) << "a file name in the gzip header";
+    EXPECT_EQ(page.substr(4, 4), std::string(4, '\0')) << "a time in the gzip header";
+    EXPECT_EQ(runShell("MANWIDTH=80 man -l '" + tree + "/usr/share/man/man6/orbels.6.gz' 2>&1 | grep -q 'ORBELS(6)'"),
+              0)
+        << "the packaged manual page renders";
     std::string game = tree + "/usr/bin/orbels";
     EXPECT_EQ(runShell("'" + game + "' --version > '" + directory + "/version.txt'"), 0);
     EXPECT_EQ(read("version.txt"), "orbels " ORBELS_VERSION "\n");
