@@ -71,8 +71,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
-# The manual pages compressed as Debian has them, then the package's folders
-# 755 whatever the umask of whoever packs it.
+# The tree laid out as Debian has a game (the program in /usr/games, the
+# manual pages compressed), then the package's folders 755 whatever the umask
+# of whoever packs it.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/data/package-layout.cmake
   ${PROJECT_SOURCE_DIR}/data/package-modes.cmake)
 include(CPack)

@@ -376,7 +376,7 @@ TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
     EXPECT_NE(dependsLine.find("libsdl2-2.0-0"), std::string::npos) << dependsLine;
     EXPECT_NE(dependsLine.find("libc6"), std::string::npos) << dependsLine;
     for (const std::string &file :
-         {std::string("./usr/bin/orbels"), std::string("./usr/share/doc/orbels/copyright"),
+         {std::string("./usr/games/orbels"), std::string("./usr/share/doc/orbels/copyright"),
           std::string("./usr/share/man/man6/orbels.6.gz"), std::string("./usr/share/orbels/sounds/start.wav"),
           "./usr/share/metainfo/" + std::string(APP_ID) + ".metainfo.xml",
           "./usr/share/applications/" + std::string(APP_ID) + ".desktop",
@@ -387,7 +387,7 @@ TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
     for (size_t at = 0, end; (end = contents.find('\n', at)) != std::string::npos; at = end + 1) {
         std::string line = contents.substr(at, end - at);
         std::string mode = line.substr(0, line.find(' ')), path = line.substr(line.rfind(' ') + 1);
-        const char *wanted = mode[0] == 'd' ? "drwxr-xr-x" : path == "./usr/bin/orbels" ? "-rwxr-xr-x" : "-rw-r--r--";
+        const char *wanted = mode[0] == 'd' ? "drwxr-xr-x" : path == "./usr/games/orbels" ? "-rwxr-xr-x" : "-rw-r--r--";
         EXPECT_EQ(mode, wanted) << line;
         EXPECT_NE(line.find(" root/root "), std::string::npos) << line;
         entries++;
@@ -395,13 +395,14 @@ TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
     EXPECT_GE(entries, 30) << contents;
     EXPECT_EQ(contents.find("install-manifest"), std::string::npos) << "the package manager keeps its own list";
     EXPECT_EQ(contents.find("./usr/local"), std::string::npos);
+    EXPECT_EQ(contents.find("./usr/bin"), std::string::npos) << "a game's program is in /usr/games";
 
     // Debian's own checker finds nothing a user of the package would meet.
     // Left to whoever maintains it in Debian: the address of the Maintainer
-    // field and a changelog in Debian's form; the program's folder apart.
+    // field and a changelog in Debian's form.
     ASSERT_TRUE(haveTool("lintian")) << "lintian comes with scripts/install-deps test";
     EXPECT_EQ(runShell("lintian --fail-on error,warning --suppress-tags "
-                       "malformed-contact,no-changelog,package-section-games-but-contains-no-game " +
+                       "malformed-contact,no-changelog " +
                        deb + " > '" + directory + "/lintian.txt' 2>&1"),
               0)
         << read("lintian.txt");
@@ -418,7 +419,7 @@ TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
     EXPECT_EQ(runShell("MANWIDTH=80 man -l '" + tree + "/usr/share/man/man6/orbels.6.gz' 2>&1 | grep -q 'ORBELS(6)'"),
               0)
         << "the packaged manual page renders";
-    std::string game = tree + "/usr/bin/orbels";
+    std::string game = tree + "/usr/games/orbels";
     EXPECT_EQ(runShell("'" + game + "' --version > '" + directory + "/version.txt'"), 0);
     EXPECT_EQ(read("version.txt"), "orbels " ORBELS_VERSION "\n");
 
@@ -431,7 +432,7 @@ TEST_F(Install, DebianPackageIsSaneAndItsGameRuns)
              directory + "/trace.txt' '" + game + "' > /dev/null 2>&1");
     std::string trace = read("trace.txt");
     for (const char *name : SOUNDS) {
-        std::string opened = tree + "/usr/bin/../share/orbels/sounds/" + name + ".wav\"";
+        std::string opened = tree + "/usr/games/../share/orbels/sounds/" + name + ".wav\"";
         size_t at = trace.find(opened);
         ASSERT_NE(at, std::string::npos) << name << " was not looked for in the unpacked tree:\n" << trace;
         std::string rest = trace.substr(at, trace.find('\n', at) - at);
