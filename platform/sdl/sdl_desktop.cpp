@@ -124,13 +124,15 @@ bool windowManagerPresent(SDL_Window *window)
 }
 
 // Whether the window manager holds the window maximised, as the window's
-// _NET_WM_STATE says; false where there is no such word to read.
+// _NET_WM_STATE says; false where there is no such word to read. A manager
+// that has ended leaves the word on the window as it last was, often with
+// the window given back its own size: with none alive, nothing holds it.
 bool managerHoldsMaximised(SDL_Window *window)
 {
 #ifdef ORBELS_HAVE_X11
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !windowManagerPresent(window))
         return false;
     Display *display = info.info.x11.display;
     Atom state = XInternAtom(display, "_NET_WM_STATE", True);

@@ -9,7 +9,7 @@
 // file size limit cuts short and a replay plays in a folder of its own under
 // TMPDIR. The window's fullscreen and size outlast a
 // window manager that ended and a maximised window, also one minimised and
-// brought back. Every run is bounded, so
+// brought back, and one whose manager ended. Every run is bounded, so
 // a hang fails fast.
 #include <gtest/gtest.h>
 
@@ -458,6 +458,45 @@ TEST_F(session, TheSizeGivenBeforeMaximisingIsKept)
     EXPECT_NE(saved.find("width=500\nheight=400\n"), std::string::npos) << saved;
     if (openbox > 0)
         kill(openbox, SIGTERM);
+}
+
+// A window manager that ends gives a maximised window its own size back but
+// leaves its word that the window is maximised on it. Hidden and shown again,
+// as the tray does, the window is not maximised by anyone: the size the
+// player gives it then is the one kept.
+TEST_F(session, AManagerThatEndedHoldsNoWindowMaximised)
+{
+    pid_t openbox = startOpenbox();
+    ASSERT_GT(openbox, 0);
+    startGame("unheld", "");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("unheld/game.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xdotool("windowsize " + window + " 500 400");
+    ASSERT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_EQ(runShell("DISPLAY=" + display + " wmctrl -i -r " + window + " -b add,maximized_vert,maximized_horz"), 0);
+    ASSERT_EQ(waitForGeometry(window, "1024x", 5).substr(0, 5), "1024x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(openbox, SIGTERM), 0);
+    for (int i = 0; i < 100 && kill(openbox, 0) == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400");
+    ASSERT_EQ(runShell("DISPLAY=" + display + " xprop -id " + window +
+                       " _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ"),
+              0)
+        << "the ended manager's word on the window is what this case is about";
+    xdotool("windowunmap --sync " + window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("windowmap --sync " + window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("windowsize " + window + " 600 450");
+    ASSERT_EQ(waitForGeometry(window, "600x450", 5).substr(0, 7), "600x450");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("unheld", 10), 0) << read("unheld/game.out");
+    std::string saved = read("unheld/xdg/orbels/window.conf");
+    EXPECT_NE(saved.find("width=600\nheight=450\n"), std::string::npos) << saved;
 }
 
 // The window preferences' place holding a FIFO: the window opens as if there
