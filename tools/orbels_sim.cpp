@@ -597,12 +597,13 @@ bool filesApart()
     return true;
 }
 
-// A recording made only now was no file to compare before: a later output
-// on its path would write over it half-way through the run.
-bool recordingApart()
+// A recording, or a replay's hashes, made only now was no file to compare
+// before: a later output on its path would write over it half-way through
+// the run.
+bool madeApart(const char *option, const char *path)
 {
     struct stat made;
-    return stat(recordPath, &made) != 0 || apartFromLaterOutputs("--record", made);
+    return stat(path, &made) != 0 || apartFromLaterOutputs(option, made);
 }
 
 void removeReplayFolder()
@@ -684,7 +685,7 @@ int main(int argc, char **argv)
         }
         // One there before was compared above, so a recording refused here
         // is the run's own and goes again.
-        if (!recordingApart()) {
+        if (!madeApart("--record", recordPath)) {
             stopRecording();
             unlink(recordPath);
             dropUnemptiedHashFile();
@@ -704,6 +705,14 @@ int main(int argc, char **argv)
         }
         if (!openHashFile())
             return 2;
+        // Hashes there before were compared above, so hashes refused here
+        // are a file of this run's own and go again.
+        if (hashPath[0] && !madeApart("--hashes", hashPath)) {
+            std::fclose(hashFile);
+            hashFile = nullptr;
+            unlink(hashPath);
+            return 2;
+        }
         if (replayWarning()[0])
             std::fprintf(stderr, "orbels-sim: warning: %s\n", replayWarning());
         clock_gettime(CLOCK_MONOTONIC, &startedAt);

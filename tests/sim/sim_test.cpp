@@ -332,6 +332,9 @@ TEST_F(sim, OptionsNamingTheSameFileAreRefused)
         {"--frames 30 --record ../game.orr --dump 5:../game.orr", "game.orr", 2},
         {"--frames 30 --record ../fresh.orr --shot 5:../run/../fresh.orr", "fresh.orr", 2},
         {"--frames 30 --hashes ../hashes.txt --check-changes ../hashes.txt", "hashes.txt", 2},
+        // A replay makes its hashes only once the recording is read.
+        {"--replay ../game.orr --hashes ../fresh.txt --dump 10:../fresh.txt", "fresh.txt", 2},
+        {"--replay ../game.orr --hashes ../fresh.txt --check-changes ../run/../fresh.txt", "fresh.txt", 2},
         // Two shots on one path, there from an earlier run: the later shot is kept.
         {"--frames 30 --input ../script.txt --shot 5:../shot.png --shot 10:../shot.png", "script.txt", 0},
     };
