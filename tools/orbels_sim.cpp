@@ -534,11 +534,8 @@ bool emptyHashFile()
 struct stat inputFile;
 bool inputFileKnown;
 
-// Two options naming one file would have the run write over what it reads,
-// or the recording and the hashes over each other, and still end with 0: a
-// slip such as --replay game.orr --hashes game.orr put hashes where the
-// recording was. Compared as files, so a link or another spelling of the
-// path is caught too; a device such as /dev/null may well serve two of them.
+// Compared as files, so a link or another spelling of the path is caught
+// too; a device such as /dev/null may well serve two of the options.
 bool sameRegularFile(const struct stat &one, const struct stat &other)
 {
     return S_ISREG(one.st_mode) && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
@@ -568,6 +565,10 @@ bool apartFromLaterOutputs(const char *option, const struct stat &file)
     return true;
 }
 
+// Two options naming one file would have the run write over what it reads,
+// or the recording and the hashes over each other, and still end with 0: a
+// slip such as --replay game.orr --hashes game.orr put hashes where the
+// recording was.
 bool filesApart()
 {
     struct {

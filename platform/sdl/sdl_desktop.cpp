@@ -64,21 +64,44 @@ void chooseSize(SDL_Rect area, int left, int top, int right, int bottom, int *wi
 }
 
 #ifdef ORBELS_HAVE_X11
+// The X display and window under an SDL window; false off X11.
+bool x11Of(SDL_Window *window, Display **display, Window *of)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    *display = info.info.x11.display;
+    *of = info.info.x11.window;
+    return true;
+}
+
+// Up to `capacity` items of a 32-bit property of the given type (windows and
+// atoms alike come as longs); how many were read, 0 when there is none.
+int readProperty(Display *display, Window of, Atom property, Atom type, unsigned long *out, int capacity)
+{
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    int status =
+        XGetWindowProperty(display, of, property, 0, capacity, False, type, &actual, &format, &count, &after, &data);
+    int read = 0;
+    if (status == Success && actual == type && format == 32 && data) {
+        for (; read < int(count) && read < capacity; read++)
+            out[read] = ((unsigned long *)data)[read];
+    }
+    if (data)
+        XFree(data);
+    return read;
+}
+
 // The window a _NET_SUPPORTING_WM_CHECK property names, or None. Asked of a
 // window that may be gone, so the caller holds its own error handler.
 Window supportingCheck(Display *display, Window of, Atom check)
 {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    int status = XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
-    Window named = None;
-    if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data)
-        named = *(Window *)data;
-    if (data)
-        XFree(data);
-    return named;
+    unsigned long named = None;
+    return readProperty(display, of, check, XA_WINDOW, &named, 1) == 1 ? Window(named) : None;
 }
 
 bool checkFailed;
@@ -98,11 +121,10 @@ int onCheckError(Display *, XErrorEvent *)
 bool windowManagerPresent(SDL_Window *window)
 {
 #ifdef ORBELS_HAVE_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    Display *display = nullptr;
+    Window own = None;
+    if (!x11Of(window, &display, &own))
         return true;
-    Display *display = info.info.x11.display;
     Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None)
         return false;
@@ -130,33 +152,23 @@ bool windowManagerPresent(SDL_Window *window)
 bool managerHoldsMaximised(SDL_Window *window)
 {
 #ifdef ORBELS_HAVE_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !windowManagerPresent(window))
+    Display *display = nullptr;
+    Window own = None;
+    if (!x11Of(window, &display, &own) || !windowManagerPresent(window))
         return false;
-    Display *display = info.info.x11.display;
     Atom state = XInternAtom(display, "_NET_WM_STATE", True);
     Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
     Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", True);
     if (state == None || vertical == None || horizontal == None)
         return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    int status = XGetWindowProperty(display, info.info.x11.window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
-                                    &after, &data);
-    bool acrossAndDown[2] = {false, false};
-    if (status == Success && type == XA_ATOM && format == 32 && data) {
-        for (unsigned long k = 0; k < count; k++) {
-            Atom named = ((Atom *)data)[k];
-            acrossAndDown[0] = acrossAndDown[0] || named == horizontal;
-            acrossAndDown[1] = acrossAndDown[1] || named == vertical;
-        }
+    unsigned long named[64];
+    int count = readProperty(display, own, state, XA_ATOM, named, 64);
+    bool across = false, down = false;
+    for (int k = 0; k < count; k++) {
+        across = across || named[k] == horizontal;
+        down = down || named[k] == vertical;
     }
-    if (data)
-        XFree(data);
-    return acrossAndDown[0] && acrossAndDown[1];
+    return across && down;
 #else
     (void)window;
     return false;

@@ -245,6 +245,16 @@ protected:
         xdotool("keyup alt+Return");
     }
 
+    // Maximised by the window manager, as its title bar's button does, and
+    // seen so by the game's pump, which takes the manager's news once a frame.
+    void maximise(const std::string &window)
+    {
+        ASSERT_EQ(runShell("DISPLAY=" + display + " wmctrl -i -r " + window + " -b add,maximized_vert,maximized_horz"),
+                  0);
+        ASSERT_EQ(waitForGeometry(window, "1024x", 5).substr(0, 5), "1024x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
     void xdotool(const std::string &arguments)
     {
         EXPECT_EQ(runShell("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null 2>&1"), 0) << arguments;
@@ -422,14 +432,7 @@ TEST_F(session, TheSizeGivenBeforeMaximisingIsKept)
     // SDL reports only the last of the sizes it finds waiting in a pump: the
     // game's next frames must see this one before the maximise follows it.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    auto maximise = [&] {
-        ASSERT_EQ(runShell("DISPLAY=" + display + " wmctrl -i -r " + window + " -b add,maximized_vert,maximized_horz"),
-                  0);
-        ASSERT_EQ(waitForGeometry(window, "1024x", 5).substr(0, 5), "1024x");
-        // The game's pump takes the window manager's news once a frame.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    };
-    maximise();
+    maximise(window);
     xdotool("windowactivate --sync " + window);
     altEnter();
     EXPECT_EQ(waitForGeometry(window, "1024x768+0+0", 5), "1024x768+0+0");
@@ -444,13 +447,13 @@ TEST_F(session, TheSizeGivenBeforeMaximisingIsKept)
         ASSERT_EQ(waitForGeometry(window, "1024x", 5).substr(0, 5), "1024x");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
-    maximise();
+    maximise(window);
     minimiseAndRestore();
     altEnter();
     EXPECT_EQ(waitForGeometry(window, "1024x768+0+0", 5), "1024x768+0+0");
     altEnter();
     EXPECT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400") << "out of fullscreen after a minimise";
-    maximise();
+    maximise(window);
     minimiseAndRestore();
     ASSERT_EQ(kill(gamePid, SIGTERM), 0);
     EXPECT_EQ(waitForExit("maximised", 10), 0) << read("maximised/game.out");
@@ -475,9 +478,7 @@ TEST_F(session, AManagerThatEndedHoldsNoWindowMaximised)
     xdotool("windowsize " + window + " 500 400");
     ASSERT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400");
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    ASSERT_EQ(runShell("DISPLAY=" + display + " wmctrl -i -r " + window + " -b add,maximized_vert,maximized_horz"), 0);
-    ASSERT_EQ(waitForGeometry(window, "1024x", 5).substr(0, 5), "1024x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    maximise(window);
     ASSERT_EQ(kill(openbox, SIGTERM), 0);
     for (int i = 0; i < 100 && kill(openbox, 0) == 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
