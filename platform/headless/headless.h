@@ -110,7 +110,9 @@ void headlessSetClockHook(void (*hook)(uint32_t now));
 // A moment a timed wait stops the clock at on its way, so that the clock
 // hook sees it (orbels-sim's shots at a time and its time limit); set = false: none.
 void headlessSetAlarm(bool set, uint32_t time);
-// Called instead of ending the process; a test may longjmp back from it.
+// Called as the program ends, before the process exits with the code once the
+// hook returns (orbels-sim writes its outputs there); a test may longjmp back
+// from it to keep the process.
 void headlessSetExitHook(void (*hook)(int code));
 
 // Start-up failures on demand: the display cannot be opened or the window made.
