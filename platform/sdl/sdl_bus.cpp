@@ -1,7 +1,7 @@
 // The look at the D-Bus buses before SDL and the tray start: a connect (to a
-// Unix socket or over TCP), the handshake and the first call on a
-// non-blocking socket, with a deadline, in POSIX calls only. sdl_session's
-// sessionPrepare calls guardBuses; the tests call both.
+// Unix socket or over TCP), the handshake and the first call, non-blocking and
+// with a deadline, in POSIX calls only. sdl_session's sessionGuardBuses calls
+// guardBuses (at the session's start, or alone for --help); the tests call all.
 #include "platform/sdl/sdl_bus.h"
 
 #include <cerrno>

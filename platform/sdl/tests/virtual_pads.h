@@ -1,7 +1,7 @@
-// SDL's virtual joysticks for the pad tests: a fresh SDL with a configuration
-// folder of its own, pads with every control of a game controller or raw
-// joysticks to plug in and pull out, and the device events as the backend
-// turns them into ids. The pad tests and the game-with-pads tests use it.
+// SDL's virtual joysticks for the pad tests, the backend's tests and the
+// game-with-pads tests: a fresh SDL with a configuration folder of its own,
+// pads with every control of a game controller or raw joysticks to plug in
+// and pull out, and the device events as the backend turns them into ids.
 #pragma once
 
 #include <gtest/gtest.h>
