@@ -1,6 +1,6 @@
 # The installed tree and the Debian package (CPack): the game, its sounds,
-# icons, desktop entry, AppStream metainfo, man page and licence. Included by
-# the top CMakeLists.txt once the game's targets exist.
+# icons, desktop entry, AppStream metainfo, screenshots, man page and licence.
+# Included by the top CMakeLists.txt once the game's targets exist.
 
 set(ORBELS_APP_ID io.github.orbels.Orbels)
 set(ORBELS_SCREENSHOTS sector title briefing)
