@@ -89,19 +89,31 @@ inline bool spanChanged(const PlatformChanges &changes, int y, int span)
 template <typename Run>
 inline void forSpanRuns(uint64_t low, uint64_t high, Run run)
 {
-    unsigned __int128 bits = (unsigned __int128)high << 64 | low;
-    const auto lowestSetBit = [](unsigned __int128 v) {
-        const uint64_t lowWord = (uint64_t)v;
-        return lowWord != 0 ? __builtin_ctzll(lowWord) : 64 + __builtin_ctzll((uint64_t)(v >> 64));
+    // The two words are walked as one row of 128 bits, shifted down together:
+    // a run may cross from the first word into the second, and 32-bit
+    // targets have no 128-bit integer to hold them in one.
+    const auto dropLowest = [&low, &high](int count) {
+        if (count == 0)
+            return;
+        if (count < 64) {
+            low = low >> count | high << (64 - count);
+            high >>= count;
+        } else {
+            low = count < 128 ? high >> (count - 64) : 0;
+            high = 0;
+        }
+    };
+    const auto lowestSetBit = [](uint64_t lowWord, uint64_t highWord) {
+        return lowWord != 0 ? __builtin_ctzll(lowWord) : 64 + __builtin_ctzll(highWord);
     };
     int span = 0;
-    while (bits != 0) {
-        const int skipped = lowestSetBit(bits);
-        bits >>= skipped;
+    while ((low | high) != 0) {
+        const int skipped = lowestSetBit(low, high);
+        dropLowest(skipped);
         span += skipped;
         // Past the last span the bits are clear, so a run always ends.
-        const int length = lowestSetBit(~bits);
-        bits >>= length;
+        const int length = lowestSetBit(~low, ~high);
+        dropLowest(length);
         run(span, span + length);
         span += length;
     }
