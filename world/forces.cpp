@@ -3,6 +3,7 @@
 // wall test hands whatever touches a wall to destroyObject. Called by the frame loop.
 #include "world/forces.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "services/random.h"
@@ -10,6 +11,13 @@
 #include "services/sound.h"
 #include "world/destruction.h"
 #include "world/objects.h"
+
+// Every float and double operation must round to its own type, as it does on
+// 64-bit targets: one kept wider in a register (the x87 unit of 32-bit x86)
+// moves the objects differently, and a recording no longer replays.
+#if FLT_EVAL_METHOD != 0
+#error "floating point is evaluated with excess precision here; build for SSE2 (-msse2 -mfpmath=sse)"
+#endif
 
 void scaleVector(float &x, float &y, float length)
 {
