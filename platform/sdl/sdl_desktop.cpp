@@ -175,6 +175,20 @@ bool managerHoldsMaximised(SDL_Window *window)
 #endif
 }
 
+// Whether the window manager's word on the window can be read at all: on X11
+// only. Elsewhere the events are all there is to go by.
+bool managerWordReadable(SDL_Window *window)
+{
+#ifdef ORBELS_HAVE_X11
+    Display *display = nullptr;
+    Window own = None;
+    return x11Of(window, &display, &own);
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 }  // namespace
 
 void desktopWindowSize(int *width, int *height)
@@ -255,16 +269,20 @@ void desktopWindowPlace(SDL_Window *window)
 // by a maximise would find the window maximised at its resize. Nor do SDL's
 // flags stay right: SDL takes a maximised window's coming back from its icon
 // for the end of the maximise, and drops the flag while the window is still
-// maximised.
+// maximised; when the maximise then really ends, SDL sees no change and
+// sends no restore, and only the new size tells.
 static bool maximisedByEvents;
 // The windowed size before the last one kept, for a window manager that sizes
 // the window before it says that the window is maximised.
 static int earlierWidth, earlierHeight;
 
-void desktopWindowResized(int width, int height)
+void desktopWindowResized(SDL_Window *window, int width, int height)
 {
-    if (fullscreen || maximisedByEvents)
+    if (fullscreen)
         return;
+    if (maximisedByEvents && (!managerWordReadable(window) || managerHoldsMaximised(window)))
+        return;
+    maximisedByEvents = false;
     earlierWidth = windowedWidth;
     earlierHeight = windowedHeight;
     windowedWidth = width;

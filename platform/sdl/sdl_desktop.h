@@ -19,7 +19,7 @@ void desktopWindowCreated(SDL_Window *window);
 void desktopWindowPlace(SDL_Window *window);
 // The window's events in their order: a new size, kept as the window's own
 // while it is neither maximised nor fullscreen; maximised, or restored.
-void desktopWindowResized(int width, int height);
+void desktopWindowResized(SDL_Window *window, int width, int height);
 void desktopWindowMaximised(SDL_Window *window, bool maximised);
 // Before SDL_DestroyWindow: the preferences are written.
 void desktopWindowClosing(SDL_Window *window);

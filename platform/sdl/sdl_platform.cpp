@@ -227,7 +227,7 @@ void translateWindowEvent(const SDL_WindowEvent *event)
         post(PMSG_REDRAW, 0);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        desktopWindowResized(event->data1, event->data2);
+        desktopWindowResized(window, event->data1, event->data2);
         windowResized();
         post(PMSG_REDRAW, 0);
         break;

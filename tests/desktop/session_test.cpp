@@ -255,6 +255,16 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
+    // Minimised, as the title bar's button does, and brought back maximised.
+    void minimiseAndRestore(const std::string &window)
+    {
+        xdotool("windowminimize --sync " + window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xdotool("windowactivate --sync " + window);
+        ASSERT_EQ(waitForGeometry(window, "1024x", 5).substr(0, 5), "1024x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
     void xdotool(const std::string &arguments)
     {
         EXPECT_EQ(runShell("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null 2>&1"), 0) << arguments;
@@ -440,27 +450,55 @@ TEST_F(session, TheSizeGivenBeforeMaximisingIsKept)
     EXPECT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400") << "out of fullscreen";
     // A maximised window minimised and brought back is maximised still, though
     // SDL takes its coming back for a restore: its size then is not the one to keep.
-    auto minimiseAndRestore = [&] {
-        xdotool("windowminimize --sync " + window);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        xdotool("windowactivate --sync " + window);
-        ASSERT_EQ(waitForGeometry(window, "1024x", 5).substr(0, 5), "1024x");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    };
     maximise(window);
-    minimiseAndRestore();
+    minimiseAndRestore(window);
     altEnter();
     EXPECT_EQ(waitForGeometry(window, "1024x768+0+0", 5), "1024x768+0+0");
     altEnter();
     EXPECT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400") << "out of fullscreen after a minimise";
     maximise(window);
-    minimiseAndRestore();
+    minimiseAndRestore(window);
     ASSERT_EQ(kill(gamePid, SIGTERM), 0);
     EXPECT_EQ(waitForExit("maximised", 10), 0) << read("maximised/game.out");
     std::string saved = read("maximised/xdg/orbels/window.conf");
     EXPECT_NE(saved.find("width=500\nheight=400\n"), std::string::npos) << saved;
     if (openbox > 0)
         kill(openbox, SIGTERM);
+}
+
+// SDL, having taken a maximised window's return from its icon for the end
+// of the maximise, reports no restore when the maximise really ends: the
+// size the player gives the window after that is the one to come back to
+// from fullscreen and the one remembered.
+TEST_F(session, AMaximiseEndedAfterAMinimiseIsSeen)
+{
+    pid_t openbox = startOpenbox();
+    ASSERT_GT(openbox, 0);
+    startGame("unmaximised", "");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("unmaximised/game.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xdotool("windowsize " + window + " 500 400");
+    ASSERT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    maximise(window);
+    minimiseAndRestore(window);
+    ASSERT_EQ(runShell("DISPLAY=" + display + " wmctrl -i -r " + window + " -b remove,maximized_vert,maximized_horz"),
+              0);
+    ASSERT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("windowsize " + window + " 600 450");
+    ASSERT_EQ(waitForGeometry(window, "600x450", 5).substr(0, 7), "600x450");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    altEnter();
+    EXPECT_EQ(waitForGeometry(window, "1024x768+0+0", 5), "1024x768+0+0");
+    altEnter();
+    EXPECT_EQ(waitForGeometry(window, "600x450", 5).substr(0, 7), "600x450") << "out of fullscreen";
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("unmaximised", 10), 0) << read("unmaximised/game.out");
+    std::string saved = read("unmaximised/xdg/orbels/window.conf");
+    EXPECT_NE(saved.find("width=600\nheight=450\n"), std::string::npos) << saved;
+    kill(openbox, SIGTERM);
 }
 
 // A window manager that ends gives a maximised window its own size back but
