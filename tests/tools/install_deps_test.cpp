@@ -19,7 +19,7 @@ struct DepsCase {
     const char *set;  // the script's argument
     bool asRoot;      // else as nobody
     bool withDpkg, withSudo, withApt;
-    const char *installed;    // what the fake dpkg-query reports installed
+    const char *installed;    // what the fake dpkg-query knows: NAME (installed) or NAME=STATUS_WITH_UNDERSCORES
     const char *environment;  // extra VAR=value for the script
     int exitCode;
     const char *saysSome;  // in the output, or nullptr
@@ -43,6 +43,12 @@ const DepsCase depsCases[] = {
      nullptr, nullptr,
      "noninteractive: update -qq\nnoninteractive: install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "
      "libsdl2-dev\n"},
+    {"held or marked for removal still counts as installed", "run", false, true, false, false,
+     "cmake make g++ pkg-config libsdl2-dev=hold_ok_installed libpng-dev=deinstall_ok_installed libdbus-1-dev", "", 0,
+     nullptr, "missing", ""},
+    {"unpacked but not configured is missing", "run", false, true, false, false,
+     "cmake make g++ pkg-config libsdl2-dev=install_ok_unpacked libpng-dev=hold_ok_half-configured libdbus-1-dev", "",
+     1, "apt-get install libsdl2-dev libpng-dev\n", nullptr, ""},
     {"no apt-get", "run", true, true, false, false, "cmake", "", 1, "no apt-get", nullptr, ""},
     {"no dpkg", "run", true, false, true, true, "", "", 1, "dpkg-query not found", nullptr, ""},
     {"skipped on request", "test", false, true, false, false, "", "ORBELS_SKIP_DEPS=1", 0, nullptr, "missing", ""},
@@ -60,18 +66,19 @@ protected:
         ASSERT_EQ(runShell("cp '" ORBELS_SOURCE_DIR "/scripts/install-deps' '" + directory + "/install-deps'"), 0);
     }
 
-    // A bin folder with only what the script needs besides the tools under test.
+    // A bin folder with only what the script and the fakes need besides the tools under test.
     void makeBin(const DepsCase &c)
     {
         std::string bin = directory + "/bin";
         ASSERT_EQ(runShell("rm -rf '" + bin + "' && mkdir -p '" + bin + "' && ln -s \"$(command -v grep)\" '" + bin +
                            "/grep' && ln -s \"$(command -v id)\" '" + bin + "/id' && ln -s \"$(command -v env)\" '" +
-                           bin + "/env'"),
+                           bin + "/env' && ln -s \"$(command -v tr)\" '" + bin + "/tr'"),
                   0);
         if (c.withDpkg)
             fake("dpkg-query", "eval pkg=\\${$#}\n"
                                "for p in $FAKE_INSTALLED; do\n"
-                               "  if [ \"$p\" = \"$pkg\" ]; then echo 'install ok installed'; exit 0; fi\n"
+                               "  case \"$p\" in \"$pkg\") echo 'install ok installed'; exit 0 ;;\n"
+                               "    \"$pkg=\"*) echo \"${p#*=}\" | tr _ ' '; exit 0 ;; esac\n"
                                "done\n"
                                "exit 1\n");
         if (c.withSudo)
