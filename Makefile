@@ -97,10 +97,12 @@ web-serve: web
 	@scripts/serve-web $(WEB) --port $(WEB_PORT)
 
 # The layers and the format checked, a sanitizer build of the tests, then
-# every fuzz target for a short while.
+# every fuzz target for a short while. The sources are listed before the
+# format check: piped, a git that fails (no checkout) would hand clang-format
+# no file at all, and the check would pass having looked at nothing.
 check: deps
 	scripts/check-layers
-	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	sources=$$(git ls-files '*.cpp' '*.h') && clang-format --dry-run --Werror $$sources
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF -DORBELS_WEB_TEST=OFF $(QUIET) > /dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

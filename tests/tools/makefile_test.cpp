@@ -1,7 +1,8 @@
 // The Makefile's game and web targets configure their build folder only when
-// it is not set up yet, and goals given together run in turn; run with a fake
-// cmake (and emcmake) that logs what it is asked, so no real configure or
-// build happens.
+// it is not set up yet, goals given together run in turn, and check's format
+// step fails where the sources cannot be listed; run with fakes of cmake (and
+// emcmake, ctest, clang-format) that log what they are asked, so no real
+// configure or build happens.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +94,54 @@ TEST_F(Makefile, GoalsRunInTurnUnderMakeJ)
     EXPECT_NE(runShell("[ -e '" + folder + "/stale' ]"), 0) << "clean did not run";
     EXPECT_EQ(runShell("[ -f '" + folder + "/configure.log' ]"), 0) << "clean took the configured folder away\n"
                                                                     << read("make.txt");
+}
+
+struct FormatCase {
+    const char *name;
+    bool gitCheckout;  // else a tree without .git, as an unpacked archive is
+    int exitCode;
+    const char *formatted;  // what clang-format was handed ("" for no call)
+    bool goesOn;            // the sanitizer build was configured
+};
+
+const FormatCase formatCases[] = {
+    {"a checkout has its tracked sources checked", true, 0, "--dry-run --Werror kept.cpp kept.h\n", true},
+    {"no checkout stops before the build", false, 2, "", false},
+};
+
+// On a copy of the Makefile in a tree of one source file and one header
+// beside one untracked file, with the layer check and the fuzzers faked.
+TEST_F(Makefile, CheckFormatsTheTrackedSourcesOrStops)
+{
+    std::string tree = directory + "/tree";
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/bin' '" + tree +
+                       "/scripts' && cp '" ORBELS_SOURCE_DIR "/Makefile' '" + tree +
+                       "/' && cp '" ORBELS_SOURCE_DIR "/scripts/install-deps' '" + tree + "/scripts/'"),
+              0);
+    for (const char *name : {"cmake", "ctest", "clang-format"})
+        fake(name, std::string("echo \"$*\" >> \"$FAKE_LOG.") + name + "\"\n");
+    for (const char *name : {"check-layers", "run-fuzzers"}) {
+        writeFile(tree + "/scripts/" + name, "#!/bin/sh\n");
+        ASSERT_EQ(chmod((tree + "/scripts/" + name).c_str(), 0755), 0);
+    }
+    for (const FormatCase &c : formatCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(runShell("cd '" + tree + "' && rm -rf .git log.* && touch kept.cpp kept.h stray.cpp"), 0);
+        // Only the scratch tree's own git counts: none above it, nor one a
+        // git hook running these tests names in its environment.
+        std::string git =
+            "env -u GIT_DIR -u GIT_WORK_TREE -u GIT_INDEX_FILE GIT_CEILING_DIRECTORIES='" + directory + "' ";
+        if (c.gitCheckout) {
+            ASSERT_EQ(runShell("cd '" + tree + "' && " + git + "git init -q && " + git + "git add kept.cpp kept.h"), 0);
+        }
+        // stdin is empty, so a clang-format left reading it cannot wait on a terminal.
+        std::string command = git + "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH='" + directory +
+                              "/bin':\"$PATH\" FAKE_LOG='" + tree + "/log' make -C '" + tree +
+                              "' check DEPS=skip < /dev/null > '" + directory + "/make.txt' 2>&1";
+        EXPECT_EQ(runShell(command), c.exitCode) << read("make.txt");
+        EXPECT_EQ(read("tree/log.clang-format"), c.formatted) << read("make.txt");
+        EXPECT_EQ(read("tree/log.cmake").find("-B build-sanitize") != std::string::npos, c.goesOn) << read("make.txt");
+    }
 }
 
 }  // namespace
