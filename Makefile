@@ -24,9 +24,13 @@ MAKEFLAGS += --no-print-directory
 ifeq ($(DEPS),skip)
 export ORBELS_SKIP_DEPS := 1
 endif
-# Quiet builds: compiler warnings and errors only, no progress lines.
-QUIET    := -DCMAKE_RULE_MESSAGES=$(if $(V),ON,OFF) -DCMAKE_TARGET_MESSAGES=$(if $(V),ON,OFF) \
-            -DCMAKE_VERBOSE_MAKEFILE=$(if $(V),ON,OFF)
+# Quiet builds: compiler warnings and errors only, no progress lines. The
+# same whatever V is: these settings are written into every target's rules,
+# so a change would link and generate again all that is built. V=1 has the
+# build show its commands instead, in a folder configured before as well
+# (a name of its own: CMake's makefiles read VERBOSE from the environment).
+QUIET    := -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF -DCMAKE_VERBOSE_MAKEFILE=OFF
+VERBOSE_BUILD := $(if $(V),--verbose)
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET)
 # Runs a configure step with its output in a log, shown only when it fails.
 logged    = mkdir -p $(dir $(2)) && { $(1) > $(2) 2>&1 || { cat $(2); exit 1; }; }
@@ -50,7 +54,7 @@ define build-game
 	  $(call logged,$(CONFIGURE) -DORBELS_TESTS=OFF -DORBELS_BENCH=OFF,$(BUILD)/configure.log); \
 	fi
 	$(call say,Building the game)
-	@cmake --build $(BUILD) -j $(JOBS) --target orbels
+	@cmake --build $(BUILD) $(VERBOSE_BUILD) -j $(JOBS) --target orbels
 endef
 
 game:
@@ -69,7 +73,7 @@ configure: deps
 
 build: configure
 	$(call say,Building the game with all tools and tests)
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) $(VERBOSE_BUILD) -j $(JOBS)
 
 # With Chromium installed the page is built too, and tested in the browser.
 test: build
@@ -90,7 +94,7 @@ web:
 	    -DORBELS_WEB_SITE="$(abspath $(WEB))" $(QUIET),$(WEB)/configure.log); \
 	fi
 	$(call say,Building the web page in $(WEB)/)
-	@cmake --build $(WEB)/cmake -j $(JOBS)
+	@cmake --build $(WEB)/cmake $(VERBOSE_BUILD) -j $(JOBS)
 
 # Serves the page on 127.0.0.1 and prints its address.
 web-serve: web
@@ -104,18 +108,18 @@ check: deps
 	scripts/check-layers
 	sources=$$(git ls-files '*.cpp' '*.h') && clang-format --dry-run --Werror $$sources
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF -DORBELS_WEB_TEST=OFF $(QUIET) > /dev/null
-	cmake --build build-sanitize -j $(JOBS)
+	cmake --build build-sanitize $(VERBOSE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELS_FUZZ=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF -DORBELS_TESTS=OFF $(QUIET) > /dev/null
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz $(VERBOSE_BUILD) -j $(JOBS)
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 # The release build (GCC -O3) and its tests; CI then wants the golden games to
 # replay to the same pictures from it, the normal build and the Clang fuzz build.
 release: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORBELS_BENCH=OFF -DORBELS_WEB_TEST=OFF $(QUIET) > /dev/null
-	cmake --build build-release -j $(JOBS)
+	cmake --build build-release $(VERBOSE_BUILD) -j $(JOBS)
 	ctest --test-dir build-release --output-on-failure -j $(JOBS)
 
 # The benchmarks in a release build of their own, build-bench/; each figure
@@ -125,7 +129,7 @@ release: deps
 bench: deps
 	$(call say,Configuring build-bench/ (release))
 	@$(call logged,cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORBELS_TESTS=OFF -DORBELS_SDL=OFF -DORBELS_BENCH=ON -DORBELS_WEB_TEST=OFF $(QUIET),build-bench/configure.log)
-	@cmake --build build-bench -j $(JOBS) --target orbels_bench orbels-sim
+	@cmake --build build-bench $(VERBOSE_BUILD) -j $(JOBS) --target orbels_bench orbels-sim
 	./build-bench/orbels_bench
 	@mkdir -p build-bench/sim
 	./build-bench/orbels-sim --dir build-bench/sim --bench --replay tests/replays/ten-minutes.orr

@@ -1,8 +1,8 @@
 // The Makefile's game and web targets configure their build folder only when
-// it is not set up yet, goals given together run in turn, and check's format
-// step fails where the sources cannot be listed; run with fakes of cmake (and
-// emcmake, ctest, clang-format) that log what they are asked, so no real
-// configure or build happens.
+// it is not set up yet, V=1 leaves the configuration alone, goals given
+// together run in turn, and check's format step fails where the sources
+// cannot be listed; run with fakes of cmake (and emcmake, ctest, clang-format)
+// that log what they are asked, so no real configure or build happens.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +70,49 @@ TEST_F(Makefile, ConfiguresOnlyFoldersNotGeneratedYet)
         EXPECT_EQ(log.find("-B " + cmakeDir + " ") != std::string::npos, c.configures) << log;
         EXPECT_NE(log.find("cmake --build " + cmakeDir), std::string::npos) << log;
     }
+}
+
+// V=1 shows the commands of the build, in a folder configured before as well;
+// the configuration stays as it is without V, since CMake writes its settings
+// into every target's rules and a change there links and generates again
+// everything already built.
+TEST_F(Makefile, VerboseBuildsKeepTheConfiguration)
+{
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/bin'"), 0);
+    fake("cmake", "echo \"cmake $*\" >> \"$FAKE_LOG\"\n");
+    fake("emcmake", "exec \"$@\"\n");
+    std::string folder = directory + "/out";
+    auto runMake = [&](const char *target, bool verbose) {
+        EXPECT_EQ(runShell("rm -f '" + directory + "/cmake.log'"), 0);
+        std::string command =
+            "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH='" + directory + "/bin':\"$PATH\" FAKE_LOG='" + directory +
+            "/cmake.log' make -C '" ORBELS_SOURCE_DIR "' " + target + " DEPS=skip BUILD='" + folder + "' WEB='" +
+            folder + "' V=" + (verbose ? "1" : "") + " > '" + directory + "/make.txt' 2>&1";
+        EXPECT_EQ(runShell(command), 0) << read("make.txt");
+        return read("cmake.log");
+    };
+    // The log's first line that holds what, or "" for none.
+    auto lineWith = [](const std::string &log, const char *what) {
+        size_t at = log.find(what);
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    for (const char *target : {"game", "build", "web"}) {
+        SCOPED_TRACE(target);
+        std::string configured[2];
+        for (bool verbose : {false, true}) {
+            ASSERT_EQ(runShell("rm -rf '" + folder + "'"), 0);
+            std::string log = runMake(target, verbose);
+            configured[verbose] = lineWith(log, " -B ");
+            EXPECT_NE(configured[verbose], "") << log;
+            EXPECT_EQ(lineWith(log, "cmake --build ").find("--verbose") != std::string::npos, verbose) << log;
+        }
+        EXPECT_EQ(configured[0], configured[1]);
+    }
+    ASSERT_EQ(
+        runShell("rm -rf '" + folder + "' && mkdir '" + folder + "' && touch '" + folder + "/cmake_install.cmake'"), 0);
+    std::string log = runMake("game", true);
+    EXPECT_EQ(lineWith(log, " -B "), "") << log;
+    EXPECT_NE(lineWith(log, "cmake --build ").find("--verbose"), std::string::npos) << log;
 }
 
 // make -j with two goals runs them one after the other: clean first, then the
