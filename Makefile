@@ -148,11 +148,16 @@ uninstall:
 	$(call say,Removing the installed game from $(DESTDIR)$(PREFIX))
 	@scripts/install-tree --uninstall "$(PREFIX)"
 
+# The package of an earlier version goes first: left in the folder, it too
+# would be named by apt install ./build/orbels_*.deb, and apt installs the
+# highest version it is given, which after checking out an older commit is
+# not the package just made.
 package:
 	$(call say,$(call checking,building and packaging))
 	@scripts/install-deps package
 	$(build-game)
 	$(call say,Packaging $(BUILD)/orbels_*.deb)
+	@rm -f $(BUILD)/orbels_*.deb
 	@cd $(BUILD) && $(call logged,cpack -G DEB,cpack.log)
 	@ls $(BUILD)/orbels_*.deb
 

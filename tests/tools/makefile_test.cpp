@@ -1,8 +1,9 @@
 // The Makefile's game and web targets configure their build folder only when
-// it is not set up yet, V=1 leaves the configuration alone, goals given
-// together run in turn, and check's format step fails where the sources
-// cannot be listed; run with fakes of cmake (and emcmake, ctest, clang-format)
-// that log what they are asked, so no real configure or build happens.
+// it is not set up yet, V=1 leaves the configuration alone, package leaves
+// no older package beside its own, goals given together run in turn, and
+// check's format step fails where the sources cannot be listed; run with fakes
+// of cmake (and emcmake, cpack, ctest, clang-format) that log what they are
+// asked, so no real configure or build happens.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,6 +114,28 @@ TEST_F(Makefile, VerboseBuildsKeepTheConfiguration)
     std::string log = runMake("game", true);
     EXPECT_EQ(lineWith(log, " -B "), "") << log;
     EXPECT_NE(lineWith(log, "cmake --build ").find("--verbose"), std::string::npos) << log;
+}
+
+// make package leaves the package it made alone in the folder: one of a
+// newer version left there from a later commit would be the one apt installs
+// of ./build/orbels_*.deb.
+TEST_F(Makefile, PackageLeavesOnlyTheNewPackage)
+{
+    ASSERT_EQ(runShell("mkdir -p '" + directory + "/bin'"), 0);
+    fake("cmake", "echo \"cmake $*\" >> \"$FAKE_LOG\"\n");
+    fake("cpack", "echo package > orbels_1.4.0_amd64.deb\n");
+    std::string folder = directory + "/out";
+    ASSERT_EQ(runShell("mkdir '" + folder + "' && cd '" + folder +
+                       "' && touch cmake_install.cmake orbels_9.0.0_amd64.deb orbels_1.4.0_amd64.deb"),
+              0);
+    std::string command = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH='" + directory + "/bin':\"$PATH\" FAKE_LOG='" +
+                          directory + "/cmake.log' make -C '" ORBELS_SOURCE_DIR "' package DEPS=skip BUILD='" + folder +
+                          "' > '" + directory + "/make.txt' 2>&1";
+    EXPECT_EQ(runShell(command), 0) << read("make.txt");
+    EXPECT_EQ(runShell("cd '" + folder + "' && [ \"$(echo orbels_*.deb)\" = orbels_1.4.0_amd64.deb ]"), 0)
+        << read("make.txt");
+    EXPECT_EQ(read("out/orbels_1.4.0_amd64.deb"), "package\n");
+    EXPECT_EQ(read("make.txt").find("9.0.0"), std::string::npos) << read("make.txt");
 }
 
 // make -j with two goals runs them one after the other: clean first, then the
