@@ -316,7 +316,8 @@ void keepStandardStreamsOpen()
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         // The lowest free number is this one: those below it are open by now.
-        int opened = open("/dev/null", O_RDWR | O_NOCTTY);
+        // Read-only, so that nothing written there counts as written.
+        int opened = open("/dev/null", O_RDONLY | O_NOCTTY);
         if (opened >= 0 && opened != fd)
             close(opened);
     }

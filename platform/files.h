@@ -55,7 +55,9 @@ std::FILE *openOutputFileUnemptied(const char *path, bool *made);
 // First thing in main: each of the standard input, output and error that the
 // process was started without is opened on /dev/null. Otherwise the next file
 // opened takes its number, and every message meant for the terminal is
-// written into it (a recording, the display's connection).
+// written into it (a recording, the display's connection). It is opened for
+// reading only, so a write there still fails (EBADF) as on the closed
+// stream: the help or the figures printed into nothing are no success.
 void keepStandardStreamsOpen();
 
 // Also at the start of main: a file size limit (ulimit -f) ends the process

@@ -133,10 +133,16 @@ TEST_F(Install, TreeHoldsTheGameAndPassesTheDesktopValidators)
     // option its --help names.
     EXPECT_EQ(runShell("'" + prefix + "/bin/orbels' --version > '" + directory + "/version.txt'"), 0);
     EXPECT_EQ(read("version.txt"), "orbels " ORBELS_VERSION "\n");
-    for (const char *option : {"--version", "--help"}) {
-        EXPECT_EQ(runShell("'" + prefix + "/bin/orbels' " + option + " > /dev/full 2> '" + directory + "/full.txt'"), 2)
-            << option << " printed into a full device is no success";
-        EXPECT_NE(read("full.txt").find("cannot write the standard output"), std::string::npos) << read("full.txt");
+    // Printed into a full device, or into a standard output it was started
+    // without, neither is a success.
+    for (const char *output : {"> /dev/full", ">&-"}) {
+        for (const char *option : {"--version", "--help"}) {
+            EXPECT_EQ(
+                runShell("'" + prefix + "/bin/orbels' " + option + " " + output + " 2> '" + directory + "/full.txt'"),
+                2)
+                << option << " " << output;
+            EXPECT_NE(read("full.txt").find("cannot write the standard output"), std::string::npos) << read("full.txt");
+        }
     }
     ASSERT_EQ(runShell("'" + prefix + "/bin/orbels' --help > '" + directory + "/help.txt'"), 0);
     std::string help = read("help.txt"), manual = readFile(prefix + "/share/man/man6/orbels.6");

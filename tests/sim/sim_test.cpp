@@ -359,17 +359,24 @@ TEST_F(sim, OptionsNamingTheSameFileAreRefused)
     }
 }
 
-// What a run prints is an output too: into a full device the help, the
-// version and the --bench figures end the run with 2 and a line saying so.
+// What a run prints is an output too: into a full device, or into a
+// standard output the run was started without, the help, the version and the
+// --bench figures end the run with 2 and a line saying so. A run that prints
+// nothing loses nothing to a closed output.
 TEST_F(sim, AStandardOutputThatCannotBeWrittenEndsTheRunWithTwo)
 {
-    for (const char *arguments : {"--help", "--version", "--frames 5 --bench"}) {
-        SCOPED_TRACE(arguments);
-        int code = runShell("cd '" + directory + "' && '" + ORBELS_SIM_PATH + "' --dir . " + arguments +
-                            " > /dev/full 2> errors.txt");
-        EXPECT_EQ(code, 2) << read("errors.txt");
-        EXPECT_EQ(countOf(read("errors.txt"), "cannot write the standard output"), 1u) << read("errors.txt");
+    for (const char *output : {"> /dev/full", ">&-"}) {
+        for (const char *arguments : {"--help", "--version", "--frames 5 --bench"}) {
+            SCOPED_TRACE(std::string(arguments) + " " + output);
+            int code = runShell("cd '" + directory + "' && '" + ORBELS_SIM_PATH + "' --dir . " + arguments + " " +
+                                output + " 2> errors.txt");
+            EXPECT_EQ(code, 2) << read("errors.txt");
+            EXPECT_EQ(countOf(read("errors.txt"), "cannot write the standard output"), 1u) << read("errors.txt");
+        }
     }
+    int code = runShell("cd '" + directory + "' && '" + ORBELS_SIM_PATH + "' --dir . --frames 5 >&- 2> errors.txt");
+    EXPECT_EQ(code, 0) << read("errors.txt");
+    EXPECT_EQ(read("errors.txt"), "");
 }
 
 // Every output asked for that cannot be written (a full device, a full disk)
