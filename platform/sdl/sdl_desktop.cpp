@@ -52,6 +52,13 @@ SDL_Rect usableBounds(int display)
 void chooseSize(SDL_Rect area, int left, int top, int right, int bottom, int *width, int *height)
 {
     WindowChoice choice = windowSizeFor(area.w, area.h, left, top, right, bottom, displayPercent);
+    // A screen too small for the smallest window still gets the smallest
+    // window, which is what the window's minimum makes of any smaller choice;
+    // taken for the game's choice, it is not remembered as the player's.
+    if (choice.width < MIN_WIDTH)
+        choice.width = MIN_WIDTH;
+    if (choice.height < MIN_HEIGHT)
+        choice.height = MIN_HEIGHT;
     chosenWidth = choice.width;
     chosenHeight = choice.height;
     *width = choice.width;

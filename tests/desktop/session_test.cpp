@@ -9,8 +9,8 @@
 // file size limit cuts short and a replay plays in a folder of its own under
 // TMPDIR. The window's fullscreen and size outlast a
 // window manager that ended and a maximised window, also one minimised and
-// brought back, and one whose manager ended. Every run is bounded, so
-// a hang fails fast.
+// brought back, and one whose manager ended; a screen too small for the
+// window leaves no size to remember. Every run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -51,6 +51,13 @@ protected:
         ScratchTest::SetUp();
         for (const char *tool : {"Xvfb", "xdotool"})
             ASSERT_TRUE(haveTool(tool)) << tool << " is needed (scripts/install-deps installs it)";
+        startXvfb("1024x768x24");
+    }
+
+    // The X server of the case, on a screen of `screen` (WIDTHxHEIGHTxDEPTH).
+    void startXvfb(const char *screen)
+    {
+        display.clear();
         // Xvfb picks a free display itself, so parallel tests never meet. It
         // is our own child and is told to end with us: started through a
         // shell it would outlive a test that crashed or that CTest killed at
@@ -68,7 +75,7 @@ protected:
             dup2(displayFile, 9);
             dup2(logFile, STDOUT_FILENO);
             dup2(logFile, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", "9", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", "9", "-noreset", "-nolisten", "tcp", "-screen", "0", screen,
                    (char *)nullptr);
             _exit(127);
         }
@@ -84,14 +91,19 @@ protected:
         }
         ASSERT_FALSE(display.empty()) << read("xvfb.log");
     }
-    void TearDown() override
+    void stopXvfb()
     {
-        if (gamePid > 0)
-            kill(gamePid, SIGKILL);
         if (xvfb > 0) {
             kill(xvfb, SIGTERM);
             waitpid(xvfb, nullptr, 0);
         }
+        xvfb = -1;
+    }
+    void TearDown() override
+    {
+        if (gamePid > 0)
+            kill(gamePid, SIGKILL);
+        stopXvfb();
         ScratchTest::TearDown();
     }
 
@@ -499,6 +511,33 @@ TEST_F(session, AMaximiseEndedAfterAMinimiseIsSeen)
     std::string saved = read("unmaximised/xdg/orbels/window.conf");
     EXPECT_NE(saved.find("width=600\nheight=450\n"), std::string::npos) << saved;
     kill(openbox, SIGTERM);
+}
+
+// On a screen too small for the smallest window the window is the smallest
+// one, and that is the game's own choice: remembered as the player's size, it
+// came back at every later start, a quarter of the picture on any screen.
+TEST_F(session, ASmallScreenLeavesNoSizeToRemember)
+{
+    const struct {
+        const char *screen;
+        const char *name;
+    } cases[] = {
+        {"320x200x24", "tiny"},
+        {"1280x240x24", "wide"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        stopXvfb();
+        startXvfb(c.screen);
+        startGame(c.name, "");
+        std::string window = waitForWindow(15);
+        ASSERT_FALSE(window.empty()) << read(std::string(c.name) + "/game.out");
+        EXPECT_EQ(waitForGeometry(window, "320x256", 5).substr(0, 7), "320x256");
+        ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+        EXPECT_EQ(waitForExit(c.name, 10), 0) << read(std::string(c.name) + "/game.out");
+        std::string saved = read(std::string(c.name) + "/xdg/orbels/window.conf");
+        EXPECT_TRUE(saved.empty() || saved.find("\nwidth=0\nheight=0\n") != std::string::npos) << saved;
+    }
 }
 
 // A window manager that ends gives a maximised window its own size back but
