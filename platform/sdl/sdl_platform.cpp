@@ -359,7 +359,9 @@ bool openDisplay()
         std::strcpy(composeFile, before);
     if (replaced)
         setenv("XCOMPOSEFILE", "/dev/null", 1);
+    sessionConnecting(true);
     int status = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sessionConnecting(false);
     if (replaced && before)
         setenv("XCOMPOSEFILE", composeFile, 1);
     else if (replaced)

@@ -41,6 +41,28 @@ volatile sig_atomic_t signalsSeen;
 // When the first signal came. Only the handler touches it, and the caught
 // signals are held off while it runs, so no two handlers meet here.
 timespec firstSignalAt;
+// While SDL connects to the display the pump cannot run, and a display
+// server that takes the connection and never answers (one stopped, a frozen
+// session) would hold the start-up for good, deaf to any first signal.
+// connectingSince is written before connecting is set, and read only then.
+volatile sig_atomic_t connecting;
+timespec connectingSince;
+
+long millisecondsBetween(const timespec &from, const timespec &to)
+{
+    return (long)(to.tv_sec - from.tv_sec) * 1000 + (to.tv_nsec - from.tv_nsec) / 1000000;
+}
+
+// Nothing of the player's is there to save before the window is up, so
+// such a signal takes its default course, with the reason on the terminal.
+void endUnanswered(int number)
+{
+    static const char TEXT[] = "orbels: the display does not answer\n";
+    ssize_t written = write(STDERR_FILENO, TEXT, sizeof TEXT - 1);
+    (void)written;
+    signal(number, SIG_DFL);
+    raise(number);
+}
 
 // Only async-signal-safe work here: a flag the pump reads on its next pass
 // (every frame, or within a wait's short slice). A second signal long after
@@ -51,8 +73,12 @@ void onSignal(int number)
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
+    if (connecting && millisecondsBetween(connectingSince, now) >= UNHEARD_MS) {
+        endUnanswered(number);
+        return;
+    }
     if (signalsSeen > 0) {
-        long since = (long)(now.tv_sec - firstSignalAt.tv_sec) * 1000 + (now.tv_nsec - firstSignalAt.tv_nsec) / 1000000;
+        long since = millisecondsBetween(firstSignalAt, now);
         if (since >= UNHEARD_MS) {
             signal(number, SIG_DFL);
             raise(number);
@@ -134,6 +160,13 @@ void sessionCatchSignals()
         sigaction(number, &action, nullptr);
     // A closed pipe or socket (the bus, the sound server) is an error return, not an end.
     signal(SIGPIPE, SIG_IGN);
+}
+
+void sessionConnecting(bool starting)
+{
+    if (starting)
+        clock_gettime(CLOCK_MONOTONIC, &connectingSince);
+    connecting = starting ? 1 : 0;
 }
 
 bool sessionTakeCloseRequest()

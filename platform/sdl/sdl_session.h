@@ -23,6 +23,10 @@ void sessionGuardBuses();
 void sessionCatchSignals();
 // True once, after a signal or the window's destruction from outside.
 bool sessionTakeCloseRequest();
+// Around SDL's connection to the display, which no pump interrupts: a
+// signal that comes once it has waited two seconds ends the process at once,
+// with a line saying that the display does not answer.
+void sessionConnecting(bool starting);
 
 // After the window exists: X errors about it (destroyed from outside) become a
 // close request instead of ending the process, and a lost X connection runs

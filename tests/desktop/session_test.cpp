@@ -2,7 +2,8 @@
 // signal (also twice at once, as a closed terminal sends its hangup), the
 // window destroyed from outside (also under a window manager) and
 // the X connection cut, each after a Ctrl+S, must leave the changed setting
-// in Orbels.cfg; no display is an error at once; a session bus that accepts
+// in Orbels.cfg; no display is an error at once, and a signal ends the wait
+// for a display that never answers; a session bus that accepts
 // and never answers costs no more than a second or two, and sound that never
 // comes holds nothing up; a signal ends the start-up's error box, a
 // recording outlives a cut connection, a game outlives a recording that a
@@ -94,6 +95,8 @@ protected:
     void stopXvfb()
     {
         if (xvfb > 0) {
+            // A case may have left it stopped, where no SIGTERM reaches it.
+            kill(xvfb, SIGCONT);
             kill(xvfb, SIGTERM);
             waitpid(xvfb, nullptr, 0);
         }
@@ -697,6 +700,32 @@ TEST_F(session, NoDisplayIsAnErrorAtOnce)
     ASSERT_EQ(kill(gamePid, SIGTERM), 0);
     EXPECT_EQ(waitForExit("offscreen", 10), 0) << read("offscreen/game.out");
     EXPECT_EQ(read("offscreen/xdg/orbels/Orbels.cfg").size(), 14u) << "no file here: the config folder";
+}
+
+// A display server that takes the connection and never answers (here the
+// test's own, stopped) holds SDL's start for good, where no pump hears a
+// signal: one that comes after two seconds of it ends the game at once, with
+// a line saying why. One that comes sooner is the usual close, with the save,
+// once the display answers.
+TEST_F(session, ASignalEndsTheWaitForADisplayThatNeverAnswers)
+{
+    ASSERT_EQ(kill(xvfb, SIGSTOP), 0);
+    startGame("frozen", "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    int code = waitForExit("frozen", 5);
+    EXPECT_EQ(code, 128 + SIGTERM) << read("frozen/game.out");
+    EXPECT_NE(read("frozen/game.out").find("orbels: the display does not answer"), std::string::npos)
+        << read("frozen/game.out");
+
+    startGame("thawed", "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(kill(xvfb, SIGCONT), 0);
+    EXPECT_EQ(waitForExit("thawed", 15), 0) << read("thawed/game.out");
+    EXPECT_EQ(read("thawed/xdg/orbels/Orbels.cfg").size(), 14u) << read("thawed/game.out");
+    EXPECT_EQ(read("thawed/game.out").find("does not answer"), std::string::npos) << read("thawed/game.out");
 }
 
 // The start-up's error box (here SDL cannot start the video driver asked
