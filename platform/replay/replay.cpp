@@ -21,8 +21,9 @@
 #define ORBELS_VERSION "unknown"
 #endif
 
-static char errorText[512];
-static char warningText[256];
+// Room for a path as long as any the system takes, and the reason after it.
+static char errorText[PATH_CAPACITY + 512];
+static char warningText[PATH_CAPACITY + 256];
 
 static bool openFailed;
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -667,15 +668,32 @@ TEST(replayFormat, BadFilesAreRefusedByTheReplayLayerWithAClearReason)
         {"damaged", damaged, "damaged"},
         {"empty", {}, "not an Orbels recording"},
     };
-    for (const Case &c : cases) {
-        std::string path = tempPath(c.name);
-        writeFile(path, c.bytes);
-        EXPECT_EQ(startReplay(&fakePlatform, path.c_str(), 0), nullptr) << c.name;
-        EXPECT_NE(strstr(replayError(), c.reason), nullptr) << c.name << ": " << replayError();
-        EXPECT_NE(strstr(replayError(), path.c_str()), nullptr) << replayError();
+    // Also deep in folders: a long path must leave room for the reason after it.
+    std::vector<std::string> folders = {tempPath("deep")};
+    ASSERT_EQ(mkdir(folders.back().c_str(), 0700), 0) << folders.back();
+    for (int level = 0; level < 8; level++) {
+        folders.push_back(folders.back() + "/" + std::string(200, 'd'));
+        ASSERT_EQ(mkdir(folders.back().c_str(), 0700), 0) << folders.back();
     }
-    EXPECT_EQ(startReplay(&fakePlatform, tempPath("missing").c_str(), 0), nullptr);
-    EXPECT_NE(strstr(replayError(), "cannot open"), nullptr);
+    const std::string folder = folders.back();
+    for (const std::string &where : {std::string(::testing::TempDir()), folder + "/"}) {
+        for (const Case &c : cases) {
+            std::string path = where + "orbels_replay_" + std::to_string(getpid()) + "_" + c.name;
+            writeFile(path, c.bytes);
+            EXPECT_EQ(startReplay(&fakePlatform, path.c_str(), 0), nullptr) << c.name;
+            EXPECT_NE(strstr(replayError(), c.reason), nullptr) << c.name << ": " << replayError();
+            EXPECT_NE(strstr(replayError(), path.c_str()), nullptr) << replayError();
+            unlink(path.c_str());
+        }
+        std::string missing = where + "missing/recording.orr";
+        EXPECT_EQ(startReplay(&fakePlatform, missing.c_str(), 0), nullptr);
+        EXPECT_NE(strstr(replayError(), "cannot open"), nullptr);
+        EXPECT_NE(strstr(replayError(), "it does not exist"), nullptr) << replayError();
+        EXPECT_EQ(startRecording(&fakePlatform, missing.c_str()), nullptr);
+        EXPECT_NE(strstr(replayError(), ": No such file or directory"), nullptr) << replayError();
+    }
+    for (size_t k = folders.size(); k-- > 0;)
+        rmdir(folders[k].c_str());
 }
 
 // The game version in the header is printable ASCII: a byte on either side
