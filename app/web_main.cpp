@@ -13,54 +13,72 @@ namespace {
 
 PlatformApi table;
 char settingsPath[PATH_CAPACITY];
-unsigned char storedSettings[SETTINGS_FILE_SIZE];
-bool storedKnown;
+// The settings as this page last loaded or stored them: what the player
+// changed here since is told by them.
+unsigned char keptSettings[SETTINGS_FILE_SIZE];
+bool keptKnown;
 
 // A tab can be closed at any moment the game is not running, and no code
-// runs then: so the settings are written, and kept in the browser, whenever
-// they change, and once more on the game's own way out.
-void keepChangedSettings()
+// runs then: so the settings are kept in the browser whenever they change,
+// and once more on the game's own way out. Another tab of the page may have
+// stored its player's changes since this one loaded, so only the settings
+// changed here are written over what the storage holds; written whole, a
+// tab's stale copy would undo the other's changes, and one that changed
+// nothing would at its end.
+void keepChangedSettings(bool atEnd)
 {
     unsigned char bytes[SETTINGS_FILE_SIZE];
     buildSettingsBytes(bytes);
-    if (storedKnown && std::memcmp(bytes, storedSettings, sizeof bytes) == 0)
-        return;
-    // The first look only learns what start-up loaded. Storage that refused
-    // them (full, or turned off) is asked again at the next look, so they are
-    // kept once it has room, not only at the next change or the game's end.
-    if (storedKnown) {
-        saveSettings();
-        if (!webStoreFile(settingsPath))
-            return;
+    bool changed = keptKnown && std::memcmp(bytes, keptSettings, sizeof bytes) != 0;
+    // The first look only learns what start-up loaded.
+    if (!keptKnown) {
+        std::memcpy(keptSettings, bytes, sizeof bytes);
+        keptKnown = true;
     }
-    std::memcpy(storedSettings, bytes, sizeof bytes);
-    storedKnown = true;
+    if (!changed && !atEnd)
+        return;
+    unsigned char merged[SETTINGS_FILE_SIZE];
+    // Nothing stored, or a file of another size or version, which the game
+    // would not read: this page's are the settings.
+    if (webStoredFileBytes(settingsPath, merged, sizeof merged) != int(sizeof merged) || merged[0] != bytes[0])
+        std::memcpy(merged, bytes, sizeof bytes);
+    for (size_t i = 0; i < sizeof bytes; i++) {
+        if (bytes[i] != keptSettings[i])
+            merged[i] = bytes[i];
+    }
+    // Storage that refused them (full, or turned off) is asked again at the
+    // next look, so they are kept once it has room, not only at the next
+    // change or the game's end.
+    if (!webStoreFileBytes(settingsPath, merged, sizeof merged))
+        return;
+    std::memcpy(keptSettings, bytes, sizeof bytes);
 }
 
 void endFrameKeepingSettings()
 {
     webPlatform.endFrame();
-    keepChangedSettings();
+    keepChangedSettings(false);
 }
 
 // A paused or iconified game ends no frame, yet Ctrl+X still shows or hides
 // the cursor there: what changed is kept before the game waits for the player.
 void waitKeepingSettings()
 {
-    keepChangedSettings();
+    keepChangedSettings(false);
     webPlatform.waitForMessage();
 }
 
 bool waitKeepingSettingsTimeout(uint32_t ms)
 {
-    keepChangedSettings();
+    keepChangedSettings(false);
     return webPlatform.waitForMessageTimeout(ms);
 }
 
-// The shutdown has just written the file.
+// The shutdown has just written the file; a first visit's settings are
+// stored here even unchanged, as the desktop game makes its file.
 [[noreturn]] void keepSettingsAndExit(int code)
 {
-    webStoreFile(settingsPath);
+    keepChangedSettings(true);
     webPlatform.exitProcess(code);
     __builtin_unreachable();
 }

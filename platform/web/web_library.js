@@ -33,6 +33,17 @@ mergeInto(LibraryManager.library, {
     page: function() {
       return (typeof window !== 'undefined' && window.orbelsPage) || null;
     },
+    // The bytes local storage holds for a file, or null.
+    stored: function(path) {
+      var text = null;
+      try {
+        text = window.localStorage.getItem('orbels:' + path);
+      } catch (e) {}
+      if (text === null || !/^([0-9a-f]{2})*$/.test(text)) return null;
+      var bytes = new Uint8Array(text.length / 2);
+      for (var i = 0; i < bytes.length; i++) bytes[i] = parseInt(text.substr(2 * i, 2), 16);
+      return bytes;
+    },
   },
 
   // Sleeps ms milliseconds, letting the page handle its events meanwhile. A
@@ -222,17 +233,14 @@ mergeInto(LibraryManager.library, {
   },
 
   // Files that outlive the page: local storage keeps their bytes as hex under
-  // "orbels:" and the name, and they are put back into the file system at start.
-  webRestoreFile__deps: ['$FS'],
+  // "orbels:" and the name. The file is put back into the file system at
+  // start; what the game later keeps is given as bytes, since another tab of
+  // the page may have stored its own since and the caller merges the two.
+  webRestoreFile__deps: ['$FS', '$orbelsWeb'],
   webRestoreFile: function(name) {
     var path = UTF8ToString(name);
-    var text = null;
-    try {
-      text = window.localStorage.getItem('orbels:' + path);
-    } catch (e) {}
-    if (text === null || !/^([0-9a-f]{2})*$/.test(text)) return 0;
-    var bytes = new Uint8Array(text.length / 2);
-    for (var i = 0; i < bytes.length; i++) bytes[i] = parseInt(text.substr(2 * i, 2), 16);
+    var bytes = orbelsWeb.stored(path);
+    if (!bytes) return 0;
     try {
       FS.writeFile(path, bytes);
     } catch (e) {
@@ -241,19 +249,24 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  webKeepFile__deps: ['$FS'],
-  webKeepFile: function(name) {
-    var path = UTF8ToString(name);
-    var bytes;
-    try {
-      bytes = FS.readFile(path);
-    } catch (e) {
-      return 0;
-    }
+  // The bytes stored for name, as far as capacity holds; how many there are
+  // in all, or -1 when none are stored or the storage is turned off.
+  webStoredBytes__deps: ['$orbelsWeb'],
+  webStoredBytes: function(name, out, capacity) {
+    var bytes = orbelsWeb.stored(UTF8ToString(name));
+    if (!bytes) return -1;
+    HEAPU8.set(bytes.subarray(0, capacity), out);
+    return bytes.length;
+  },
+
+  webStoreBytes: function(name, bytes, length) {
     var text = '';
-    for (var i = 0; i < bytes.length; i++) text += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+    for (var i = 0; i < length; i++) {
+      var b = HEAPU8[bytes + i];
+      text += (b < 16 ? '0' : '') + b.toString(16);
+    }
     try {
-      window.localStorage.setItem('orbels:' + path, text);
+      window.localStorage.setItem('orbels:' + UTF8ToString(name), text);
     } catch (e) {
       return 0;
     }

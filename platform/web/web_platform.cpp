@@ -38,7 +38,8 @@ void webKeepScreenOn(int on);
 void webRequestPointerLock();
 void webExitPointerLock();
 int webRestoreFile(const char *name);
-int webKeepFile(const char *name);
+int webStoredBytes(const char *name, unsigned char *out, int capacity);
+int webStoreBytes(const char *name, const unsigned char *bytes, int length);
 void webAudioStart();
 void webAudioStop();
 void webAudioPlay(int voice, const uint8_t *samples, uint32_t length);
@@ -747,7 +748,12 @@ bool webRestoreStoredFile(const char *path)
     return webRestoreFile(path) != 0;
 }
 
-bool webStoreFile(const char *path)
+int webStoredFileBytes(const char *path, unsigned char *out, int capacity)
 {
-    return webKeepFile(path) != 0;
+    return webStoredBytes(path, out, capacity);
+}
+
+bool webStoreFileBytes(const char *path, const unsigned char *bytes, int length)
+{
+    return webStoreBytes(path, bytes, length) != 0;
 }

@@ -9,7 +9,9 @@
 extern const PlatformApi webPlatform;
 
 // Files kept in the browser's local storage between visits: put back into the
-// page's file system before the game reads it, and stored again after the
-// game wrote it. False when the browser has none stored or keeps none.
+// page's file system before the game reads it (false when the browser has none
+// stored or keeps none); read as bytes, how many are stored in all or -1 when
+// none are; stored as bytes, false when the browser refused them.
 bool webRestoreStoredFile(const char *path);
-bool webStoreFile(const char *path);
+int webStoredFileBytes(const char *path, unsigned char *out, int capacity);
+bool webStoreFileBytes(const char *path, const unsigned char *bytes, int length);

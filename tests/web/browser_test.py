@@ -9,11 +9,12 @@
 # game's but Ctrl and the wheel the browser's zoom, sound must start with the
 # first key that lets it and no earlier (and keep nothing for later while the
 # browser suspends it), settings must come from and go to local storage (at
-# once, wherever they change, and once a full storage has room), the CONTROLS
-# page must name the keys as the browser's keyboard layout labels them and the
-# pads as absent, a start-up error and a missing part of the page must stay
-# readable, a game that has ended must stop offering its keys, focus moving
-# inside the page must not pause a game, and the page must log no error.
+# once, wherever they change, and once a full storage has room) and two tabs
+# open at once must not undo each other's changes, the CONTROLS page must name
+# the keys as the browser's keyboard layout labels them and the pads as
+# absent, a start-up error and a missing part of the page must stay readable,
+# a game that has ended must stop offering its keys, focus moving inside the
+# page must not pause a game, and the page must log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
 import base64
@@ -504,6 +505,58 @@ def settings_kept_once_storage_has_room(driver, url):
             print('a setting the full storage refused is kept once it has room', flush=True)
 
 
+def ctrl_key(driver, key):
+    ActionChains(driver).key_down(Keys.CONTROL).key_down(key).pause(0.1).key_up(key) \
+        .key_up(Keys.CONTROL).perform()
+
+
+# The byte that says whether the sound is on.
+SOUND_BYTE = 9
+# Two tabs of the page at once, each with the settings as they were when it
+# opened: the first hides the cursor, then the second does what the case
+# says and ends. Neither may undo the other's change; a tab that changed
+# nothing must not, at its end, either.
+# (what the second tab does, its keys before Esc, the stored bytes then as (byte, value))
+TWO_TAB_CASES = [
+    ('changes nothing', [], [(CURSOR_BYTE, 0), (SOUND_BYTE, 1)]),
+    ('switches the sound off', [lambda driver: ctrl_key(driver, 's')], [(CURSOR_BYTE, 0), (SOUND_BYTE, 0)]),
+]
+
+
+def two_tabs_keep_both(driver, url):
+    first = driver.current_window_handle
+    for label, steps, expected in TWO_TAB_CASES:
+        driver.execute_script("window.localStorage.setItem('orbels:Orbels.cfg', arguments[0])",
+                              DEFAULT_SETTINGS.hex())
+        driver.get(url + '?seed=%d' % SEED)
+        wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, 'two tabs, the first: title frames')
+        driver.switch_to.new_window('tab')
+        second = driver.current_window_handle
+        try:
+            driver.get(url + '?seed=%d' % SEED)
+            wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, 'two tabs, the second: title frames')
+            driver.switch_to.window(first)
+            ctrl_key(driver, 'x')
+            deadline = time.time() + 2
+            while time.time() < deadline and stored_setting(driver, CURSOR_BYTE) != 0:
+                time.sleep(0.05)
+            driver.switch_to.window(second)
+            for step in steps:
+                step(driver)
+                time.sleep(0.3)
+            press(driver, Keys.ESCAPE)
+            wait_for(driver, 'return window.orbelsPage.ended !== null', 10, 'the second tab to end')
+            stored = [(index, stored_setting(driver, index)) for index, _ in expected]
+            if stored != expected:
+                fail('the second tab %s and ends: local storage holds %r, not %r' % (label, stored, expected))
+            else:
+                print('the second tab %s and ends: both tabs\' changes are kept' % label, flush=True)
+        finally:
+            browser_log(driver)
+            driver.close()
+            driver.switch_to.window(first)
+
+
 def click_fullscreen_button(driver):
     ActionChains(driver).click(driver.find_element('id', 'fullscreen')).perform()
 
@@ -893,6 +946,7 @@ def main():
         restoring_keys(driver, url)
         settings_kept_at_once(driver, url)
         settings_kept_once_storage_has_room(driver, url)
+        two_tabs_keep_both(driver, url)
         focus_in_a_running_game(driver, url)
         sharp_on_scaled_screens(driver, url)
         wheel_over_canvas(driver, url)
