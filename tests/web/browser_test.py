@@ -12,8 +12,9 @@
 # once, wherever they change, and once a full storage has room) and two tabs
 # open at once must not undo each other's changes, the CONTROLS page must name
 # the keys as the browser's keyboard layout labels them and the pads as
-# absent, a start-up error and a missing part of the page must stay readable,
-# a game that has ended must stop offering its keys, focus moving inside the
+# absent, a start-up error and a missing part of the page must stay readable
+# (a page opened from its file, which may fetch nothing, must say so too), a
+# game that has ended must stop offering its keys, focus moving inside the
 # page must not pause a game, and the page must log no error.
 # CTest runs it after make web; the page is served from 127.0.0.1 only.
 import argparse
@@ -822,31 +823,38 @@ def startup_error_shown(driver, url):
 
 
 # A part of the page that never arrives (gone from the server, blocked on the
-# way): the page must say that the game cannot run, not "Loading" for ever.
-# (file held back, what the notice must say)
+# way), or a page opened from a file, which browsers let fetch nothing: the
+# page must say that the game cannot run, not "Loading" for ever.
+# (what, the file held back or None for the page opened from its file, what the notice must say)
+# The page opened from its file comes first: the visits after this one set
+# the local storage of the page they are on, which must be the served one's.
 MISSING_FILE_CASES = [
-    ('orbels.js', 'Orbels could not be loaded'),
-    ('orbels.wasm', 'Orbels could not be loaded'),
+    ('opened from a file', None, 'opened from a file may not fetch the game'),
+    ('without orbels.js', 'orbels.js', 'Orbels could not be loaded'),
+    ('without orbels.wasm', 'orbels.wasm', 'Orbels could not be loaded'),
 ]
 
 
-def missing_file_shown(driver, url):
+def missing_file_shown(driver, url, site):
     # The failed loads below are logged as errors, as they should be: what the
     # visits before logged is judged first.
     no_errors_logged(driver)
     driver.execute_cdp_cmd('Network.enable', {})
     try:
-        for name, said in MISSING_FILE_CASES:
-            driver.execute_cdp_cmd('Network.setBlockedURLs', {'urls': ['*/' + name]})
-            driver.get(url + '?seed=%d' % SEED)
+        for label, name, said in MISSING_FILE_CASES:
+            driver.execute_cdp_cmd('Network.setBlockedURLs', {'urls': ['*/' + name] if name else []})
+            if name:
+                driver.get(url + '?seed=%d' % SEED)
+            else:
+                driver.get('file://%s/orbels.html?seed=%d' % (os.path.abspath(site), SEED))
             shown = wait_for(driver, "return document.getElementById('notice').style.display === 'block'", 10,
-                             'the notice that %s is missing' % name)
+                             'the notice %s' % label)
             text = driver.execute_script("return document.getElementById('notice').textContent")
             hint = driver.execute_script("return document.getElementById('hint').textContent")
             if not shown or said not in text or 'Loading' in hint:
-                fail('without %s the page says %r, its hint %r' % (name, text, hint))
+                fail('%s the page says %r, its hint %r' % (label, text, hint))
             else:
-                print('without %s the page says that the game cannot run' % name, flush=True)
+                print('%s the page says that the game cannot run' % label, flush=True)
     finally:
         driver.execute_cdp_cmd('Network.setBlockedURLs', {'urls': []})
         driver.execute_cdp_cmd('Network.disable', {})
@@ -954,7 +962,7 @@ def main():
         sound_after_suspend(driver, url)
         idle_screens_rest(driver, url)
         startup_error_shown(driver, url)
-        missing_file_shown(driver, url)
+        missing_file_shown(driver, url, options.site)
         # Last: the layout stub stays for every later page of the session.
         layout_visit(driver, url, sim)
         no_errors_logged(driver)
