@@ -154,6 +154,11 @@ mergeInto(LibraryManager.library, {
     if (page) page.notice(UTF8ToString(kind), text ? UTF8ToString(text) : '');
   },
 
+  // Whether the page's window has the keyboard now.
+  webPageHasFocus: function() {
+    return typeof document !== 'undefined' && document.hasFocus() ? 1 : 0;
+  },
+
   webToggleFullscreen: function() {
     var page = (typeof window !== 'undefined' && window.orbelsPage) || null;
     if (page) page.toggleFullscreen();

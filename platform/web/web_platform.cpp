@@ -40,6 +40,7 @@ void webExitPointerLock();
 int webRestoreFile(const char *name);
 int webStoredBytes(const char *name, unsigned char *out, int capacity);
 int webStoreBytes(const char *name, const unsigned char *bytes, int length);
+int webPageHasFocus();
 void webAudioStart();
 void webAudioStop();
 void webAudioPlay(int voice, const uint8_t *samples, uint32_t length);
@@ -361,6 +362,11 @@ void listen()
     EmscriptenVisibilityChangeEvent visibility;
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
         pageVisible = !visibility.hidden;
+    // The window may have lost the keyboard while the page loaded (the player
+    // went to another window meanwhile), before anything listened for its
+    // blur: taken for focused, the page would let the click that brings the
+    // window back through to the menu, which would run its highlighted entry.
+    pageBlurred = !webPageHasFocus();
 }
 
 bool openDisplay()
@@ -380,7 +386,8 @@ bool createWindow(const char *title, int width, int height)
     emscripten_set_window_title(title);
     pointerX = width / 2;
     pointerY = height / 2;
-    // A page opened in the background starts without the keyboard.
+    // A page opened in the background, or in a window that is not the
+    // desktop's active one, starts without the keyboard.
     if (!focused())
         post(PMSG_FOCUS, FOCUS_LOST);
     return true;

@@ -3,9 +3,10 @@
 # must be the headless runner's picture for the same seed (title screen, the
 # opening story), a seed too long to be handed over whole or given twice must
 # be refused with a word rather than read cut short or half, a key that brings
-# the iconified game back must do only that, the picture must be whole screen
-# pixels per game pixel on scaled screens (met while the game draws nothing
-# too), a key press must start a game whose ship moves, the wheel must be the
+# the iconified game back must do only that, and so must the click that gives
+# the keyboard to a page loaded in another window, the picture must be whole
+# screen pixels per game pixel on scaled screens (met while the game draws
+# nothing too), a key press must start a game whose ship moves, the wheel must be the
 # game's but Ctrl and the wheel the browser's zoom, sound must start with the
 # first key that lets it and no earlier (and keep nothing for later while the
 # browser suspends it), settings must come from and go to local storage (at
@@ -438,6 +439,42 @@ def restoring_keys(driver, url):
             press(driver, Keys.ESCAPE)
             if wait_for(driver, 'return window.orbelsPage.ended !== null', 10, 'the next Esc to end the game'):
                 print('the next Esc ended the game', flush=True)
+
+
+# A page loaded in a window that is not the active one (the player went to
+# another window meanwhile) starts without the keyboard, and the click that
+# brings the window back does only that, as on the desktop; a click in a
+# window that has the keyboard is the menu's and runs its highlighted entry.
+# (what, whether the window has the keyboard at the start, whether the click acts)
+ACTIVATING_CLICK_CASES = [
+    ('a page loaded in another window than the active one', False, False),
+    ('a page loaded in the active window', True, True),
+]
+NO_FOCUS_AT_START = 'document.hasFocus = function() { return false; };'
+
+
+def activating_click(driver, url):
+    for label, focused, acts in ACTIVATING_CLICK_CASES:
+        with page_script(driver, '' if focused else NO_FOCUS_AT_START):
+            driver.get(url + '?seed=%d' % SEED)
+            wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ': title frames')
+            # The window gets the keyboard back, and the click that gave it follows.
+            ActionChains(driver).move_to_element(driver.find_element('id', 'canvas')).perform()
+            driver.execute_script("window.dispatchEvent(new FocusEvent('focus'))")
+            # Held for a few frames, so the menu sees the button down.
+            ActionChains(driver).click_and_hold().pause(0.2).release().perform()
+            time.sleep(0.5)
+            before = driver.execute_script('return window.orbelsPage.passes')
+            time.sleep(0.5)
+            after = driver.execute_script('return window.orbelsPage.passes')
+            ended = driver.execute_script('return window.orbelsPage.ended')
+            acted = ended is not None or after == before
+            if acted != acts:
+                fail('%s: the click %s (passes %d then %d, ended %r)'
+                     % (label, 'acted in the menu' if acted else 'did nothing', before, after, ended))
+            else:
+                print('%s: the click %s' % (label, 'ran the menu\'s entry' if acts else 'only brought it back'),
+                      flush=True)
 
 
 # Where Ctrl+X (cursor shown or hidden, a stored setting) is pressed, and how
@@ -952,6 +989,7 @@ def main():
         seeds_refused(driver, url)
         returning_visit(driver, url, sim)
         restoring_keys(driver, url)
+        activating_click(driver, url)
         settings_kept_at_once(driver, url)
         settings_kept_once_storage_has_room(driver, url)
         two_tabs_keep_both(driver, url)
