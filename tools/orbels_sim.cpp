@@ -180,8 +180,9 @@ void addCapture(int kind, const char *option, const char *value)
         usageError("too many shots and dumps (%s at most)", "256");
     const char *colon = value ? std::strchr(value, ':') : nullptr;
     if (colon == nullptr || colon[1] == '\0')
-        usageError(kind == SHOT_AT_TIME ? "%s wants MS:FILE, e.g. --shot-at 5000:title.png"
-                                        : "%s wants N:FILE, e.g. --shot 100:frame100.png",
+        usageError(kind == SHOT_AT_TIME   ? "%s wants MS:FILE, e.g. --shot-at 5000:title.png"
+                   : kind == SHOT_AT_PASS ? "%s wants N:FILE, e.g. --shot 100:frame100.png"
+                                          : "%s wants N:FILE, e.g. --dump 100:state100.json",
                    option);
     char number[32];
     size_t length = (size_t)(colon - value);

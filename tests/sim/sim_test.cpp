@@ -146,6 +146,20 @@ TEST_F(sim, BadOptionsExitWithTwo)
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find("orbels-sim:"), std::string::npos) << run.output;
     }
+    // A capture without its file shows the form of that same option.
+    const struct {
+        const char *args, *example;
+    } captures[] = {
+        {"--shot 5", "e.g. --shot 100:"},
+        {"--shot-at 5", "e.g. --shot-at 5000:"},
+        {"--dump 5", "e.g. --dump 100:"},
+    };
+    for (const auto &c : captures) {
+        SCOPED_TRACE(c.args);
+        SimRun run = runSim(c.args, "run");
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(c.example), std::string::npos) << run.output;
+    }
     SimRun help = runSim("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--shot-at"), std::string::npos);
