@@ -103,10 +103,14 @@ web-serve: web
 # The layers and the format checked, a sanitizer build of the tests, then
 # every fuzz target for a short while. The sources are listed before the
 # format check: piped, a git that fails (no checkout) would hand clang-format
-# no file at all, and the check would pass having looked at nothing.
+# no file at all, and the check would pass having looked at nothing. So would
+# an empty list, which a git above the tree gives where it tracks none of it
+# (an archive unpacked inside another checkout, a home kept in git).
 check: deps
 	scripts/check-layers
-	sources=$$(git ls-files '*.cpp' '*.h') && clang-format --dry-run --Werror $$sources
+	sources=$$(git ls-files '*.cpp' '*.h') && \
+	  { [ -n "$$sources" ] || { echo "make check: git tracks no source here to check the format of" >&2; exit 1; }; } && \
+	  clang-format --dry-run --Werror $$sources
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORBELS_SANITIZE=ON -DORBELS_BENCH=OFF -DORBELS_SDL=OFF -DORBELS_WEB_TEST=OFF $(QUIET) > /dev/null
 	cmake --build build-sanitize $(VERBOSE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

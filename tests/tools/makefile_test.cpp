@@ -165,14 +165,17 @@ TEST_F(Makefile, GoalsRunInTurnUnderMakeJ)
 struct FormatCase {
     const char *name;
     bool gitCheckout;  // else a tree without .git, as an unpacked archive is
+    bool tracked;      // the checkout tracks the tree's sources
     int exitCode;
     const char *formatted;  // what clang-format was handed ("" for no call)
     bool goesOn;            // the sanitizer build was configured
 };
 
 const FormatCase formatCases[] = {
-    {"a checkout has its tracked sources checked", true, 0, "--dry-run --Werror kept.cpp kept.h\n", true},
-    {"no checkout stops before the build", false, 2, "", false},
+    {"a checkout has its tracked sources checked", true, true, 0, "--dry-run --Werror kept.cpp kept.h\n", true},
+    {"no checkout stops before the build", false, false, 2, "", false},
+    // As an archive unpacked in the folder of another checkout: git lists nothing, and says nothing wrong.
+    {"a checkout tracking none of the sources stops too", true, false, 2, "", false},
 };
 
 // On a copy of the Makefile in a tree of one source file and one header
@@ -198,7 +201,10 @@ TEST_F(Makefile, CheckFormatsTheTrackedSourcesOrStops)
         std::string git =
             "env -u GIT_DIR -u GIT_WORK_TREE -u GIT_INDEX_FILE GIT_CEILING_DIRECTORIES='" + directory + "' ";
         if (c.gitCheckout) {
-            ASSERT_EQ(runShell("cd '" + tree + "' && " + git + "git init -q && " + git + "git add kept.cpp kept.h"), 0);
+            ASSERT_EQ(runShell("cd '" + tree + "' && " + git + "git init -q"), 0);
+            if (c.tracked) {
+                ASSERT_EQ(runShell("cd '" + tree + "' && " + git + "git add kept.cpp kept.h"), 0);
+            }
         }
         // stdin is empty, so a clang-format left reading it cannot wait on a terminal.
         std::string command = git + "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH='" + directory +
