@@ -28,7 +28,9 @@ const char USAGE[] = "Usage: orbels [--record FILE | --replay FILE | --version |
                      "                 or the replay's folder in TMPDIR cannot be made, 3 if the\n"
                      "                 recording is refused or the game departs from it\n"
                      "  --version      print the version and exit\n"
-                     "  --help         show this help\n";
+                     "  --help, -h     show this help\n"
+                     "Exit code 0 once the game is left or closed (a signal too: the settings are\n"
+                     "saved), 1 when it cannot start or loses its display.\n";
 
 // A replay runs in a folder of its own, so the game reads the recorded
 // settings and writes its settings at exit there, never over the player's.
