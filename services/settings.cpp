@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 static const int DEFAULT_CONTROLS[5] = {5, 1, 6, 7, 3};
@@ -26,6 +27,11 @@ int maxLevel = 99;
 static char settingsPlace[PATH_CAPACITY];
 static bool settingsPlaceInCurrent;
 static bool settingsPlaceKnown;
+// The file form of the fields as this session started with them, then as it
+// last saved them: the save writes only the fields that differ from it, so a
+// second copy of the game that changed others keeps its changes.
+static unsigned char settingsStartedWith[SETTINGS_FILE_SIZE];
+static bool settingsStartedWithKnown;
 
 void setDefaultSettings()
 {
@@ -41,6 +47,7 @@ void setDefaultSettings()
     background = 2;
     maxLevel = 99;
     settingsPlaceKnown = false;
+    settingsStartedWithKnown = false;
 }
 
 // A hand-edited byte outside the menu's range would index past the players'
@@ -75,7 +82,7 @@ static void findSettingsPlace()
     settingsPlaceKnown = settingsReadPath(settingsPlace, sizeof settingsPlace, &settingsPlaceInCurrent);
 }
 
-void loadSettings()
+static void readSettingsFile()
 {
     findSettingsPlace();
     if (!settingsPlaceKnown)
@@ -99,6 +106,15 @@ void loadSettings()
         parseSettings(bytes, SETTINGS_FILE_SIZE);
 }
 
+void loadSettings()
+{
+    readSettingsFile();
+    // The defaults too, when there was no file: a copy started beside this
+    // one may make the file before this one ends.
+    buildSettingsBytes(settingsStartedWith);
+    settingsStartedWithKnown = true;
+}
+
 void buildSettingsBytes(unsigned char bytes[SETTINGS_FILE_SIZE])
 {
     bytes[0] = (unsigned char)SETTINGS_VERSION;
@@ -112,6 +128,31 @@ void buildSettingsBytes(unsigned char bytes[SETTINGS_FILE_SIZE])
     bytes[11] = (unsigned char)cursorVisible;
     bytes[12] = (unsigned char)spareByte;
     bytes[13] = (unsigned char)background;
+}
+
+// Only the fields changed in this session go over what the file holds: the
+// player may have two copies of the game open, and the one that ends last
+// would otherwise put back what the other changed (the sound switched off in
+// one, the cursor hidden in the other). A file this game would not read, of
+// another size or version, is replaced whole.
+static bool saveChangedSettings(const char *path, const unsigned char bytes[SETTINGS_FILE_SIZE])
+{
+    unsigned char merged[SETTINGS_FILE_SIZE];
+    size_t length = 0;
+    if (!settingsStartedWithKnown || !readRegularFile(path, merged, sizeof merged, &length, nullptr) ||
+        length != sizeof merged || merged[0] != bytes[0])
+        memcpy(merged, bytes, sizeof merged);
+    for (size_t i = 0; i < sizeof merged; i++) {
+        if (bytes[i] != settingsStartedWith[i])
+            merged[i] = bytes[i];
+    }
+    if (!replaceFileSafely(path, merged, sizeof merged))
+        return false;
+    // Saved once, these are what the file holds of this session's: a second
+    // save (the display lost, then the exit) changes only what changed since.
+    memcpy(settingsStartedWith, bytes, sizeof settingsStartedWith);
+    settingsStartedWithKnown = true;
+    return true;
 }
 
 // The save goes back where the settings came from. A file there that may not
@@ -129,7 +170,7 @@ void saveSettings()
     if (settingsPlaceInCurrent) {
         // Looked at again: a link that leads elsewhere may have come in the
         // file's place while the game ran (a checkout in the game's folder).
-        if (!settingsLinkLeadsElsewhere(settingsPlace) && replaceFileSafely(settingsPlace, bytes, sizeof bytes))
+        if (!settingsLinkLeadsElsewhere(settingsPlace) && saveChangedSettings(settingsPlace, bytes))
             return;
         if (settingsInCurrentDirectoryOnly)
             return;
@@ -138,5 +179,5 @@ void saveSettings()
     // folder is made on the first save that goes there.
     char config[PATH_CAPACITY];
     if (settingsConfigPath(true, config, sizeof config))
-        replaceFileSafely(config, bytes, sizeof bytes);
+        saveChangedSettings(config, bytes);
 }

@@ -22,6 +22,8 @@ extern int background;  // 0 plain, 1 stars, 2 waves
 extern int maxLevel;
 
 void loadSettings();
+// Writes the fields changed since loadSettings (or the last save) over what
+// the file holds now, so another copy of the game keeps what it saved.
 void saveSettings();
 
 // Every field back to its default, as at program start (maxLevel too).

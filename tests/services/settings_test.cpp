@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,6 +192,83 @@ TEST_F(settingsFile, SpareByteIsCarriedThrough)
         saveSettings();
         EXPECT_EQ((unsigned char)readFile("Orbels.cfg")[12], value);
     }
+}
+
+// The file with some of its bytes set otherwise.
+std::string changedFile(std::string file, std::initializer_list<std::pair<int, int>> bytes)
+{
+    for (const std::pair<int, int> &byte : bytes)
+        file[byte.first] = (char)byte.second;
+    return file;
+}
+
+// Two copies of the game open at once, in the same folder or with the same
+// configuration folder: the other one saves while this one runs. This one's
+// save must not put back what the other changed, but what it changed itself
+// goes in, also over a field both changed; a file it would not read is
+// replaced whole.
+TEST_F(settingsFile, ASaveKeepsWhatAnotherCopySavedMeanwhile)
+{
+    const int SOUND = 9, START_LEVEL = 10, CURSOR = 11;
+    struct Case {
+        const char *what;
+        bool removed;  // the other copy's file is gone instead
+        std::string other;
+        int cursor, level;  // this copy's choices
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"sound off there, the cursor hidden here", false, changedFile(DEFAULT_FILE, {{SOUND, 0}}), 0, 0,
+         changedFile(DEFAULT_FILE, {{SOUND, 0}, {CURSOR, 0}})},
+        {"nothing changed here", false, changedFile(DEFAULT_FILE, {{SOUND, 0}, {START_LEVEL, 42}}), 1, 0,
+         changedFile(DEFAULT_FILE, {{SOUND, 0}, {START_LEVEL, 42}})},
+        {"both chose a start level", false, changedFile(DEFAULT_FILE, {{START_LEVEL, 42}}), 1, 7,
+         changedFile(DEFAULT_FILE, {{START_LEVEL, 7}})},
+        {"the file removed", true, "", 0, 0, changedFile(DEFAULT_FILE, {{CURSOR, 0}})},
+        {"a short file", false, CUSTOM_FILE.substr(0, 13), 0, 0, changedFile(DEFAULT_FILE, {{CURSOR, 0}})},
+        {"a longer file", false, CUSTOM_FILE + "x", 0, 0, changedFile(DEFAULT_FILE, {{CURSOR, 0}})},
+        {"an older version", false, "\x05" + CUSTOM_FILE.substr(1), 0, 0, changedFile(DEFAULT_FILE, {{CURSOR, 0}})},
+        {"a later version", false, "\x07" + CUSTOM_FILE.substr(1), 0, 0, changedFile(DEFAULT_FILE, {{CURSOR, 0}})},
+    };
+    // Read from and saved to the current folder, then the configuration folder.
+    const char *places[] = {"Orbels.cfg", "config/orbels/Orbels.cfg"};
+    for (const char *place : places) {
+        settingsInCurrentDirectoryOnly = place == places[0];
+        ASSERT_EQ(system(("mkdir -p '" + path("config/orbels") + "'").c_str()), 0);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << place << ": " << c.what);
+            writeFile(place, DEFAULT_FILE);
+            setDefaultSettings();
+            loadSettings();
+            if (c.removed)
+                ASSERT_EQ(unlink(path(place).c_str()), 0);
+            else
+                writeFile(place, c.other);
+            cursorVisible = c.cursor;
+            startLevel = c.level;
+            saveSettings();
+            EXPECT_EQ(readFile(place), c.expected);
+        }
+        ASSERT_EQ(system(("rm -rf '" + directory + "'/*").c_str()), 0);
+    }
+}
+
+// A started game that found no file saves only its changes over one that a
+// copy started beside it made; a second save (the display lost, then the
+// exit) only what changed since the first.
+TEST_F(settingsFile, TheChangesSinceTheLastSaveGoOverTheFile)
+{
+    const int SOUND = 9, START_LEVEL = 10, CURSOR = 11;
+    loadSettings();
+    writeFile("Orbels.cfg", changedFile(DEFAULT_FILE, {{START_LEVEL, 42}}));
+    cursorVisible = 0;
+    saveSettings();
+    EXPECT_EQ(readFile("Orbels.cfg"), changedFile(DEFAULT_FILE, {{START_LEVEL, 42}, {CURSOR, 0}}));
+    writeFile("Orbels.cfg", changedFile(DEFAULT_FILE, {{START_LEVEL, 42}, {CURSOR, 1}}));
+    soundOn = 0;
+    saveSettings();
+    EXPECT_EQ(readFile("Orbels.cfg"), changedFile(DEFAULT_FILE, {{START_LEVEL, 42}, {SOUND, 0}}))
+        << "the cursor shown again by the other copy stays shown";
 }
 
 // A save that cannot complete leaves the previous file as it was and no
