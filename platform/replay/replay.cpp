@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -498,6 +499,17 @@ const PlatformApi *startRecording(const PlatformApi *innerPlatform, const char *
             close(fd);
         snprintf(errorText, sizeof errorText, "cannot create the recording %s: it %s", path,
                  fileProblemText(FILE_NOT_REGULAR));
+        return nullptr;
+    }
+    // A second game recording to the same file (started twice with the same
+    // command) would empty the first one's recording and then write over it
+    // at its own offsets, leaving a file neither can replay. The lock goes
+    // with the file's closing, or with the process. A file system without
+    // locks records as before.
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(fd);
+        snprintf(errorText, sizeof errorText, "cannot create the recording %s: another game is recording into it",
+                 path);
         return nullptr;
     }
     if (fd < 0 || ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0 || !(recordFile = fdopen(fd, "wb"))) {

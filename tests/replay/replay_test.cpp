@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -501,6 +502,57 @@ TEST(replayLayersDeathTest, ACrashClosesTheRecording)
     ASSERT_TRUE(replayDecodeFile(file.data(), file.size(), &data, error, sizeof error)) << error;
     EXPECT_EQ(data.frameCount, 600u);
     replayFreeData(&data);
+}
+
+// The game started twice with the same --record: the second one must neither
+// empty the first one's recording nor write into it, or neither replays.
+TEST(replayLayers, ASecondRecorderOfTheSameFileIsRefusedAndSpoilsNothing)
+{
+    std::string path = tempPath("twice.orr");
+    int ready[2], finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    const uint32_t FRAMES = REPLAY_BLOCK_FRAMES + 50;
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        resetFake(3);
+        const PlatformApi *api = startRecording(&fakePlatform, path.c_str());
+        // Past a block, so that part of the recording is in the file already.
+        for (uint32_t frame = 0; frame < FRAMES && api; frame++) {
+            api->timeMs();
+            api->endFrame();
+        }
+        char byte = api ? 1 : 0;
+        if (write(ready[1], &byte, 1) != 1 || read(finish[0], &byte, 1) != 1)
+            _exit(2);
+        _exit(stopRecording() ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1) << "the first recording started";
+    const std::vector<uint8_t> before = readFile(path);
+    EXPECT_FALSE(before.empty());
+    resetFake(4);
+    EXPECT_EQ(startRecording(&fakePlatform, path.c_str()), nullptr);
+    EXPECT_NE(strstr(replayError(), "another game is recording into it"), nullptr) << replayError();
+    EXPECT_EQ(readFile(path), before) << "the first game's recording was touched";
+    ASSERT_EQ(write(finish[1], &byte, 1), 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int fd : {ready[0], ready[1], finish[0], finish[1]})
+        close(fd);
+    std::vector<uint8_t> file = readFile(path);
+    ReplayData data;
+    char error[256];
+    ASSERT_TRUE(replayDecodeFile(file.data(), file.size(), &data, error, sizeof error)) << error;
+    EXPECT_EQ(data.frameCount, FRAMES);
+    replayFreeData(&data);
+    // Once the first game is done with it, the file may be recorded again.
+    EXPECT_NE(startRecording(&fakePlatform, path.c_str()), nullptr) << replayError();
+    EXPECT_TRUE(stopRecording());
+    unlink(path.c_str());
 }
 
 // A small but complete recording for the file-level cases.
