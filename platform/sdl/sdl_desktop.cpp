@@ -323,7 +323,7 @@ void desktopWindowClosing(SDL_Window *window)
     now.width = chosen ? 0 : windowedWidth;
     now.height = chosen ? 0 : windowedHeight;
     if (now.width != prefs.width || now.height != prefs.height || now.fullscreen != prefs.fullscreen) {
-        saveWindowPrefs(&now);
+        saveChangedWindowPrefs(&prefs, &now);
         prefs = now;
     }
 }

@@ -97,17 +97,42 @@ bool saveWindowPrefsTo(const char *path, const WindowPrefs *prefs)
     return replaceFileSafely(path, text, (size_t)length);
 }
 
+bool saveChangedWindowPrefsTo(const char *path, const WindowPrefs *before, const WindowPrefs *now)
+{
+    WindowPrefs stored = *before;
+    if (!loadWindowPrefsFrom(path, &stored))
+        stored = *now;
+    if (now->fullscreen != before->fullscreen)
+        stored.fullscreen = now->fullscreen;
+    // The width and the height are one choice, the window's size.
+    if (now->width != before->width || now->height != before->height) {
+        stored.width = now->width;
+        stored.height = now->height;
+    }
+    return saveWindowPrefsTo(path, &stored);
+}
+
 bool loadWindowPrefs(WindowPrefs *prefs)
 {
     char path[PATH_CAPACITY];
     return prefsPath(path, sizeof path) && loadWindowPrefsFrom(path, prefs);
 }
 
-bool saveWindowPrefs(const WindowPrefs *prefs)
+// The file's path, its folder made on the first save.
+static bool prefsPathToSave(char *out, int capacity)
 {
     char folder[PATH_CAPACITY];
+    return configDirectory(folder, sizeof folder) && makeDirectories(folder) && prefsPath(out, capacity);
+}
+
+bool saveWindowPrefs(const WindowPrefs *prefs)
+{
     char path[PATH_CAPACITY];
-    if (!configDirectory(folder, sizeof folder) || !makeDirectories(folder))
-        return false;
-    return prefsPath(path, sizeof path) && saveWindowPrefsTo(path, prefs);
+    return prefsPathToSave(path, sizeof path) && saveWindowPrefsTo(path, prefs);
+}
+
+bool saveChangedWindowPrefs(const WindowPrefs *before, const WindowPrefs *now)
+{
+    char path[PATH_CAPACITY];
+    return prefsPathToSave(path, sizeof path) && saveChangedWindowPrefsTo(path, before, now);
 }

@@ -22,7 +22,13 @@ const int PREFS_MAX_SIZE = 32767;
 bool loadWindowPrefs(WindowPrefs *prefs);
 // Writes the file through a temporary and a rename, so a crash never leaves half a file.
 bool saveWindowPrefs(const WindowPrefs *prefs);
+// Writes over the file only what changed from `before` (what was read, or
+// last written) to `now`, since a second copy of the game may have saved
+// another choice meanwhile: its size kept when this one only went fullscreen.
+// A missing or malformed file gets `now` whole.
+bool saveChangedWindowPrefs(const WindowPrefs *before, const WindowPrefs *now);
 
 // The same against an explicit file path, for the tests.
 bool loadWindowPrefsFrom(const char *path, WindowPrefs *prefs);
 bool saveWindowPrefsTo(const char *path, const WindowPrefs *prefs);
+bool saveChangedWindowPrefsTo(const char *path, const WindowPrefs *before, const WindowPrefs *now);

@@ -409,4 +409,43 @@ TEST_F(WindowPrefsFile, TheWindowSizeRoundTripsAndAnOlderFileStillLoads)
     EXPECT_EQ(back.fullscreen, 1);
 }
 
+// Two copies of the game open at once: the other one saved its window while
+// this one ran. This one writes only what it changed itself, so neither the
+// other's size nor its fullscreen comes undone; a file it cannot read is
+// replaced whole.
+TEST_F(WindowPrefsFile, ASaveKeepsWhatAnotherCopySavedMeanwhile)
+{
+    struct Case {
+        const char *what;
+        const char *other;  // the file as the other copy left it; null: none
+        WindowPrefs now;    // this copy's, which started from all zeroes
+        WindowPrefs expected;
+    };
+    static const Case CASES[] = {
+        {"fullscreen here, a size there", "fullscreen=0\nwidth=800\nheight=600\n", {0, 1, 0, 0}, {0, 1, 800, 600}},
+        {"a size here, fullscreen there", "fullscreen=1\nwidth=0\nheight=0\n", {0, 0, 1000, 700}, {0, 1, 1000, 700}},
+        {"a size in both", "width=800\nheight=600\n", {0, 0, 1000, 700}, {0, 0, 1000, 700}},
+        {"only the height here", "width=800\nheight=600\n", {0, 0, 0, 700}, {0, 0, 0, 700}},
+        {"nothing changed here", "fullscreen=1\nwidth=800\nheight=600\n", {0, 0, 0, 0}, {0, 1, 800, 600}},
+        {"an earlier version's scale", "scale=3\nfullscreen=0\n", {0, 1, 0, 0}, {3, 1, 0, 0}},
+        {"no file", nullptr, {0, 1, 1000, 700}, {0, 1, 1000, 700}},
+        {"a malformed file", "fullscreen=2\nwidth=800\nheight=600\n", {0, 0, 1000, 0}, {0, 0, 1000, 0}},
+    };
+    const std::string file = path("window.conf");
+    const WindowPrefs started = {0, 0, 0, 0};
+    for (const Case &c : CASES) {
+        SCOPED_TRACE(c.what);
+        unlink(file.c_str());
+        if (c.other)
+            write(file, c.other);
+        ASSERT_TRUE(saveChangedWindowPrefsTo(file.c_str(), &started, &c.now));
+        WindowPrefs back = {-1, -1, -1, -1};
+        ASSERT_TRUE(loadWindowPrefsFrom(file.c_str(), &back));
+        EXPECT_EQ(back.scale, c.expected.scale);
+        EXPECT_EQ(back.fullscreen, c.expected.fullscreen);
+        EXPECT_EQ(back.width, c.expected.width);
+        EXPECT_EQ(back.height, c.expected.height);
+    }
+}
+
 }  // namespace
