@@ -134,12 +134,14 @@ void buildSettingsBytes(unsigned char bytes[SETTINGS_FILE_SIZE])
 // player may have two copies of the game open, and the one that ends last
 // would otherwise put back what the other changed (the sound switched off in
 // one, the cursor hidden in the other). A file this game would not read, of
-// another size or version, is replaced whole.
-static bool saveChangedSettings(const char *path, const unsigned char bytes[SETTINGS_FILE_SIZE])
+// another size or version, is replaced whole; so is one in another place
+// than the settings came from (the current folder's could not be written),
+// which holds no changes of a copy beside this one, only older settings.
+static bool saveChangedSettings(const char *path, const unsigned char bytes[SETTINGS_FILE_SIZE], bool readFromHere)
 {
     unsigned char merged[SETTINGS_FILE_SIZE];
     size_t length = 0;
-    if (!settingsStartedWithKnown || !readRegularFile(path, merged, sizeof merged, &length, nullptr) ||
+    if (!readFromHere || !settingsStartedWithKnown || !readRegularFile(path, merged, sizeof merged, &length, nullptr) ||
         length != sizeof merged || merged[0] != bytes[0])
         memcpy(merged, bytes, sizeof merged);
     for (size_t i = 0; i < sizeof merged; i++) {
@@ -170,7 +172,7 @@ void saveSettings()
     if (settingsPlaceInCurrent) {
         // Looked at again: a link that leads elsewhere may have come in the
         // file's place while the game ran (a checkout in the game's folder).
-        if (!settingsLinkLeadsElsewhere(settingsPlace) && saveChangedSettings(settingsPlace, bytes))
+        if (!settingsLinkLeadsElsewhere(settingsPlace) && saveChangedSettings(settingsPlace, bytes, true))
             return;
         if (settingsInCurrentDirectoryOnly)
             return;
@@ -179,5 +181,5 @@ void saveSettings()
     // folder is made on the first save that goes there.
     char config[PATH_CAPACITY];
     if (settingsConfigPath(true, config, sizeof config))
-        saveChangedSettings(config, bytes);
+        saveChangedSettings(config, bytes, !settingsPlaceInCurrent);
 }

@@ -365,6 +365,11 @@ TEST_F(SettingsPlace, ALinkPutHereWhileTheGameRunsIsNotWrittenThrough)
     EXPECT_EQ(startLevel, 42) << "the file here is read";
     ASSERT_EQ(unlink("Orbels.cfg"), 0);
     ASSERT_EQ(symlink("../notes.txt", "Orbels.cfg"), 0);
+    // An older file in the configuration folder, from before the game was
+    // played here: the settings read here replace it whole, not merged into it.
+    ASSERT_EQ(system(("mkdir -p '" + path("xdg/orbels") + "'").c_str()), 0);
+    const std::string older("\x06\x01\x05\x01\x06\x07\x03\x00\x00\x00\x00\x00\x00\x00", 14);
+    write(path("xdg/orbels/Orbels.cfg"), older.data(), older.size());
     saveSettings();
     ASSERT_EQ(chdir(saved), 0);
     EXPECT_EQ(read(path("notes.txt")), "my precious notes\n");
