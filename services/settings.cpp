@@ -82,19 +82,19 @@ static void findSettingsPlace()
     settingsPlaceKnown = settingsReadPath(settingsPlace, sizeof settingsPlace, &settingsPlaceInCurrent);
 }
 
-static void readSettingsFile()
+// True when the file was read, its bytes in `bytes`.
+static bool readSettingsFile(unsigned char bytes[SETTINGS_FILE_SIZE])
 {
     findSettingsPlace();
     if (!settingsPlaceKnown)
-        return;
+        return false;
     // A FIFO, a folder or a device in the file's place counts as no file.
     int fd = openRegularFile(settingsPlace, -1, nullptr, nullptr);
     if (fd < 0)
-        return;
-    unsigned char bytes[SETTINGS_FILE_SIZE];
+        return false;
     size_t total = 0;
-    while (total < sizeof bytes) {
-        ssize_t got = read(fd, bytes + total, sizeof bytes - total);
+    while (total < (size_t)SETTINGS_FILE_SIZE) {
+        ssize_t got = read(fd, bytes + total, SETTINGS_FILE_SIZE - total);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -102,16 +102,17 @@ static void readSettingsFile()
         total += (size_t)got;
     }
     close(fd);
-    if (total == sizeof bytes)
-        parseSettings(bytes, SETTINGS_FILE_SIZE);
+    return total == (size_t)SETTINGS_FILE_SIZE && parseSettings(bytes, SETTINGS_FILE_SIZE);
 }
 
 void loadSettings()
 {
-    readSettingsFile();
-    // The defaults too, when there was no file: a copy started beside this
-    // one may make the file before this one ends.
-    buildSettingsBytes(settingsStartedWith);
+    // The file's bytes as read: a field out of its range, which the game
+    // takes as its default, then differs from them and is saved mended. The
+    // defaults when no file was read: a copy started beside this one may
+    // make the file before this one ends.
+    if (!readSettingsFile(settingsStartedWith))
+        buildSettingsBytes(settingsStartedWith);
     settingsStartedWithKnown = true;
 }
 

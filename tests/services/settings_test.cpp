@@ -161,6 +161,15 @@ TEST_F(settingsFile, OutOfRangeFieldTakesItsDefault)
         if (c.variable != &playerCount) {
             EXPECT_EQ(playerCount, 5);
         }
+        // Saved, the field goes back to the file as the game took it, though
+        // the player changed nothing (in a file of the game's own version,
+        // which the save does not replace whole).
+        file[0] = DEFAULT_FILE[0];
+        writeFile("Orbels.cfg", file);
+        setDefaultSettings();
+        loadSettings();
+        saveSettings();
+        EXPECT_EQ((unsigned char)readFile("Orbels.cfg")[c.offset], c.expected);
     }
 }
 
