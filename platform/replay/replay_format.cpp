@@ -512,9 +512,15 @@ bool replayDecodeFile(const uint8_t *file, size_t size, ReplayData *data, char *
     uint64_t events = 0, frames = 0;
     for (size_t at = 0; at < rawSize;) {
         size_t eventAt = at;
+        // A version 1 file's timed waits and sleeps to a deadline take today's
+        // numbers here, the ones the replay layer reads.
+        bool renumbered =
+            version < 2 && (raw[at] == RCALL_VERSION_1_WAIT_TIMEOUT || raw[at] == RCALL_VERSION_1_SLEEP_UNTIL);
+        if (renumbered)
+            raw[at] = raw[at] == RCALL_VERSION_1_WAIT_TIMEOUT ? RCALL_WAIT_TIMEOUT : RCALL_SLEEP_UNTIL;
         if (!replayDecodeEvent(raw, rawSize, &at, &state, &event))
             return failFree("damaged: a bad event at byte %zu of the unpacked events", eventAt);
-        if (version < 2 && event.call >= RCALL_FIRST_OF_VERSION_2)
+        if (version < 2 && event.call >= RCALL_FIRST_OF_VERSION_2 && !renumbered)
             return failFree("damaged: a call of a later format at byte %zu of the unpacked events", eventAt);
         events++;
         if (event.call == RCALL_END_FRAME)
@@ -587,6 +593,30 @@ size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity)
     } else {
         out[n++] = 0xFF;
     }
+    // A version 1 file gets the numbers of its time back for the timed wait and
+    // the sleep to a deadline; the names it cannot hold at all.
+    uint8_t *renumbered = nullptr;
+    if (formatVersion < 2 && data->rawSize > 0) {
+        renumbered = static_cast<uint8_t *>(malloc(data->rawSize));
+        if (!renumbered)
+            return 0;
+        memcpy(renumbered, data->raw, data->rawSize);
+        ReplayStreamState state = {};
+        ReplayEvent event;
+        for (size_t at = 0; at < data->rawSize;) {
+            size_t eventAt = at;
+            if (!replayDecodeEvent(data->raw, data->rawSize, &at, &state, &event) || event.call == RCALL_KEY_NAME ||
+                event.call == RCALL_JOYSTICK_STATUS) {
+                free(renumbered);
+                return 0;
+            }
+            if (event.call == RCALL_WAIT_TIMEOUT)
+                renumbered[eventAt] = RCALL_VERSION_1_WAIT_TIMEOUT;
+            else if (event.call == RCALL_SLEEP_UNTIL)
+                renumbered[eventAt] = RCALL_VERSION_1_SLEEP_UNTIL;
+        }
+    }
+    const uint8_t *stream = renumbered ? renumbered : data->raw;
     // Blocks end on event boundaries, as the recording layer cuts them.
     ReplayStreamState state = {};
     ReplayEvent event;
@@ -598,8 +628,10 @@ size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity)
         while (blockEnd < data->rawSize && blockFrames < REPLAY_BLOCK_FRAMES) {
             pos = blockEnd;
             ReplayStreamState before = state;
-            if (!replayDecodeEvent(data->raw, data->rawSize, &pos, &state, &event))
+            if (!replayDecodeEvent(data->raw, data->rawSize, &pos, &state, &event)) {
+                free(renumbered);
                 return 0;
+            }
             if (pos - blockStart > REPLAY_BLOCK) {
                 // This event opens the next block and is read again there.
                 state = before;
@@ -614,13 +646,16 @@ size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity)
         }
         size_t length = blockEnd - blockStart;
         uint8_t *packed = static_cast<uint8_t *>(malloc(replayCompressBound(length)));
-        if (!packed)
+        if (!packed) {
+            free(renumbered);
             return 0;
+        }
         // The same window as the recording layer's: this block and the one before.
         size_t packedLength =
-            replayCompress(data->raw + previousStart, blockStart - previousStart, blockEnd - previousStart, packed);
+            replayCompress(stream + previousStart, blockStart - previousStart, blockEnd - previousStart, packed);
         if (!room(1 + 20 + packedLength)) {
             free(packed);
+            free(renumbered);
             return 0;
         }
         out[n++] = 'D';
@@ -632,6 +667,7 @@ size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity)
         previousStart = blockStart;
         blockStart = blockEnd;
     }
+    free(renumbered);
     if (!room(1 + 20 + 4))
         return 0;
     out[n++] = 'E';

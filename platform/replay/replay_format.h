@@ -76,6 +76,11 @@ enum ReplayCall {
 };
 // The first call that version 1 recordings cannot hold.
 const int RCALL_FIRST_OF_VERSION_2 = RCALL_KEY_NAME;
+// Builds that had the timed wait and the sleep to a deadline before the names
+// came still wrote version 1, numbering those two calls as the names are
+// numbered now: in a version 1 file these opcodes can mean nothing else.
+const int RCALL_VERSION_1_WAIT_TIMEOUT = 33;
+const int RCALL_VERSION_1_SLEEP_UNTIL = 34;
 
 const int REPLAY_MAX_FIELDS = 6;
 
@@ -140,7 +145,8 @@ void replayFreeData(ReplayData *data);
 
 // The file image of data (header, blocks, end record), as the recording layer
 // writes it: for tools and tests that edit recordings. Returns the length, 0
-// when out (of capacity bytes) is too small or the events do not read.
+// when out (of capacity bytes) is too small, the events do not read, or a
+// version 1 recording would hold the names, which that version cannot.
 size_t replayBuildFile(const ReplayData *data, uint8_t *out, size_t capacity);
 
 // Writes "name(arg, arg)" of an event into text, for messages.

@@ -1273,17 +1273,69 @@ TEST(replayLayers, AVersionOneRecordingReplaysWithTheNamesOfItsTime)
         runProgram(api, variant);
     EXPECT_EQ(fake.lastExit, 5) << replayError();
 
-    // A version 1 file cannot hold the names' events.
+    // A version 1 file cannot hold the names' events: none is written.
     std::string withNames = tempPath("names.orr");
     recordProgram(withNames, variant);
     file = readFile(withNames);
     ASSERT_TRUE(replayDecodeFile(file.data(), file.size(), &data, error, sizeof error)) << error;
     data.formatVersion = 1;
     built.assign(file.size() + 4096, 0);
-    length = replayBuildFile(&data, built.data(), built.size());
+    EXPECT_EQ(replayBuildFile(&data, built.data(), built.size()), 0u);
+    replayFreeData(&data);
+    programWaitsAndSleeps = true;
+}
+
+// The builds that had the timed wait and the sleep to a deadline before the
+// names wrote version 1 with those calls as 33 and 34, where the names are now.
+TEST(replayLayers, AVersionOneRecordingOfAProgramThatWaitsReplays)
+{
+    std::string recorded = tempPath("waits.orr");
+    Variant variant = {400, 0, 0, 6};
+    programAsksNames = false;
+    const std::vector<int64_t> recordedTold = recordProgram(recorded, variant);
+    std::vector<uint8_t> file = readFile(recorded);
+    ReplayData data;
+    char error[256];
+    ASSERT_TRUE(replayDecodeFile(file.data(), file.size(), &data, error, sizeof error)) << error;
+    ReplayStreamState state = {};
+    ReplayEvent event;
+    int waits = 0, sleeps = 0;
+    for (size_t pos = 0; replayDecodeEvent(data.raw, data.rawSize, &pos, &state, &event);) {
+        waits += event.call == RCALL_WAIT_TIMEOUT;
+        sleeps += event.call == RCALL_SLEEP_UNTIL;
+    }
+    ASSERT_GT(waits, 0);
+    ASSERT_GT(sleeps, 0);
+    const std::vector<uint8_t> raw(data.raw, data.raw + data.rawSize);
+    data.formatVersion = 1;
+    std::vector<uint8_t> built(file.size() + 4096);
+    size_t length = replayBuildFile(&data, built.data(), built.size());
     replayFreeData(&data);
     ASSERT_GT(length, 0u);
-    EXPECT_FALSE(replayDecodeFile(built.data(), length, &data, error, sizeof error));
+    built.resize(length);
+    EXPECT_EQ(built[8], 1);
+
+    // Read back, it holds the same events under today's numbers and replays.
+    ASSERT_TRUE(replayDecodeFile(built.data(), built.size(), &data, error, sizeof error)) << error;
+    EXPECT_TRUE(std::vector<uint8_t>(data.raw, data.raw + data.rawSize) == raw);
+    replayFreeData(&data);
+    std::string old = tempPath("waits-v1.orr");
+    writeFile(old, built);
+    resetFake(99);
+    const PlatformApi *api = startReplay(&fakePlatform, old.c_str(), REPLAY_OUTPUTS_ONLY);
+    ASSERT_NE(api, nullptr) << replayError();
+    if (setjmp(exitJump) == 0)
+        runProgram(api, variant);
+    EXPECT_EQ(fake.lastExit, 6) << replayError();
+    EXPECT_TRUE(told == recordedTold);
+
+    // The numbers those calls have now were never written in version 1.
+    std::vector<uint8_t> renumbered = file;
+    renumbered[8] = 1;
+    uint32_t crc = replayCrc32(0, renumbered.data(), renumbered.size() - 4);
+    for (int i = 0; i < 4; i++)
+        renumbered[renumbered.size() - 4 + i] = uint8_t(crc >> (8 * i));
+    EXPECT_FALSE(replayDecodeFile(renumbered.data(), renumbered.size(), &data, error, sizeof error));
     EXPECT_NE(strstr(error, "later format"), nullptr) << error;
-    programWaitsAndSleeps = true;
+    programAsksNames = true;
 }

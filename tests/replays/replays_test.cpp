@@ -378,6 +378,45 @@ TEST_F(replays, AnotherSeedIsADifferentGame)
     EXPECT_NE(errors.find("replay diverged in frame "), std::string::npos) << errors;
 }
 
+// Recordings made by earlier builds, kept as they were written: this build must
+// replay each to the pictures its own build showed (checked by their shots),
+// with the settings its header carries.
+TEST_F(replays, RecordingsOfEarlierBuildsReplayToTheirPictures)
+{
+    struct Case {
+        const char *file;
+        int format;
+        int passes;
+        const char *lastPicture;
+    };
+    const Case cases[] = {
+        // Key and pad names, and the pacing that slept in steps.
+        {"menu-names-polling-v2", 2, 528, "ceebec5937c53da5"},
+        // The timed waits and the sleeps to a deadline under their first numbers.
+        {"pause-timed-waits-v1", 1, 591, "d96c93212cd67858"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = GOLDEN + "older/" + c.file + ".orr";
+        Decoded decoded;
+        ASSERT_TRUE(decode(path, &decoded));
+        EXPECT_EQ(decoded.data.formatVersion, c.format);
+        EXPECT_EQ(decoded.data.settingsLength, 14u);
+        // Edited and written again, it keeps the numbers of its time.
+        const std::string bytes = readFile(path);
+        std::vector<uint8_t> built(bytes.size() + 4096);
+        size_t length = replayBuildFile(&decoded.data, built.data(), built.size());
+        replayFreeData(&decoded.data);
+        EXPECT_TRUE(std::string(built.begin(), built.begin() + length) == bytes) << "rebuilt otherwise";
+        std::string errors;
+        EXPECT_EQ(sim(c.file, "--replay '" + path + "' --hashes '" + directory + "/" + c.file + ".h'", &errors), 0)
+            << errors;
+        Hashes hashes = readHashes(directory + "/" + c.file + ".h");
+        EXPECT_EQ(hashes.passes, c.passes);
+        EXPECT_EQ(hashes.last, c.lastPicture);
+    }
+}
+
 TEST_F(replays, ABadRecordingIsRefusedBeforeTheGameStarts)
 {
     std::string bytes = readFile(GOLDEN + "menu.orr");
