@@ -1,5 +1,5 @@
 // The real SDL game under a private Xvfb when its session ends under it: each
-// signal (also twice at once, as a closed terminal sends its hangup), the
+// signal (also twice a moment apart, as a closed terminal sends its hangup), the
 // window destroyed from outside (also under a window manager) and
 // the X connection cut, each after a Ctrl+S, must leave the changed setting
 // in Orbels.cfg; no display is an error at once, and a signal ends the wait
@@ -16,10 +16,12 @@
 
 #include "tests/support/scratch.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -349,7 +351,7 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
     struct Case {
         const char *what;
         int signal;           // sent to the game, 0 for none
-        int times;            // how often, back to back
+        int times;            // how often, a moment apart
         const char *xdotool;  // run with WINDOW for the window id, or null
         int exitCode;
     };
@@ -380,8 +382,15 @@ TEST_F(session, EveryEndWithoutACrashSavesTheSettings)
             // SIGPIPE first: ignored, the game plays on until the real signal.
             ASSERT_EQ(kill(gamePid, SIGPIPE), 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            for (int k = 0; k < c.times; k++)
-                ASSERT_EQ(kill(gamePid, c.signal), 0);
+            // Sent back to back, two signals would merge into one before the
+            // game runs its handler, and the second's own course would never
+            // be tried: the next waits until the first has surely been taken.
+            // By then the game may have saved and ended, which is as good.
+            for (int k = 0; k < c.times; k++) {
+                if (k > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ASSERT_TRUE(kill(gamePid, c.signal) == 0 || (k > 0 && errno == ESRCH)) << std::strerror(errno);
+            }
         } else {
             std::string action = c.xdotool;
             action.replace(action.find("WINDOW"), 6, window);
