@@ -11,7 +11,8 @@
 // TMPDIR. The window's fullscreen and size outlast a
 // window manager that ended and a maximised window, also one minimised and
 // brought back, and one whose manager ended; a screen too small for the
-// window leaves no size to remember. Every run is bounded, so a hang fails fast.
+// window leaves no size to remember, and a remembered size that a smaller
+// screen cannot hold gives way. Every run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -549,6 +550,38 @@ TEST_F(session, ASmallScreenLeavesNoSizeToRemember)
         EXPECT_EQ(waitForExit(c.name, 10), 0) << read(std::string(c.name) + "/game.out");
         std::string saved = read(std::string(c.name) + "/xdg/orbels/window.conf");
         EXPECT_TRUE(saved.empty() || saved.find("\nwidth=0\nheight=0\n") != std::string::npos) << saved;
+    }
+}
+
+// The size the player gave the window is taken back at the next start while
+// the screen holds it; one that a smaller screen cannot hold (the game last
+// ran on a bigger monitor) gives way to the largest picture that screen
+// allows, or the window would reach past the screen's edges.
+TEST_F(session, ARememberedSizeIsKeptOnlyWhereTheScreenHoldsIt)
+{
+    const struct {
+        const char *screen;
+        const char *name;
+        const char *remembered;  // width and height in window.conf
+        const char *expected;    // the window's size
+    } cases[] = {
+        {"1024x768x24", "fits", "width=700\nheight=500\n", "700x500"},
+        {"800x600x24", "toobig", "width=1000\nheight=800\n", "750x600"},
+        {"800x600x24", "toowide", "width=900\nheight=500\n", "750x600"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        stopXvfb();
+        startXvfb(c.screen);
+        ASSERT_EQ(runShell("mkdir -p '" + directory + "/" + c.name + "/xdg/orbels'"), 0);
+        write(std::string(c.name) + "/xdg/orbels/window.conf", std::string("scale=0\nfullscreen=0\n") + c.remembered);
+        startGame(c.name, "");
+        std::string window = waitForWindow(15);
+        ASSERT_FALSE(window.empty()) << read(std::string(c.name) + "/game.out");
+        const std::string size = c.expected;
+        EXPECT_EQ(waitForGeometry(window, size, 5).substr(0, size.size()), size);
+        ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+        EXPECT_EQ(waitForExit(c.name, 10), 0) << read(std::string(c.name) + "/game.out");
     }
 }
 
