@@ -12,7 +12,8 @@
 // window manager that ended and a maximised window, also one minimised and
 // brought back, and one whose manager ended; a screen too small for the
 // window leaves no size to remember, and a remembered size that a smaller
-// screen cannot hold gives way. Every run is bounded, so a hang fails fast.
+// screen cannot hold gives way; fullscreen is remembered as soon as it is
+// switched on. Every run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -550,6 +551,38 @@ TEST_F(session, ASmallScreenLeavesNoSizeToRemember)
         EXPECT_EQ(waitForExit(c.name, 10), 0) << read(std::string(c.name) + "/game.out");
         std::string saved = read(std::string(c.name) + "/xdg/orbels/window.conf");
         EXPECT_TRUE(saved.empty() || saved.find("\nwidth=0\nheight=0\n") != std::string::npos) << saved;
+    }
+}
+
+// Alt+Enter is remembered as soon as it is pressed, with a window manager
+// and without one: a game killed outright or crashing afterwards never
+// reaches its own save, and would start in a window again.
+TEST_F(session, FullscreenIsRememberedAtOnce)
+{
+    const struct {
+        const char *name;
+        bool managed;
+    } cases[] = {
+        {"bare", false},
+        {"managed", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pid_t openbox = c.managed ? startOpenbox() : -1;
+        startGame(c.name, "");
+        std::string window = waitForWindow(15);
+        ASSERT_FALSE(window.empty()) << read(std::string(c.name) + "/game.out");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Only a window manager can be asked to activate a window.
+        xdotool((c.managed ? "windowactivate --sync " : "windowfocus --sync ") + window);
+        altEnter();
+        EXPECT_EQ(waitForGeometry(window, "1024x768+0+0", 5), "1024x768+0+0");
+        ASSERT_EQ(kill(gamePid, SIGKILL), 0);
+        EXPECT_NE(waitForExit(c.name, 10), -1);
+        std::string saved = read(std::string(c.name) + "/xdg/orbels/window.conf");
+        EXPECT_NE(saved.find("\nfullscreen=1\n"), std::string::npos) << saved;
+        if (openbox > 0)
+            kill(openbox, SIGTERM);
     }
 }
 
