@@ -13,7 +13,7 @@
 // brought back, and one whose manager ended; a screen too small for the
 // window leaves no size to remember, and a remembered size that a smaller
 // screen cannot hold gives way; fullscreen is remembered as soon as it is
-// switched on. Every run is bounded, so a hang fails fast.
+// switched on, and a managed window's frame is centred on the screen. Every run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -552,6 +552,36 @@ TEST_F(session, ASmallScreenLeavesNoSizeToRemember)
         std::string saved = read(std::string(c.name) + "/xdg/orbels/window.conf");
         EXPECT_TRUE(saved.empty() || saved.find("\nwidth=0\nheight=0\n") != std::string::npos) << saved;
     }
+}
+
+// Under a window manager the window's frame, title bar included, is centred
+// on the screen: placed as if the frame were not there, a window that fills
+// the screen's height had its title bar above the screen's top, out of reach.
+TEST_F(session, TheFrameIsCentredOnTheScreen)
+{
+    pid_t openbox = startOpenbox();
+    startGame("placed", "");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("placed/game.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    int left = -1, right = -1, top = -1, bottom = -1;
+    std::string out = directory + "/extents.txt";
+    runShell("DISPLAY=" + display + " xprop -id " + window + " _NET_FRAME_EXTENTS > '" + out + "' 2> /dev/null");
+    std::string extents = readFile(out);
+    size_t at = extents.find(" = ");
+    ASSERT_NE(at, std::string::npos) << extents;
+    ASSERT_EQ(std::sscanf(extents.c_str() + at + 3, "%d, %d, %d, %d", &left, &right, &top, &bottom), 4) << extents;
+    EXPECT_GT(top, 0) << "a title bar";
+    int width = 0, height = 0, x = 0, y = 0;
+    std::string now = geometry(window);
+    ASSERT_EQ(std::sscanf(now.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y), 4) << now;
+    // Within a pixel: an odd margin cannot be split evenly.
+    EXPECT_NEAR(x - left, (1024 - (width + left + right)) / 2, 1) << now << " in a frame of " << extents;
+    EXPECT_NEAR(y - top, (768 - (height + top + bottom)) / 2, 1) << now << " in a frame of " << extents;
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("placed", 10), 0) << read("placed/game.out");
+    if (openbox > 0)
+        kill(openbox, SIGTERM);
 }
 
 // Alt+Enter is remembered as soon as it is pressed, with a window manager
