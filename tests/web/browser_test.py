@@ -7,7 +7,8 @@
 # the keyboard to a page loaded in another window, the picture must be whole
 # screen pixels per game pixel on scaled screens (met while the game draws
 # nothing too), a key press must start a game whose ship moves, the wheel must be the
-# game's but Ctrl and the wheel the browser's zoom, sound must start with the
+# game's, a notch towards the player moving the highlight down, but Ctrl and
+# the wheel the browser's zoom, sound must start with the
 # first key that lets it and no earlier (and keep nothing for later while the
 # browser suspends it), settings must come from and go to local storage (at
 # once, wherever they change, and once a full storage has room) and two tabs
@@ -734,6 +735,28 @@ def wheel_over_canvas(driver, url):
             print('%s over the canvas is %s' % (label, 'the game\'s' if kept else 'the browser\'s'), flush=True)
 
 
+
+def wheel_moves_the_highlight(driver, url, sim):
+    """A notch towards the player moves the menu's highlight down, as orbels-sim's wheel -1 does."""
+    # The settings of the visits before would change the menu.
+    driver.execute_script("window.localStorage.setItem('orbels:Orbels.cfg', arguments[0])", DEFAULT_SETTINGS.hex())
+    driver.get(url + '?seed=%d' % SEED)
+    wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, 'wheel highlight title frames')
+    canvas = driver.find_element('id', 'canvas')
+    ActionChains(driver).scroll_from_origin(ScrollOrigin.from_element(canvas), 0, 100).perform()
+    time.sleep(0.5)
+    shown, pixels = read_canvas(driver)
+    # The notch came between the 30th pass and the one shown; the title
+    # shows nothing of when, only where the highlight is.
+    (expected,) = sim.shots('%d wheel -1\n' % (40 * (shown - 5)), [('--shot', shown)], DEFAULT_SETTINGS,
+                            ['--frames', str(shown + 1)])
+    count, box = differences(pixels, expected, range(HEIGHT))
+    if count:
+        fail('a wheel notch towards the player: title pass %d differs from orbels-sim\'s wheel -1 in %d pixels, '
+             'within %s' % (shown, count, box))
+    else:
+        print('a wheel notch towards the player moves the highlight as orbels-sim\'s wheel -1 does', flush=True)
+
 # Counts the sounds the page starts on an audio context that is not running:
 # browsers keep those and play them all at once when the context may start.
 AUDIO_PROBE = '''
@@ -996,6 +1019,7 @@ def main():
         focus_in_a_running_game(driver, url)
         sharp_on_scaled_screens(driver, url)
         wheel_over_canvas(driver, url)
+        wheel_moves_the_highlight(driver, url, sim)
         sound_after_silent_first_key(driver, url)
         sound_after_suspend(driver, url)
         idle_screens_rest(driver, url)
