@@ -13,7 +13,8 @@
 // brought back, and one whose manager ended; a screen too small for the
 // window leaves no size to remember, and a remembered size that a smaller
 // screen cannot hold gives way; fullscreen is remembered as soon as it is
-// switched on, and a managed window's frame is centred on the screen. Every run is bounded, so a hang fails fast.
+// switched on, a managed window's frame is centred on the screen, and a
+// window uncovered shows its whole picture again. Every run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -582,6 +583,37 @@ TEST_F(session, TheFrameIsCentredOnTheScreen)
     EXPECT_EQ(waitForExit("placed", 10), 0) << read("placed/game.out");
     if (openbox > 0)
         kill(openbox, SIGTERM);
+}
+
+// The window's image on the X server keeps nothing a window over it covered:
+// once uncovered, the game must draw its whole picture again, or that part
+// stays the other window's until the game draws something new there.
+TEST_F(session, AnUncoveredWindowShowsItsPictureAgain)
+{
+    ASSERT_TRUE(haveTool("xmessage") && haveTool("import") && haveTool("compare"))
+        << "xmessage and ImageMagick are needed (scripts/install-deps installs them)";
+    startGame("covered", "");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("covered/game.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string shot = "DISPLAY=" + display + " import -window " + window + " '" + directory;
+    ASSERT_EQ(runShell(shot + "/before.png' 2> /dev/null"), 0);
+    ASSERT_EQ(runShell("DISPLAY=" + display +
+                       " xmessage -geometry 1000x740+10+10 -bg white covering > /dev/null 2>&1 & echo $! > '" +
+                       directory + "/xmessage.pid'"),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    kill((pid_t)std::atoi(read("xmessage.pid").c_str()), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_EQ(runShell(shot + "/after.png' 2> /dev/null"), 0);
+    // The title moves a little between the two; the other window's white
+    // left behind would be most of the picture.
+    runShell("compare -metric AE '" + directory + "/before.png' '" + directory + "/after.png' null: 2> '" + directory +
+             "/differing.txt'");
+    const long differing = std::atol(read("differing.txt").c_str());
+    EXPECT_LT(differing, 960L * 768 / 10) << read("differing.txt");
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("covered", 10), 0) << read("covered/game.out");
 }
 
 // Alt+Enter is remembered as soon as it is pressed, with a window manager
