@@ -13,8 +13,9 @@
 // brought back, and one whose manager ended; a screen too small for the
 // window leaves no size to remember, and a remembered size that a smaller
 // screen cannot hold gives way; fullscreen is remembered as soon as it is
-// switched on, a managed window's frame is centred on the screen, and a
-// window uncovered shows its whole picture again. Every run is bounded, so a hang fails fast.
+// switched on, a managed window's frame is centred on the screen, a window
+// uncovered shows its whole picture again, and a key pressed before Alt
+// comes up as it went down. Every run is bounded, so a hang fails fast.
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch.h"
@@ -583,6 +584,27 @@ TEST_F(session, TheFrameIsCentredOnTheScreen)
     EXPECT_EQ(waitForExit("placed", 10), 0) << read("placed/game.out");
     if (openbox > 0)
         kill(openbox, SIGTERM);
+}
+
+// A key that went down before Alt comes up as an ordinary key though Alt is
+// held by then: taken for an Alt combination, its release never reached the
+// game's key state, and a ship thrusting with W went on thrusting.
+TEST_F(session, AKeyPressedBeforeAltComesUpAsItWentDown)
+{
+    startGame("alt", "");
+    std::string window = waitForWindow(15);
+    ASSERT_FALSE(window.empty()) << read("alt/game.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xdotool("windowfocus --sync " + window);
+    xdotool("keydown w");
+    EXPECT_TRUE(waitForTrace("alt", "key down 17", 20)) << read("alt/game.out");
+    xdotool("keydown alt");
+    EXPECT_TRUE(waitForTrace("alt", "alt key down 56", 20)) << read("alt/game.out");
+    xdotool("keyup w");
+    EXPECT_TRUE(waitForTrace("alt", "key up 17", 20)) << read("alt/game.out");
+    xdotool("keyup alt");
+    ASSERT_EQ(kill(gamePid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit("alt", 10), 0) << read("alt/game.out");
 }
 
 // The window's image on the X server keeps nothing a window over it covered:
