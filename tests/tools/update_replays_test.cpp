@@ -1,8 +1,8 @@
 // scripts/update-replays on a scratch tree of its own: a run that fails, a
-// replay that departs, a stop half-way and a copy into place cut short (a
-// fake orbels-sim that acts them out) leave the golden files as they were;
-// with the real orbels-sim it writes a game that replays to the hashes it
-// wrote.
+// replay that departs or ends with another exit code, a stop half-way and a
+// copy into place cut short (a fake orbels-sim that acts them out) leave the
+// golden files as they were; with the real orbels-sim it writes a game that
+// replays to the hashes it wrote.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,20 +15,28 @@ namespace {
 struct FailureCase {
     const char *name;
     // The fake's part when it records (RECORD: the --record file, HASHES: the
-    // --hashes file); a replay always departs (exit 3).
+    // --hashes file) and when it replays (DUMP too: the --dump file).
     const char *whenRecording;
+    const char *whenReplaying;
     int exitCode;
 };
 
+// A replay that departs at once, before its first pass.
+const char DEPARTS[] = "exit 3";
+
 const FailureCase failureCases[] = {
-    {"the run dies before its first pass", "printf 'ORBELSRP half' > \"$RECORD\"; exit 134", 1},
+    {"the run dies before its first pass", "printf 'ORBELSRP half' > \"$RECORD\"; exit 134", DEPARTS, 1},
     {"the run dies after some passes", "printf 'ORBELSRP half' > \"$RECORD\"; printf '1 00\\n' > \"$HASHES\"; exit 134",
-     1},
+     DEPARTS, 1},
     {"the replay departs from the run",
-     "printf 'ORBELSRP whole' > \"$RECORD\"; printf '1 00\\nend 00\\n' > \"$HASHES\"; exit 0", 1},
+     "printf 'ORBELSRP whole' > \"$RECORD\"; printf '1 00\\nend 00\\n' > \"$HASHES\"; exit 0", DEPARTS, 1},
+    // The same pictures to the last, but the replay ends the game another way.
+    {"the replay ends with another exit code",
+     "printf 'ORBELSRP whole' > \"$RECORD\"; printf '1 00\\nend 00\\n' > \"$HASHES\"; exit 0",
+     "printf '1 00\\nend 00\\n' > \"$HASHES\"; printf '{}\\n' > \"$DUMP\"; exit 1", 1},
     // What Ctrl+C does, sent as TERM: a shell started in the background ignores
     // INT, and a signal ignored on entry cannot be caught.
-    {"the update is stopped half-way", "printf 'ORBELSRP half' > \"$RECORD\"; kill -TERM $PPID; exit 0", 143},
+    {"the update is stopped half-way", "printf 'ORBELSRP half' > \"$RECORD\"; kill -TERM $PPID; exit 0", DEPARTS, 143},
 };
 
 const char GOLDEN_ORR[] = "the recording as it was";
@@ -78,17 +86,18 @@ TEST_F(UpdateReplays, AFailureLeavesTheGoldenFilesAsTheyWere)
         write("tree/tests/replays/tiny.hash", GOLDEN_HASH);
         std::string sim = directory + "/fake/orbels-sim";
         write("fake/orbels-sim", std::string("#!/bin/sh\n"
-                                             "RECORD= HASHES= REPLAY=\n"
+                                             "RECORD= HASHES= REPLAY= DUMP=\n"
                                              "while [ $# -gt 0 ]; do\n"
                                              "  case $1 in\n"
                                              "    --record) RECORD=$2; shift ;;\n"
                                              "    --hashes) HASHES=$2; shift ;;\n"
                                              "    --replay) REPLAY=$2; shift ;;\n"
+                                             "    --dump) DUMP=${2#*:}; shift ;;\n"
                                              "  esac\n"
                                              "  shift\n"
                                              "done\n"
-                                             "[ -z \"$REPLAY\" ] || exit 3\n") +
-                                     c.whenRecording + "\n");
+                                             "if [ -n \"$REPLAY\" ]; then\n") +
+                                     c.whenReplaying + "\nfi\n" + c.whenRecording + "\n");
         ASSERT_EQ(chmod(sim.c_str(), 0755), 0);
         EXPECT_EQ(update("fake"), c.exitCode) << read("output.txt");
         EXPECT_EQ(read("tree/tests/replays/tiny.orr"), GOLDEN_ORR);
