@@ -46,9 +46,10 @@ const DepsCase depsCases[] = {
     {"held or marked for removal still counts as installed", "run", false, true, false, false,
      "cmake make g++ pkg-config libsdl2-dev=hold_ok_installed libpng-dev=deinstall_ok_installed libdbus-1-dev", "", 0,
      nullptr, "missing", ""},
-    {"unpacked but not configured is missing", "run", false, true, false, false,
-     "cmake make g++ pkg-config libsdl2-dev=install_ok_unpacked libpng-dev=hold_ok_half-configured libdbus-1-dev", "",
-     1, "apt-get install libsdl2-dev libpng-dev\n", nullptr, ""},
+    {"unpacked, not configured or half installed is missing", "run", false, true, false, false,
+     "cmake make g++ pkg-config libsdl2-dev=install_ok_unpacked libpng-dev=hold_ok_half-configured "
+     "libdbus-1-dev=install_ok_half-installed",
+     "", 1, "apt-get install libsdl2-dev libpng-dev libdbus-1-dev\n", nullptr, ""},
     {"no apt-get", "run", true, true, false, false, "cmake", "", 1, "no apt-get", nullptr, ""},
     {"no dpkg", "run", true, false, true, true, "", "", 1, "dpkg-query not found", nullptr, ""},
     {"skipped on request", "test", false, true, false, false, "", "ORBELS_SKIP_DEPS=1", 0, nullptr, "missing", ""},
