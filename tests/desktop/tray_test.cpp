@@ -19,6 +19,7 @@
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "bus_daemon.h"
@@ -460,6 +461,51 @@ TEST_F(Tray, MenuLayoutHasUniconifyThenExit)
     }
     EXPECT_EQ(dbus_message_iter_get_arg_type(&children), DBUS_TYPE_INVALID) << "exactly two items";
     dbus_message_unref(reply);
+
+    // The items' properties by id, as a panel reads them before it draws the
+    // menu: no id at all asks for every item, an id that is no item is left out.
+    struct Group {
+        std::vector<int32_t> asked;
+        std::vector<std::pair<int32_t, std::string>> answered;  // id and label ("" for the root)
+    };
+    const Group groups[] = {
+        {{}, {{0, ""}, {40002, "Uniconify"}, {40003, "Exit"}}},
+        {{40003, 777, 40002}, {{40003, "Exit"}, {40002, "Uniconify"}}},
+    };
+    for (const Group &group : groups) {
+        SCOPED_TRACE(group.asked.size());
+        DBusMessage *properties =
+            dbus_message_new_method_call(service.c_str(), "/MenuBar", "com.canonical.dbusmenu", "GetGroupProperties");
+        DBusMessageIter groupArgs, ids, wantedNames;
+        dbus_message_iter_init_append(properties, &groupArgs);
+        dbus_message_iter_open_container(&groupArgs, DBUS_TYPE_ARRAY, "i", &ids);
+        for (int32_t id : group.asked)
+            dbus_message_iter_append_basic(&ids, DBUS_TYPE_INT32, &id);
+        dbus_message_iter_close_container(&groupArgs, &ids);
+        dbus_message_iter_open_container(&groupArgs, DBUS_TYPE_ARRAY, "s", &wantedNames);
+        dbus_message_iter_close_container(&groupArgs, &wantedNames);
+        reply = call(properties);
+        ASSERT_NE(reply, nullptr);
+        ASSERT_EQ(dbus_message_get_type(reply), DBUS_MESSAGE_TYPE_METHOD_RETURN) << dbus_message_get_error_name(reply);
+        DBusMessageIter answer, entries;
+        dbus_message_iter_init(reply, &answer);
+        dbus_message_iter_recurse(&answer, &entries);
+        for (const auto &expected : group.answered) {
+            ASSERT_EQ(dbus_message_iter_get_arg_type(&entries), DBUS_TYPE_STRUCT) << "item " << expected.first;
+            DBusMessageIter entry;
+            dbus_message_iter_recurse(&entries, &entry);
+            int32_t id = -1;
+            dbus_message_iter_get_basic(&entry, &id);
+            EXPECT_EQ(id, expected.first);
+            dbus_message_iter_next(&entry);
+            if (!expected.second.empty()) {
+                EXPECT_EQ(stringEntry(&entry, "label"), expected.second);
+            }
+            dbus_message_iter_next(&entries);
+        }
+        EXPECT_EQ(dbus_message_iter_get_arg_type(&entries), DBUS_TYPE_INVALID) << "no more items";
+        dbus_message_unref(reply);
+    }
 
     DBusMessage *version =
         dbus_message_new_method_call(service.c_str(), "/MenuBar", "org.freedesktop.DBus.Properties", "Get");
