@@ -304,13 +304,14 @@ protected:
     }
 
     // Waits up to `seconds` for the trace of the game in folder `name` to
-    // show the message `taken` and then the end of a frame; whether it did.
-    bool waitForTrace(const std::string &name, const std::string &taken, double seconds)
+    // show the message `taken` (past its first `from` bytes) and then the end
+    // of a frame; whether it did.
+    bool waitForTrace(const std::string &name, const std::string &taken, double seconds, size_t from = 0)
     {
         auto end = Clock::now() + std::chrono::milliseconds((int)(seconds * 1000));
         for (;;) {
             std::string trace = read(name + "/game.out");
-            size_t at = trace.find("orbels: " + taken + "\n");
+            size_t at = trace.find("orbels: " + taken + "\n", from);
             if (at != std::string::npos && trace.find("orbels: frame ", at) != std::string::npos)
                 return true;
             if (Clock::now() >= end)
@@ -331,6 +332,20 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
+    }
+
+    // Gives the window of the game in folder `name` a new size, and waits
+    // until the game has taken the redraw that comes with it: SDL reports only
+    // the last of the sizes it finds waiting in a pump, so a maximise that
+    // came before the game's next pump would hide this size, and on a loaded
+    // machine the game can go unscheduled for longer than any fixed wait.
+    void resizeWindow(const std::string &name, const std::string &window, int width, int height)
+    {
+        const size_t before = read(name + "/game.out").size();
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        xdotool("windowsize " + window + " " + std::to_string(width) + " " + std::to_string(height));
+        ASSERT_EQ(waitForGeometry(window, size, 5).substr(0, size.size()), size);
+        EXPECT_TRUE(waitForTrace(name, "redraw 0", 20, before)) << "the game never took the new size";
     }
 
     // Ctrl+S to the focused window of the game in folder `name`. The hotkey is
@@ -465,11 +480,7 @@ TEST_F(session, TheSizeGivenBeforeMaximisingIsKept)
     std::string window = waitForWindow(15);
     ASSERT_FALSE(window.empty()) << read("maximised/game.out");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    xdotool("windowsize " + window + " 500 400");
-    ASSERT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400");
-    // SDL reports only the last of the sizes it finds waiting in a pump: the
-    // game's next frames must see this one before the maximise follows it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    resizeWindow("maximised", window, 500, 400);
     maximise(window);
     xdotool("windowactivate --sync " + window);
     altEnter();
@@ -506,18 +517,14 @@ TEST_F(session, AMaximiseEndedAfterAMinimiseIsSeen)
     std::string window = waitForWindow(15);
     ASSERT_FALSE(window.empty()) << read("unmaximised/game.out");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    xdotool("windowsize " + window + " 500 400");
-    ASSERT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    resizeWindow("unmaximised", window, 500, 400);
     maximise(window);
     minimiseAndRestore(window);
     ASSERT_EQ(runShell("DISPLAY=" + display + " wmctrl -i -r " + window + " -b remove,maximized_vert,maximized_horz"),
               0);
     ASSERT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    xdotool("windowsize " + window + " 600 450");
-    ASSERT_EQ(waitForGeometry(window, "600x450", 5).substr(0, 7), "600x450");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    resizeWindow("unmaximised", window, 600, 450);
     altEnter();
     EXPECT_EQ(waitForGeometry(window, "1024x768+0+0", 5), "1024x768+0+0");
     altEnter();
@@ -714,9 +721,7 @@ TEST_F(session, AManagerThatEndedHoldsNoWindowMaximised)
     std::string window = waitForWindow(15);
     ASSERT_FALSE(window.empty()) << read("unheld/game.out");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    xdotool("windowsize " + window + " 500 400");
-    ASSERT_EQ(waitForGeometry(window, "500x400", 5).substr(0, 7), "500x400");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    resizeWindow("unheld", window, 500, 400);
     maximise(window);
     ASSERT_EQ(kill(openbox, SIGTERM), 0);
     for (int i = 0; i < 100 && kill(openbox, 0) == 0; i++)
@@ -730,9 +735,7 @@ TEST_F(session, AManagerThatEndedHoldsNoWindowMaximised)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     xdotool("windowmap --sync " + window);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    xdotool("windowsize " + window + " 600 450");
-    ASSERT_EQ(waitForGeometry(window, "600x450", 5).substr(0, 7), "600x450");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    resizeWindow("unheld", window, 600, 450);
     ASSERT_EQ(kill(gamePid, SIGTERM), 0);
     EXPECT_EQ(waitForExit("unheld", 10), 0) << read("unheld/game.out");
     std::string saved = read("unheld/xdg/orbels/window.conf");
