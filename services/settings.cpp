@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static const int DEFAULT_CONTROLS[5] = {5, 1, 6, 7, 3};
@@ -32,6 +33,10 @@ static bool settingsPlaceKnown;
 // second copy of the game that changed others keeps its changes.
 static unsigned char settingsStartedWith[SETTINGS_FILE_SIZE];
 static bool settingsStartedWithKnown;
+// Whether the configuration folder held settings when this session read its
+// own: only then is a file there older than them. One made since came from a
+// copy of the game that started from the same settings, or from this one.
+static bool configHeldSettingsAtStart;
 
 void setDefaultSettings()
 {
@@ -48,6 +53,7 @@ void setDefaultSettings()
     maxLevel = 99;
     settingsPlaceKnown = false;
     settingsStartedWithKnown = false;
+    configHeldSettingsAtStart = false;
 }
 
 // A hand-edited byte outside the menu's range would index past the players'
@@ -114,6 +120,9 @@ void loadSettings()
     if (!readSettingsFile(settingsStartedWith))
         buildSettingsBytes(settingsStartedWith);
     settingsStartedWithKnown = true;
+    char config[PATH_CAPACITY];
+    struct stat info;
+    configHeldSettingsAtStart = settingsConfigPath(false, config, sizeof config) && stat(config, &info) == 0;
 }
 
 void buildSettingsBytes(unsigned char bytes[SETTINGS_FILE_SIZE])
@@ -135,14 +144,15 @@ void buildSettingsBytes(unsigned char bytes[SETTINGS_FILE_SIZE])
 // player may have two copies of the game open, and the one that ends last
 // would otherwise put back what the other changed (the sound switched off in
 // one, the cursor hidden in the other). A file this game would not read, of
-// another size or version, is replaced whole; so is one in another place
-// than the settings came from (the current folder's could not be written),
-// which holds no changes of a copy beside this one, only older settings.
-static bool saveChangedSettings(const char *path, const unsigned char bytes[SETTINGS_FILE_SIZE], bool readFromHere)
+// another size or version, is replaced whole; so is an `older` one: a file
+// the configuration folder already held when the settings were read from the
+// current folder (whose own cannot be written now) has no changes of a copy
+// beside this one in it, only settings from before.
+static bool saveChangedSettings(const char *path, const unsigned char bytes[SETTINGS_FILE_SIZE], bool older)
 {
     unsigned char merged[SETTINGS_FILE_SIZE];
     size_t length = 0;
-    if (!readFromHere || !settingsStartedWithKnown || !readRegularFile(path, merged, sizeof merged, &length, nullptr) ||
+    if (older || !settingsStartedWithKnown || !readRegularFile(path, merged, sizeof merged, &length, nullptr) ||
         length != sizeof merged || merged[0] != bytes[0])
         memcpy(merged, bytes, sizeof merged);
     for (size_t i = 0; i < sizeof merged; i++) {
@@ -173,14 +183,16 @@ void saveSettings()
     if (settingsPlaceInCurrent) {
         // Looked at again: a link that leads elsewhere may have come in the
         // file's place while the game ran (a checkout in the game's folder).
-        if (!settingsLinkLeadsElsewhere(settingsPlace) && saveChangedSettings(settingsPlace, bytes, true))
+        if (!settingsLinkLeadsElsewhere(settingsPlace) && saveChangedSettings(settingsPlace, bytes, false))
             return;
         if (settingsInCurrentDirectoryOnly)
             return;
     }
     // Read from the configuration folder, or kept out of the current one: the
-    // folder is made on the first save that goes there.
+    // folder is made on the first save that goes there. Two copies started in
+    // a read-only folder both read its file and both save here, so a file
+    // made here since is merged into, as the current folder's would be.
     char config[PATH_CAPACITY];
     if (settingsConfigPath(true, config, sizeof config))
-        saveChangedSettings(config, bytes, !settingsPlaceInCurrent);
+        saveChangedSettings(config, bytes, settingsPlaceInCurrent && configHeldSettingsAtStart);
 }

@@ -347,6 +347,41 @@ TEST_F(SettingsPlace, ReadOnlyCurrentFolderSendsTheFileToXdg)
     EXPECT_NE(stat(path("readonly/Orbels.cfg").c_str(), &info), 0);
 }
 
+// Two copies of the game started in a read-only folder, the configuration
+// folder still without settings: both read the file here, and both save to
+// the configuration folder. The one that ends last must write only its own
+// changes over what the other saved there, not the whole of what it read.
+TEST_F(SettingsPlace, CopiesStartedInAReadOnlyFolderKeepEachOthersChanges)
+{
+    auto body = [](const std::string &root) -> int {
+        const std::string here = root + "/readonly";
+        const std::string settings("\x06\x05\x01\x06\x07\x03\x01\x01\x02\x01\x2a\x01\x01\x02", 14);
+        if (mkdir(here.c_str(), 0755) != 0 || !replaceFileSafely((here + "/Orbels.cfg").c_str(), settings.data(), 14) ||
+            chmod(here.c_str(), 0555) != 0)
+            return 1;
+        setenv("XDG_CONFIG_HOME", (root + "/xdg").c_str(), 1);
+        if (chdir(here.c_str()) != 0)
+            return 2;
+        setDefaultSettings();
+        loadSettings();
+        if (startLevel != 42)
+            return 3;
+        // The other copy switched the sound off and ended first.
+        std::string other = settings;
+        other[9] = 0;
+        char config[PATH_CAPACITY];
+        if (!settingsConfigPath(true, config, sizeof config) || !replaceFileSafely(config, other.data(), 14))
+            return 4;
+        cursorVisible = 0;
+        saveSettings();
+        setDefaultSettings();
+        return 0;
+    };
+    ASSERT_EQ(asUnprivilegedUser(body, root), 0);
+    std::string expected("\x06\x05\x01\x06\x07\x03\x01\x01\x02\x00\x2a\x00\x01\x02", 14);
+    EXPECT_EQ(read(path("xdg/orbels/Orbels.cfg")), expected) << "the other copy's sound switched back on";
+}
+
 // The place is chosen at start-up and the save comes at exit: a link put in the
 // current file's place in between (a checkout while the game runs) is left as
 // it is, and the save goes to the configuration folder instead.
@@ -359,17 +394,17 @@ TEST_F(SettingsPlace, ALinkPutHereWhileTheGameRunsIsNotWrittenThrough)
     write(path("notes.txt"), "my precious notes\n");
     char saved[PATH_CAPACITY];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    // An older file in the configuration folder, from before the game was
+    // played here: the settings read here replace it whole, not merged into it.
+    ASSERT_EQ(system(("mkdir -p '" + path("xdg/orbels") + "'").c_str()), 0);
+    const std::string older("\x06\x01\x05\x01\x06\x07\x03\x00\x00\x00\x00\x00\x00\x00", 14);
+    write(path("xdg/orbels/Orbels.cfg"), older.data(), older.size());
     ASSERT_EQ(chdir(path("cwd").c_str()), 0);
     setDefaultSettings();
     loadSettings();
     EXPECT_EQ(startLevel, 42) << "the file here is read";
     ASSERT_EQ(unlink("Orbels.cfg"), 0);
     ASSERT_EQ(symlink("../notes.txt", "Orbels.cfg"), 0);
-    // An older file in the configuration folder, from before the game was
-    // played here: the settings read here replace it whole, not merged into it.
-    ASSERT_EQ(system(("mkdir -p '" + path("xdg/orbels") + "'").c_str()), 0);
-    const std::string older("\x06\x01\x05\x01\x06\x07\x03\x00\x00\x00\x00\x00\x00\x00", 14);
-    write(path("xdg/orbels/Orbels.cfg"), older.data(), older.size());
     saveSettings();
     ASSERT_EQ(chdir(saved), 0);
     EXPECT_EQ(read(path("notes.txt")), "my precious notes\n");
