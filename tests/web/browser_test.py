@@ -459,9 +459,13 @@ def activating_click(driver, url):
         with page_script(driver, '' if focused else NO_FOCUS_AT_START):
             driver.get(url + '?seed=%d' % SEED)
             wait_for(driver, 'return window.orbelsPage.passes >= 30', 30, label + ': title frames')
-            # The window gets the keyboard back, and the click that gave it follows.
+            # The window gets the keyboard back from the click itself, at its
+            # press, as a browser gives it: sent from here instead, a slow
+            # machine could put more than the page's quarter second between
+            # the two, and the click would count as one in the focused page.
             ActionChains(driver).move_to_element(driver.find_element('id', 'canvas')).perform()
-            driver.execute_script("window.dispatchEvent(new FocusEvent('focus'))")
+            driver.execute_script("document.addEventListener('mousedown', function() {"
+                                  " window.dispatchEvent(new FocusEvent('focus')); }, {capture: true, once: true})")
             # Held for a few frames, so the menu sees the button down.
             ActionChains(driver).click_and_hold().pause(0.2).release().perform()
             time.sleep(0.5)
