@@ -451,7 +451,15 @@ ACTIVATING_CLICK_CASES = [
     ('a page loaded in another window than the active one', False, False),
     ('a page loaded in the active window', True, True),
 ]
-NO_FOCUS_AT_START = 'document.hasFocus = function() { return false; };'
+# A page loaded in another window: no focus then, and none until the click
+# that brings its window back (a browser may give a page focus of its own
+# once it has loaded, which would make this the other case).
+NO_FOCUS_AT_START = '''
+document.hasFocus = function() { return false; };
+window.addEventListener('focus', function(event) {
+  if (!window.focusGiven) event.stopImmediatePropagation();
+}, true);
+'''
 
 
 def activating_click(driver, url):
@@ -464,7 +472,7 @@ def activating_click(driver, url):
             # machine could put more than the page's quarter second between
             # the two, and the click would count as one in the focused page.
             ActionChains(driver).move_to_element(driver.find_element('id', 'canvas')).perform()
-            driver.execute_script("document.addEventListener('mousedown', function() {"
+            driver.execute_script("document.addEventListener('mousedown', function() { window.focusGiven = true;"
                                   " window.dispatchEvent(new FocusEvent('focus')); }, {capture: true, once: true})")
             # Held for a few frames, so the menu sees the button down.
             ActionChains(driver).click_and_hold().pause(0.2).release().perform()
