@@ -38,14 +38,8 @@ void keepChangedSettings(bool atEnd)
     if (!changed && !atEnd)
         return;
     unsigned char merged[SETTINGS_FILE_SIZE];
-    // Nothing stored, or a file of another size or version, which the game
-    // would not read: this page's are the settings.
-    if (webStoredFileBytes(settingsPath, merged, sizeof merged) != int(sizeof merged) || merged[0] != bytes[0])
-        std::memcpy(merged, bytes, sizeof bytes);
-    for (size_t i = 0; i < sizeof bytes; i++) {
-        if (bytes[i] != keptSettings[i])
-            merged[i] = bytes[i];
-    }
+    int stored = webStoredFileBytes(settingsPath, merged, sizeof merged);
+    mergeChangedSettings(merged, stored < 0 ? 0 : (size_t)stored, keptSettings, bytes);
     // Storage that refused them (full, or turned off) is asked again at the
     // next look, so they are kept once it has room, not only at the next
     // change or the game's end.

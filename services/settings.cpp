@@ -140,6 +140,17 @@ void buildSettingsBytes(unsigned char bytes[SETTINGS_FILE_SIZE])
     bytes[13] = (unsigned char)background;
 }
 
+void mergeChangedSettings(unsigned char stored[SETTINGS_FILE_SIZE], size_t storedLength,
+                          const unsigned char started[SETTINGS_FILE_SIZE], const unsigned char now[SETTINGS_FILE_SIZE])
+{
+    if (storedLength != (size_t)SETTINGS_FILE_SIZE || stored[0] != now[0])
+        memcpy(stored, now, SETTINGS_FILE_SIZE);
+    for (int i = 0; i < SETTINGS_FILE_SIZE; i++) {
+        if (now[i] != started[i])
+            stored[i] = now[i];
+    }
+}
+
 // Only the fields changed in this session go over what the file holds: the
 // player may have two copies of the game open, and the one that ends last
 // would otherwise put back what the other changed (the sound switched off in
@@ -152,13 +163,9 @@ static bool saveChangedSettings(const char *path, const unsigned char bytes[SETT
 {
     unsigned char merged[SETTINGS_FILE_SIZE];
     size_t length = 0;
-    if (older || !settingsStartedWithKnown || !readRegularFile(path, merged, sizeof merged, &length, nullptr) ||
-        length != sizeof merged || merged[0] != bytes[0])
-        memcpy(merged, bytes, sizeof merged);
-    for (size_t i = 0; i < sizeof merged; i++) {
-        if (bytes[i] != settingsStartedWith[i])
-            merged[i] = bytes[i];
-    }
+    if (older || !settingsStartedWithKnown || !readRegularFile(path, merged, sizeof merged, &length, nullptr))
+        length = 0;
+    mergeChangedSettings(merged, length, settingsStartedWith, bytes);
     if (!replaceFileSafely(path, merged, sizeof merged))
         return false;
     // Saved once, these are what the file holds of this session's: a second

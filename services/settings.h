@@ -34,3 +34,10 @@ void setDefaultSettings();
 bool parseSettings(const unsigned char *bytes, size_t length);
 // The file form of the current fields, byte 0 being SETTINGS_VERSION.
 void buildSettingsBytes(unsigned char bytes[SETTINGS_FILE_SIZE]);
+// Two copies of the game may be open at once, each saving its settings: the
+// fields changed from `started` to `now` go over `stored`, what the other may
+// have saved since, and the rest of it is kept. A stored file the game would
+// not read (`storedLength` bytes, not the file's size, or another version) is
+// replaced by `now` whole. The desktop's save and the page's storage use it.
+void mergeChangedSettings(unsigned char stored[SETTINGS_FILE_SIZE], size_t storedLength,
+                          const unsigned char started[SETTINGS_FILE_SIZE], const unsigned char now[SETTINGS_FILE_SIZE]);
